@@ -1,0 +1,124 @@
+#pragma once
+// MS-DOS file services on the drive map. Every file operation of the program goes through here.
+// DOS paths are upper case with "\" (for example C:\DATA\SURVEY.EDF) and Shift-JIS; each component is
+// resolved case-insensitively against the host directory the drive letter maps to (TALYX_DRIVES).
+// Failures come back as the DOS-era I/O result numbers that messages and exit codes show.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace talyx {
+
+namespace io {
+inline constexpr int ok = 0;
+inline constexpr int file_not_found = 2;
+inline constexpr int path_not_found = 3;
+inline constexpr int too_many_files = 4;
+inline constexpr int access_denied = 5;
+inline constexpr int invalid_drive = 15;
+inline constexpr int no_more_files = 18;
+inline constexpr int read_past_end = 100;
+inline constexpr int disk_write_error = 101;  // write failed or disk full
+inline constexpr int file_not_open = 103;
+inline constexpr int device_io_error = 162;   // hardware failure (an injected I/O error)
+}  // namespace io
+
+// DOS file attribute bits.
+namespace dos_attr {
+inline constexpr std::uint8_t read_only = 0x01, hidden = 0x02, system = 0x04, volume = 0x08,
+                              directory = 0x10, archive = 0x20;
+}
+
+// An open file: buffered, so that reading byte by byte costs no system call per byte.
+struct DosFile {
+    int fd = -1;
+    std::string dos_path;
+    std::string host_path;
+    bool writable = false;
+    std::int64_t pos = 0;                 // logical position
+    std::vector<char> buffer;             // read buffer
+    std::int64_t buffer_start = 0;        // file offset of buffer[0]
+    std::size_t buffer_len = 0;
+    std::string pending;                  // written bytes not yet passed to the host
+    std::int64_t pending_start = 0;
+};
+
+enum class OpenMode { read, read_write };
+
+int file_open(DosFile& f, std::string_view dos_path, OpenMode mode);  // existing file
+int file_create(DosFile& f, std::string_view dos_path);               // create or truncate; read and write
+int file_close(DosFile& f);                                           // flushes; 103 when not open
+int file_flush(DosFile& f);
+int file_read(DosFile& f, void* data, std::size_t n, std::size_t& got);  // short count at the end, status 0
+int file_read_byte(DosFile& f, std::uint8_t& b);                       // 100 at the end
+int file_write(DosFile& f, const void* data, std::size_t n);
+int file_write(DosFile& f, std::string_view bytes);
+int file_seek(DosFile& f, std::int64_t pos);
+std::int64_t file_pos(const DosFile& f);
+int file_size(DosFile& f, std::int64_t& size);
+int file_truncate(DosFile& f);                                         // at the current position
+bool file_at_end(DosFile& f);
+// Text lines: a line ends at CR and the LF after it is skipped; a lone LF is part of the line.
+// At most max_bytes are kept, the rest of the line is skipped. Reading at the end gives 100.
+int file_read_line(DosFile& f, std::string& line, std::size_t max_bytes = 255);
+int file_write_line(DosFile& f, std::string_view text);                // text + CR LF
+
+// File time stamps as DOS packs them: date = (year - 1980) << 9 | month << 5 | day,
+// time = hour << 11 | minute << 5 | second / 2.
+int file_get_time(DosFile& f, std::uint16_t& date, std::uint16_t& time);
+int file_set_time(DosFile& f, std::uint16_t date, std::uint16_t time);
+
+// Paths and directories.
+std::string dos_expand_path(std::string_view path);  // drive and directory completed, upper case, . and .. resolved
+int dos_host_path(std::string_view dos_path, std::string& host_path);  // 0, 3 (path) or 15 (drive)
+int dos_mkdir(std::string_view path);
+int dos_rmdir(std::string_view path);
+int dos_delete(std::string_view path);
+int dos_rename(std::string_view old_path, std::string_view new_path);
+int dos_get_attr(std::string_view path, std::uint8_t& attr);
+int dos_set_attr(std::string_view path, std::uint8_t attr);
+
+// Directory search. Names are 8.3, upper case, Shift-JIS; host names that are no valid 8.3 name are
+// invisible. An entry matches when its attributes are within the mask (hidden, system, directory and
+// volume entries only when the mask asks for them).
+struct DosDirEntry {
+    std::string name;
+    std::uint8_t attr = 0;
+    std::uint32_t size = 0;
+    std::uint16_t date = 0, time = 0;
+};
+struct DosFindRecord {
+    DosDirEntry entry;                    // the current match
+    std::vector<DosDirEntry> matches;     // the search's results, in the order the system gives them
+    std::size_t next = 0;
+};
+int dos_find_first(std::string_view pattern, std::uint8_t attr_mask, DosFindRecord& rec);  // 0, 2, 3 or 18
+int dos_find_next(DosFindRecord& rec);                                                     // 0 or 18
+
+// Drives.
+int dos_drive_state(char letter);           // 0 ready, 224 write-protected, 254 not ready, 255 no such drive
+int dos_drive_count();                      // the highest mapped letter (A = 1)
+int dos_free_space(char letter, std::uint32_t& bytes);     // capped at 7FFFFFFFh
+int dos_cluster_size(char letter, std::uint32_t& bytes);
+char dos_current_drive();
+std::string dos_program_dir();              // the executable's directory as a DOS path ending in "\"
+
+struct DriveMapping {
+    char letter = 0;
+    std::string host_dir;
+    bool read_only = false;
+};
+// Reads TALYX_DRIVES ("A=/media/stick;C=/home/me/survey:ro"); without it C: is the current directory.
+void load_drive_map();
+const std::vector<DriveMapping>& drive_map();
+void set_drive_map(const std::vector<DriveMapping>& map);  // tests
+
+// Test seam: the nth call (1 = the next one) of an operation fails with the given I/O code.
+enum class FaultOp { write, flush, close, rename };
+void inject_fault(FaultOp op, int nth, int error);
+void clear_faults();
+// Test seam: pretend a drive has this many bytes free (negative: measure again).
+void set_free_space_override(char letter, std::int64_t bytes);
+
+}  // namespace talyx

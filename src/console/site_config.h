@@ -1,0 +1,42 @@
+#pragma once
+// The site configuration file, console start-up and end, the input front end check, where the program
+// finds its own files, and printer output of Shift-JIS text.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace talyx {
+
+inline std::string program_name = "TALYX";
+inline std::string program_dir;       // ends in "\"
+inline std::string home_dir;          // ends in "\"
+inline std::string program_extension = ".EXE";
+
+struct SiteConfig {
+    std::array<int, 4> line{25, 25, 25, 25};         // LINE0-LINE3
+    std::string fep_name;
+    std::string printer = "PCPR80B";
+    int printer_width = 96;
+    std::array<std::string, 10> pcode;               // PCODE0-PCODE9
+    std::string child_marker = "CHILDMENU%";
+    std::vector<std::pair<std::string, std::string>> children;  // label, command line (at most 15)
+};
+inline SiteConfig site;
+void reset_site_config();             // defaults
+
+// Console state captured at start-up.
+inline std::uint8_t startup_attr = 0xE1;
+inline int startup_line_mode = 25;
+
+void capture_console_state(std::string_view built_in_name);
+void start_console();
+[[noreturn]] void end_console(int how);
+bool read_site_config();
+void check_input_front_end();
+void locate_program(std::string& home, std::string& dir, std::string& name, std::string& extension);
+void send_to_printer(std::string_view bytes);
+void print_text(std::string_view text);
+
+}  // namespace talyx

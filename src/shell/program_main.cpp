@@ -1,0 +1,7 @@
+#include "shell/program_main.h"
+
+namespace talyx {
+
+int program_main(int, char**) { return 0; }
+
+}  // namespace talyx

@@ -15,4 +15,14 @@ int rename_file(std::string_view old_path, std::string_view new_path, bool& ok);
 void copy_file(std::string_view source, std::string_view destination, bool& ok);
 std::string number_text(std::int32_t value, int width);
 
+// Path pieces, keeping double-width characters whole: the directory up to and including its last "\"
+// (or the drive's ":"), and the name after it.
+std::string directory_part(std::string_view path);
+std::string name_part(std::string_view path);
+// Moves a finished file over destination (which may exist) so that destination holds either its old or
+// its new content at every moment; the source is gone afterwards. 0 or the system's error code.
+int replace_file(std::string_view finished, std::string_view destination);
+// A file name in directory (which ends in "\") that does not exist yet, for a file written beside another.
+std::string spare_name(std::string_view directory);
+
 }  // namespace talyx

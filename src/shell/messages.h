@@ -1,5 +1,6 @@
 #pragma once
 // Numbered messages, the working notice, the printer check, the work-file check and row blanking.
+#include <string>
 #include <string_view>
 
 namespace talyx {

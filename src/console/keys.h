@@ -65,6 +65,12 @@ void wait_seconds(int n);
 
 // A list block: items numbered from 1 (index 0 unused), ended by an empty string.
 using ListBlock = std::vector<std::string>;
+// The number of items before the first empty one.
+int list_count(const ListBlock& items);
+// True when key_text occurs in an exit-key list.
+bool in_exit_list(std::string_view key_text, std::string_view exit_key_list);
+// Text cut or padded with blanks to width bytes; a double-width character never is cut in half.
+std::string fit_to_width(std::string_view text, int width);
 
 void menu(int left, int top, int width, int height, const ListBlock& items, int columns,
           std::string_view title, std::string_view footer, int& first, int& current,

@@ -1,0 +1,69 @@
+// The message box: notices of about a second, boxes left open while work goes on, and key waits
+// (y/n questions).
+#include <algorithm>
+
+#include "console/keys.h"
+#include "console/screen.h"
+
+namespace talyx {
+namespace {
+
+// The box is columns 5-76 and rows y to y + 2.
+int box_row() { return std::min(message_row - 1, screen_lines - 2); }
+// The row of the box left open (the line mode may change before it is closed).
+int open_box_row = 0;
+
+// The rows a box and its frame cover, kept on the hidden page while the box is shown.
+void stash_rows(int y) { screen_rect(3, y - 1, 77, y + 2, 7, 0); }
+void unstash_rows(int y) { screen_rect(3, y - 1, 77, y + 2, 8, 0); }
+
+}  // namespace
+
+void message_box(std::string_view text, char& key) {
+    int y = box_row();
+    if (box_closed) {
+        stash_rows(y);
+    } else {
+        // A box left open is replaced: its stash still holds the screen under both, its shade goes.
+        erase_shade(5, open_box_row + 2);
+        box_closed = true;
+        y = open_box_row;
+    }
+    draw_window(5, y, 76, y + 2, "", "", 1);
+    push_shade(5, y, 76, y + 2);
+    screen_rect(5, y + 1, 76, y + 1, 6, COLOR(colour_message));
+    put_text(10, y + 1, text);
+    beep(50);
+
+    int saved_cursor = cursor_type();
+    if (key == 'W') {
+        set_cursor(0);
+        wait_seconds(1);
+        set_cursor(saved_cursor);
+    } else if (key == 'R') {
+        box_closed = false;
+        open_box_row = y;
+        return;
+    } else {
+        locate_cursor(std::min(10 + static_cast<int>(text.size()) + 1, 80), y + 1);
+        set_cursor(1);
+        bool was_busy = help_busy;
+        help_busy = true;
+        key = static_cast<char>(wait_key());
+        help_busy = was_busy;
+        set_cursor(saved_cursor);
+    }
+    pop_shade();
+    unstash_rows(y);
+    redraw_shades();
+}
+
+void close_message_box() {
+    if (box_closed) return;
+    box_closed = true;
+    unstash_rows(open_box_row);
+    erase_shade(5, open_box_row + 2);
+    redraw_shades();
+}
+
+}  // namespace talyx

@@ -4,7 +4,12 @@
 #include <string>
 
 #include "console/dos_files.h"
+#include "console/file_selector.h"
+#include "console/keys.h"
+#include "console/line_editor.h"
+#include "console/screen.h"
 #include "console/site_config.h"
+#include "console/sjis.h"
 #include "console/text_utils.h"
 #include "shell/file_utils.h"
 #include "shell/messages.h"
@@ -121,6 +126,204 @@ void read_target_title() {
     std::string line;
     if (file_read_line(f, line, line_limit) == io::ok) target_title = line;
     file_close(f);
+}
+
+namespace {
+
+constexpr int rule_width = 68;
+
+// The separator as the settings screen shows it: a printable single-byte character or half-width
+// katakana as itself, anything else (including "`", control bytes and CR) as "#" and its value.
+std::string separator_shown(std::uint8_t b) {
+    if ((b >= 0x20 && b <= 0x5F) || (b >= 0x61 && b <= 0x7E) || (b >= 0xA1 && b <= 0xDF))
+        return std::string(1, static_cast<char>(b));
+    return "#" + std::to_string(b);
+}
+
+ListBlock settings_items() {
+    const std::string rule(rule_width, '-');
+    const std::string gap(1, '\0');
+    return {"",
+            rule,
+            sj("1) データディレクトリ : ") + env.data_dir,
+            gap,
+            sj("2) 項目間 分離記号    :[") + separator_shown(env.separator) + "]",
+            gap,
+            sj("3) クッション項目長さ : ") + std::to_string(env.cushion_length),
+            gap,
+            sj("4) 一時作業用ファイル : ") + env.work_file,
+            gap,
+            sj("5) データ入力 背景    : ") + std::to_string(env.entry_background),
+            gap,
+            sj("M)  決  定 ( 環境ﾌｧｲﾙ = ") + environment_path() + " )",
+            rule,
+            ""};
+}
+
+// The small window each setting is edited in, with its prompt.
+void open_field(std::string_view prompt) {
+    draw_window(10, 10, 69, 12, "", "", 1);
+    push_shade(10, 10, 69, 12);
+    put_text(12, 11, prompt);
+}
+
+bool key_is(const std::string& result, const std::string& key_text) { return result.compare(0, 2, key_text) == 0; }
+
+bool function_key_is(const std::string& result, char letter) {
+    return key_is(result, kt_function) && result.size() > 2 && result[2] == letter;
+}
+
+// One key at a prompt, with the cursor shown at (col, row).
+std::uint8_t prompt_key(int col, int row) {
+    locate_cursor(col, row);
+    set_cursor(1);
+    const std::uint8_t c = wait_key();
+    set_cursor(0);
+    return c;
+}
+
+std::string drive_of(std::string_view path) { return path.empty() ? std::string() : std::string(1, path[0]); }
+
+void edit_data_dir() {
+    help_page = 34;
+    show_key_guide(7, 1);
+    open_field(sj("データディレクトリ = "));
+    std::string value = env.data_dir.substr(0, 67);
+    for (;;) {
+        std::string result;
+        value = edit_line(33, 11, value, 35, 1, exit_keys({kt_function}), result);
+        value = expand_path(value);
+        if (value.size() > 67) value.resize(67);
+        if (key_is(result, kt_escape)) break;
+        if (function_key_is(result, 'A')) {
+            char letter = value.empty() ? 'A' : value[0];
+            bool ok = false;
+            select_drive(letter, 45, 11, ok);
+            if (ok) value = std::string(1, letter) + ":\\";
+            continue;
+        }
+        if (function_key_is(result, 'B')) {
+            select_directory(value, 45, 8);
+            continue;
+        }
+        // RETURN, and f10 as the key guide's "decide".
+        if (!key_is(result, kt_return) && !function_key_is(result, 'J')) continue;
+        if (drive_state(value) > 224) {
+            show_error(2, 'W', drive_of(value));
+            continue;
+        }
+        if (!value.empty() && last_char(value) != '\\') value += '\\';
+        if (!dir_exists(value)) make_directory(value);
+        if (dir_exists(value)) {
+            env.data_dir = value;
+            break;
+        }
+    }
+    pop_shade();
+    show_key_guide(0, 1);
+}
+
+void edit_separator() {
+    help_page = 35;
+    open_field(sj("項目間分離記号 = "));
+    const std::uint8_t c = prompt_key(29, 11);
+    if (c != 0x1B) {
+        env.separator = c;
+        put_text(29, 11, "#" + std::to_string(c));
+    }
+    pop_shade();
+}
+
+void edit_cushion_length() {
+    help_page = 36;
+    open_field(sj("クッション項目長さ = "));
+    std::string result;
+    const std::string text = edit_line(33, 11, std::to_string(env.cushion_length), 5, 1, "", result);
+    if (key_is(result, kt_return)) {
+        std::int32_t v = int_value(text, 0);
+        if (v < -32768) v = -32768;
+        if (v > 32767) v = 32767;
+        env.cushion_length = static_cast<std::int16_t>(v);
+    }
+    pop_shade();
+}
+
+void edit_work_file() {
+    help_page = 37;
+    open_field(sj("一時ファイル = "));
+    std::string result;
+    const std::string text = edit_line(27, 11, env.work_file, 40, 1, "", result);
+    if (key_is(result, kt_return)) {
+        const std::string path = expand_path(text);
+        if (drive_state(path) > 224)
+            show_error(2, 'W', drive_of(path));
+        else
+            env.work_file = path;
+    }
+    pop_shade();
+}
+
+void edit_entry_background() {
+    help_page = 38;
+    open_field(sj("データ入力背景( 0:OFF 1:ON ) = "));
+    const std::uint8_t c = prompt_key(43, 11);
+    if (c == '1' || c == '0') {
+        put_text(43, 11, std::string(1, static_cast<char>(c)));
+        env.entry_background = c - '0';
+    }
+    pop_shade();
+}
+
+void save_settings() {
+    set_cursor(0);
+    char mode = 'R';
+    message_box(sj("環境ファイルに保存しています。"), mode);
+    write_environment();
+    wait_seconds(1);
+    close_message_box();
+}
+
+}  // namespace
+
+void select_target() {
+    blank_rows(2, screen_lines - 2);
+    help_page = 30;
+    std::string name;
+    select_file(4, 1, "*.EDF", name);
+    if (name.empty()) return;
+    current_target = name;
+    read_target_title();
+    write_environment();
+}
+
+void environment_screen() {
+    blank_rows(2, screen_lines - 2);
+    // The settings on disk replace unsaved values of an earlier visit; the target's title is kept when
+    // the target stays the same.
+    const std::string target = current_target;
+    const std::string title = target_title;
+    read_environment();
+    if (current_target == target) target_title = title;
+    int first = 1, current = 2;
+    const std::string keys = exit_keys({kt_function, kt_shift_return}, mark_no_save);
+    for (;;) {
+        help_page = 33;
+        const ListBlock items = settings_items();
+        set_cursor(0);
+        std::string result;
+        menu(6, 4, 70, 13, items, 1, sj(" 環 境 設 定 "), "", first, current, keys, result);
+        if (key_is(result, kt_escape)) return;
+        if (function_key_is(result, 'J') || key_is(result, kt_shift_return)) current = 12;
+        switch (current) {
+            case 2: edit_data_dir(); break;
+            case 4: edit_separator(); break;
+            case 6: edit_cushion_length(); break;
+            case 8: edit_work_file(); break;
+            case 10: edit_entry_background(); break;
+            case 12: save_settings(); return;
+            default: break;
+        }
+    }
 }
 
 }  // namespace talyx

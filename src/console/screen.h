@@ -28,6 +28,11 @@ void set_default_colours(std::uint8_t startup_attr);
 
 // String output into cells (attributes left as they are). At most 80 bytes.
 void put_text(int col, int row, std::string_view text);
+// put_text, then every cell written gets the attribute attr.
+void put_text_attr(int col, int row, std::string_view text, std::uint8_t attr);
+// Text-window output at (col, row): the cells get the current text attribute (set_text_attr: colour,
+// reverse and underline, always shown) and the cursor ends after the text.
+void write_text(int col, int row, std::string_view text);
 
 // Rectangle operations, inclusive: 1 scroll up n rows, 2 scroll down, 3 shift left n columns,
 // 4 shift right, 5 fill character words with value, 6 fill attributes with value,
@@ -51,6 +56,7 @@ void redraw_shades();
 void clear_shades();
 // Removes the newest box with this left and bottom from the list and draws it off; false when none.
 bool erase_shade(int left, int bottom);
+int shade_count();        // boxes in the list (0-8)
 
 void draw_backdrop();
 void draw_title_bar(std::string_view title, std::string_view subtitle, int band);

@@ -34,6 +34,12 @@ void capture_console_state(std::string_view built_in_name);
 void start_console();
 [[noreturn]] void end_console(int how);
 bool read_site_config();
+// The reading of a configuration's contents and of one of its lines (read_site_config uses them).
+void read_site_config_text(std::string_view contents);
+void apply_site_config_line(std::string_view raw);
+// A PCODE value: "#hh" bytes and "text" groups (blanks between groups allowed), at most 16 bytes;
+// false for anything else.
+bool parse_printer_code(std::string_view value, std::string& code);
 void check_input_front_end();
 void locate_program(std::string& home, std::string& dir, std::string& name, std::string& extension);
 void send_to_printer(std::string_view bytes);

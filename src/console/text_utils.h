@@ -20,6 +20,9 @@ std::string overlay_text(std::string_view text, int position, std::string_view p
 std::int32_t hex_value(std::string_view text);
 std::int32_t int_value(std::string_view text, int mode);
 double real_value(std::string_view text, int mode);
+// The reading behind real_value with its success flag: leading blanks skipped, then the whole rest
+// must be a decimal number ([sign] digits [. digits] [E [sign] digits]); value 0 when it is not.
+bool parse_real(std::string_view text, double& value);
 std::string int_text(std::int32_t value, int width);
 std::string real_text(double value);
 double power(double x, double y);

@@ -1,0 +1,145 @@
+// Taking the console over at start-up and handing it back at the end, and where the program finds
+// its own files.
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+
+#include "console/dos_files.h"
+#include "console/graphics.h"
+#include "console/keys.h"
+#include "console/line_editor.h"
+#include "console/platform.h"
+#include "console/screen.h"
+#include "console/site_config.h"
+#include "console/sjis.h"
+#include "console/text_utils.h"
+#include "shell/program_state.h"
+
+namespace talyx {
+
+namespace {
+
+// The executable's file name on the host (the link target when started through a link).
+std::string executable_file_name() {
+    char buf[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0) return {};
+    std::string path(buf, static_cast<std::size_t>(n));
+    std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string with_final_backslash(std::string dir) {
+    if (dir.empty() || dir.back() != '\\' || char_kind(dir, static_cast<int>(dir.size())) == 2) dir += '\\';
+    return dir;
+}
+
+// Keeps at most max bytes without cutting a double-width character.
+std::string cut_whole(std::string_view text, std::size_t max) {
+    if (text.size() <= max) return std::string(text);
+    std::size_t n = max;
+    if (char_kind(text, static_cast<int>(n)) == 1) --n;
+    return std::string(text.substr(0, n));
+}
+
+}  // namespace
+
+void locate_program(std::string& home, std::string& dir, std::string& name, std::string& extension) {
+    extension = ".EXE";
+    std::string own_dir = dos_program_dir();
+    if (!own_dir.empty()) dir = with_final_backslash(expand_path(own_dir));
+    int dropped = 0;
+    std::string file = change_case(utf8_to_sjis(executable_file_name(), dropped), false);
+    if (!file.empty()) {
+        std::size_t dot = file.rfind('.');
+        if (dot != std::string::npos && dot > 0) {
+            extension = file.substr(dot);
+            file.erase(dot);
+        }
+        name = file;
+    }
+    std::string h = dos_getenv(name);
+    if (h.empty()) h = dos_getenv("XR");
+    if (h.empty()) h = dir;
+    h = cut_whole(h, 67);
+    home = with_final_backslash(expand_path(with_final_backslash(h)));
+}
+
+void capture_console_state(std::string_view built_in_name) {
+    insert_mode = true;
+    box_closed = true;
+    help_busy = false;
+    help_page = 0;
+    clock_on = false;
+    exit_mode = 0;
+
+    // The start-up attribute: the one a blank written through the console gets in the top-left cell.
+    const int col = cursor_col(), row = cursor_row();
+    TextPage& page = pc98().text.page[0];
+    const std::uint16_t old_code = page.code[0];
+    const std::uint8_t old_attr = page.attr[0];
+    console_locate(1, 1);
+    console_write(" ");
+    startup_attr = page.attr[0];
+    page.code[0] = old_code;
+    page.attr[0] = old_attr;
+    text_touched();
+    set_default_colours(startup_attr);
+
+    // The start-up line mode: the row the cursor reaches when sent to row 25.
+    console_locate(1, 25);
+    startup_line_mode = cursor_row();
+    screen_lines = startup_line_mode / 21 * 5 + 20;
+    message_row = screen_lines - 2;
+
+    save_function_keys();
+    program_name = std::string(built_in_name);
+    locate_program(home_dir, program_dir, program_name, program_extension);
+    locate_cursor(col, row);
+}
+
+void start_console() {
+    system_key_mode(0);
+    if (gfx_start() != 0) {
+        std::string line = sjis_to_utf8(sj("ｸﾞﾗﾌｨｯｸﾄﾞﾗｲﾊﾞｰｴﾗｰ")) + "\n";
+        std::fputs(line.c_str(), stdout);
+        std::fflush(stdout);
+        system_key_mode(1);
+        restore_function_keys();
+        program_exit(0);
+    }
+    read_site_config();
+    check_input_front_end();
+    set_text_attr(COLOR(colour_text));
+    set_console_colour(COLOR(colour_text));
+    set_line_mode(site.line[0]);
+    reset_screen_state();
+    draw_backdrop();
+    clock_on = true;
+    program_function_keys();
+}
+
+void end_console(int how) {
+    set_input_mode(5);
+    flush_keys();
+    if (how == 0) {
+        gfx_viewport(0, 0, gfx_width - 1, gfx_height - 1);
+        gfx_set_background(0);
+        gfx_clear();
+        set_line_mode(startup_line_mode);
+    } else if (how == 1) {
+        clear_body(0);
+    } else if (how == 2) {
+        clear_body(0);
+        draw_backdrop();
+    }
+    set_text_attr(startup_attr);
+    set_console_colour(startup_attr);
+    set_cursor(1);
+    system_key_mode(1);
+    restore_function_keys();
+    program_exit(0);
+}
+
+}  // namespace talyx

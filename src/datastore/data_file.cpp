@@ -1,0 +1,181 @@
+#include "datastore/data_file.h"
+
+#include "datastore/definition.h"
+#include "shell/environment.h"
+
+namespace talyx {
+
+namespace {
+
+constexpr std::uint8_t cr = 0x0D;
+constexpr std::uint8_t lf = 0x0A;
+
+// Opens an existing file for reading and writing; a missing one is created empty and opened again.
+bool open_or_create(DosFile& f, const std::string& path) {
+    int rc = file_open(f, path, OpenMode::read_write);
+    if (rc == io::file_not_found) {
+        if (file_create(f, path) != io::ok) return false;
+        file_close(f);
+        rc = file_open(f, path, OpenMode::read_write);
+    }
+    return rc == io::ok;
+}
+
+}  // namespace
+
+int read_pointer_entry(std::int32_t id, std::int32_t& offset) {
+    if (id < 1) return io::read_past_end;
+    DosFile& f = data_set.pointers;
+    const std::int64_t at = static_cast<std::int64_t>(id - 1) * 4;
+    if (file_pos(f) != at) {
+        const int rc = file_seek(f, at);
+        if (rc != io::ok) return rc;
+    }
+    std::uint8_t b[4];
+    std::size_t got = 0;
+    const int rc = file_read(f, b, sizeof b, got);
+    if (rc != io::ok) return rc;
+    if (got < sizeof b) return io::read_past_end;
+    offset = static_cast<std::int32_t>(static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
+                                       static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24);
+    return io::ok;
+}
+
+void open_data_set(bool& ok) {
+    if (data_set.open) close_data_set();
+    data_set.known_lf = -1;
+    ok = open_or_create(data_set.pointers, definition.pointer_file_path);
+    if (!ok) return;
+    ok = open_or_create(data_set.data, definition.data_file_path);
+    if (!ok) {
+        file_close(data_set.pointers);
+        return;
+    }
+    data_set.open = true;
+}
+
+void close_data_set() {
+    if (!data_set.open) return;
+    file_close(data_set.pointers);
+    file_close(data_set.data);
+    data_set.open = false;
+    data_set.known_lf = -1;
+}
+
+std::int32_t count_records() {
+    std::int64_t size = 0;
+    if (data_set.open) {
+        file_flush(data_set.pointers);
+        if (file_size(data_set.pointers, size) != io::ok) size = 0;
+    } else {
+        DosFile f;
+        if (file_open(f, definition.pointer_file_path, OpenMode::read) == io::ok) {
+            if (file_size(f, size) != io::ok) size = 0;
+            file_close(f);
+        }
+    }
+    record_count = static_cast<std::int32_t>(size / 4);
+    return record_count;
+}
+
+void read_record(ItemTable& values, std::int32_t id, std::int32_t& length, int& status) {
+    status = record_status::read;
+    length = 0;
+    const int n = definition.item_count;
+    bool short_of_memory = false;
+    for (int i = 1; i <= n + 1; ++i) {
+        if (fetch_text(values, i).empty()) continue;
+        bool ok = true;
+        store_text(values, i, {}, ok);
+        if (!ok) short_of_memory = true;
+    }
+
+    std::int32_t p = 0;
+    int rc = read_pointer_entry(id, p);
+    if (rc != io::ok) {
+        status = rc;
+        return;
+    }
+    DosFile& f = data_set.data;
+    if (p < 0) {
+        status = record_status::not_at_record_start;
+        return;
+    }
+    // A record starts at the beginning of the file or right after an LF.
+    if (p > 0 && data_set.known_lf != p - 1) {
+        if (file_pos(f) != p - 1 && (rc = file_seek(f, p - 1)) != io::ok) {
+            status = rc;
+            return;
+        }
+        std::uint8_t b = 0;
+        rc = file_read_byte(f, b);
+        if (rc == io::read_past_end || (rc == io::ok && b != lf)) {
+            status = record_status::not_at_record_start;
+            return;
+        }
+        if (rc != io::ok) {
+            status = rc;
+            return;
+        }
+    } else if (file_pos(f) != p && (rc = file_seek(f, p)) != io::ok) {
+        status = rc;
+        return;
+    }
+    data_set.known_lf = -1;
+
+    std::string& value = data_set.value;
+    value.clear();
+    const std::uint8_t separator = env.separator;
+    int i = 1;
+    std::int32_t counted = 0;
+    bool after_cr = false;
+    bool first = true;
+    auto store_value = [&]() {
+        bool ok = true;
+        store_text(values, i, value, ok);
+        if (!ok) short_of_memory = true;
+        value.clear();
+        ++i;
+        return ok && i <= n + 1;  // false: the record ends here
+    };
+    for (;;) {
+        std::uint8_t b = 0;
+        rc = file_read_byte(f, b);
+        if (rc == io::read_past_end) {  // the end of the file ends the record; nothing at all is no record
+            if (first) status = record_status::not_at_record_start;
+            break;
+        }
+        if (rc != io::ok) {
+            status = rc;
+            break;
+        }
+        first = false;
+        if (separator != cr) {
+            ++counted;
+            if (b == separator) {
+                if (!store_value()) break;
+            } else if (b == cr) {
+                store_value();
+                break;
+            } else if (value.size() < max_text_length) {
+                value.push_back(static_cast<char>(b));
+            }
+        } else {
+            if (b == lf && after_cr) {
+                data_set.known_lf = file_pos(f) - 1;
+                break;
+            }
+            ++counted;
+            after_cr = b == cr;
+            if (b == cr) {
+                if (!store_value()) break;
+            } else if (value.size() < max_text_length) {
+                value.push_back(static_cast<char>(b));
+            }
+        }
+    }
+    length = counted;
+    if (short_of_memory) status = record_status::short_of_memory;
+}
+
+}  // namespace talyx

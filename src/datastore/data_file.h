@@ -1,0 +1,67 @@
+#pragma once
+// The data file (".RSD": records of values, each value followed by the separator, then the cushion
+// item of "*" and CR LF) and the pointer file (".EPS": one little-endian 32-bit offset per record ID,
+// entry k for ID k + 1). Record values live in an item table (normally record_values): slot i for
+// item i, slot N + 1 for the cushion item.
+#include <cstdint>
+#include <string>
+
+#include "console/dos_files.h"
+#include "datastore/item_tables.h"
+
+namespace talyx {
+
+// The open data set: both files open for reading and writing between open_data_set and close_data_set.
+struct DataSet {
+    DosFile pointers;
+    DosFile data;
+    bool open = false;
+    std::string value;              // the value being collected by the record reader
+    std::int64_t known_lf = -1;     // offset of an LF the reader has just passed (-1: none known)
+};
+inline DataSet data_set;
+
+// The pointer file's entry count as last measured by count_records (write_record raises it when it
+// appends a record).
+inline std::int32_t record_count = 0;
+
+// Statuses of read_record besides the system's I/O codes (for example 100: the ID is beyond the
+// pointer file).
+namespace record_status {
+inline constexpr int read = 0;
+inline constexpr int not_at_record_start = 1;  // the pointer entry points at no record start
+inline constexpr int short_of_memory = 2;
+}  // namespace record_status
+
+// The garbage marker written over the first four bytes of an abandoned copy.
+inline constexpr char garbage_marker[] = "\xBA\xDE\xD0\x24";  // "ｺﾞﾐ$"
+
+// Opens the pointer file and the data file of the definition, creating missing ones empty first.
+void open_data_set(bool& ok);
+void close_data_set();  // errors ignored
+// Measures, stores in record_count and returns the number of pointer entries (0 when the pointer file
+// cannot be opened).
+std::int32_t count_records();
+
+// With the data set open: the offset held by the pointer entry of id (100 beyond the pointer file),
+// and its replacement (id up to record_count + 1, which adds the entry).
+int read_pointer_entry(std::int32_t id, std::int32_t& offset);
+int write_pointer_entry(std::int32_t id, std::int32_t offset);
+
+// With the data set open: reads record id into values and gives its length (bytes from its first byte
+// up to and including its CR). Status as above.
+void read_record(ItemTable& values, std::int32_t id, std::int32_t& length, int& status);
+// With the data set open: stores values as record id (1 .. record_count + 1). old_length is the length
+// read_record gave (0 for a new record). In place when the values fit the old length (the cushion
+// absorbs the difference), otherwise appended with the old copy marked as garbage. ok false on a
+// failure (messages 13 and 16 are shown here; write errors are left to the caller). Whatever fails,
+// the pointer entry of id points at a complete record: the old one or the new one.
+void write_record(ItemTable& values, std::int32_t id, std::int32_t old_length, bool& ok);
+
+// The entry screen's read: opens, reads and closes, with the "データ読み込み中" window and messages.
+// An id beyond the record count becomes record_count + 1 with empty values and a full cushion.
+void load_record(ItemTable& values, std::int32_t& id, std::int32_t& length, bool& ok);
+// Opens, writes and closes; message 9 when the data set cannot be opened.
+void save_record(ItemTable& values, std::int32_t id, std::int32_t old_length, bool& ok);
+
+}  // namespace talyx

@@ -1,0 +1,178 @@
+#include "datastore/definition.h"
+
+#include <string_view>
+
+#include "console/dos_files.h"
+#include "console/sjis.h"
+#include "console/text_utils.h"
+#include "datastore/item_tables.h"
+#include "shell/environment.h"
+#include "shell/file_utils.h"
+#include "shell/messages.h"
+#include "shell/program_state.h"
+
+namespace talyx {
+
+namespace {
+
+constexpr std::size_t title_length = 80;
+constexpr std::size_t backup_base_length = 80;
+constexpr std::uint8_t cr = 0x0D;
+
+// A number line: leading blanks, a decimal integer, then anything after a blank (it is skipped).
+bool parse_number_line(std::string_view line, std::int32_t low, std::int32_t high, std::int32_t& value) {
+    std::size_t start = line.find_first_not_of(" \t");
+    if (start == std::string_view::npos) return false;
+    std::size_t end = line.find_first_of(" \t", start);
+    std::string_view token = line.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    std::int32_t v = int_value(token, 1);
+    if (v == number_sentinel || v < low || v > high) return false;
+    value = v;
+    return true;
+}
+
+struct LoadedValues {
+    std::int32_t count = 0, name_width = 0, lines_per_screen = 0, cushion = 0;
+    std::uint8_t separator = cr;
+    std::string backup_base, csv_settings;
+};
+
+// Reads everything after the title line. false when the file is damaged; short_of_memory is set when
+// a name or attribute string did not fit.
+bool read_body(DosFile& f, LoadedValues& v, bool& short_of_memory) {
+    std::string line;
+    if (file_read_line(f, line) != io::ok || !parse_number_line(line, 0, max_items, v.count)) return false;
+    for (ItemTable* table : {&item_names, &attribute_strings}) {
+        for (int i = 1; i <= v.count; ++i) {
+            if (file_read_line(f, line, max_text_length) != io::ok) return false;
+            bool ok = true;
+            store_text(*table, i, line, ok);
+            if (!ok) short_of_memory = true;
+        }
+        for (int i = v.count + 1; i <= max_items; ++i) {  // items above N are empty after a load
+            bool ok = true;
+            if (!fetch_text(*table, i).empty()) store_text(*table, i, {}, ok);
+        }
+    }
+    if (file_read_line(f, line) != io::ok || !parse_number_line(line, 0, 255, v.name_width)) return false;
+    if (file_read_line(f, line) != io::ok || !parse_number_line(line, -32768, 32767, v.lines_per_screen))
+        return false;
+    if (file_read_line(f, line) != io::ok || !parse_number_line(line, -32768, 32767, v.cushion)) return false;
+
+    // The separator line holds the byte itself. The separator CR is written as CR CR LF: the line reads
+    // as empty and the CR LF after it belongs to it. An empty line (CR LF) also means CR.
+    const std::int64_t before = file_pos(f);
+    if (file_read_line(f, line) != io::ok) return false;
+    if (!line.empty()) {
+        v.separator = static_cast<std::uint8_t>(line[0]);
+    } else {
+        v.separator = cr;
+        if (file_pos(f) - before == 1 && !file_at_end(f)) {  // a CR without its LF: expect the CR LF
+            const std::int64_t after_cr = file_pos(f);
+            std::string rest;
+            if (file_read_line(f, rest) != io::ok || !rest.empty() || file_pos(f) - after_cr != 2)
+                file_seek(f, after_cr);
+        }
+    }
+    if (!file_at_end(f) && file_read_line(f, v.backup_base, backup_base_length) != io::ok) return false;
+    if (!file_at_end(f) && file_read_line(f, v.csv_settings, max_text_length) != io::ok) return false;
+    return true;
+}
+
+void drop_target() {
+    current_target.clear();
+    target_title.clear();
+}
+
+std::string number_line(std::int32_t n) { return std::to_string(n) + "\r\n"; }
+
+}  // namespace
+
+void load_definition() {
+    if (!file_exists(current_target)) {
+        drop_target();
+        return;
+    }
+    DosFile f;
+    LoadedValues v;
+    bool short_of_memory = false;
+    bool sound = file_open(f, current_target, OpenMode::read) == io::ok;
+    std::string title;
+    if (sound) sound = file_read_line(f, title, title_length) == io::ok && read_body(f, v, short_of_memory);
+    file_close(f);
+
+    if (!sound) {
+        show_error(8, 'K', current_target + sj(" は扱えません。"));
+        drop_target();
+        return;
+    }
+    target_title = title;
+    definition.item_count = static_cast<std::int16_t>(v.count);
+    definition.name_width = static_cast<std::uint8_t>(v.name_width);
+    definition.lines_per_screen = static_cast<std::int16_t>(v.lines_per_screen);
+    env.cushion_length = static_cast<std::int16_t>(v.cushion);
+    env.separator = v.separator;
+    definition.backup_base = v.backup_base;
+    definition.csv_settings = v.csv_settings;
+    definition.data_file_path = change_extension(current_target, ".RSD");
+    definition.pointer_file_path = change_extension(current_target, ".EPS");
+    if (short_of_memory) {
+        show_error(13, 'K', current_target + sj(" は扱えません。"));
+        drop_target();
+    }
+}
+
+std::int32_t definition_size_estimate() {
+    std::int64_t size = 31 + static_cast<std::int64_t>(target_title.size()) +
+                        static_cast<std::int64_t>(definition.backup_base.size()) +
+                        static_cast<std::int64_t>(definition.csv_settings.size());
+    for (int i = 1; i <= definition.item_count; ++i)
+        size += static_cast<std::int64_t>(fetch_text(item_names, i).size() + fetch_text(attribute_strings, i).size());
+    return static_cast<std::int32_t>(size);
+}
+
+bool write_definition() {
+    const std::string& path = current_target;
+    const std::string drive(1, path.empty() ? '@' : path[0]);
+    std::uint32_t free_bytes = 0;
+    const bool measured = dos_free_space(drive[0], free_bytes) == io::ok;
+    if (!measured || static_cast<std::int64_t>(free_bytes) < definition_size_estimate()) {
+        show_error(4, 'R', drive);
+        return false;
+    }
+
+    std::string text;
+    text.reserve(static_cast<std::size_t>(definition_size_estimate()) + 64);
+    text += target_title + "\r\n";
+    text += number_line(definition.item_count);
+    for (ItemTable* table : {&item_names, &attribute_strings})
+        for (int i = 1; i <= definition.item_count; ++i) text += fetch_text(*table, i) + "\r\n";
+    text += number_line(definition.name_width);
+    text += number_line(definition.lines_per_screen);
+    text += number_line(env.cushion_length);
+    text += static_cast<char>(env.separator);
+    text += "\r\n";
+    text += definition.backup_base + "\r\n";
+    text += definition.csv_settings + "\r\n";
+
+    // The new file is written beside the old one and takes its place only when it is complete, so a
+    // failed write leaves the old definition as it was.
+    const std::string fresh = change_extension(path, ".$$D");
+    DosFile f;
+    const bool created = file_create(f, fresh) == io::ok;
+    bool ok = created && file_write(f, text) == io::ok;
+    if (created && file_close(f) != io::ok) ok = false;
+    if (ok && file_exists(path) && dos_delete(path) != io::ok) ok = false;
+    if (!ok) {
+        if (created) dos_delete(fresh);
+        show_error(7, 'R', path);
+        return false;
+    }
+    if (dos_rename(fresh, path) != io::ok) {  // the new definition stays in the ".$$D" file
+        show_error(7, 'R', path);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace talyx

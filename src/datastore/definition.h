@@ -1,0 +1,37 @@
+#pragma once
+// The questionnaire definition: the ".EDF" file of the current target and its values in memory.
+// The parts kept elsewhere:
+//   title                         target_title (shell/program_state.h)
+//   item names, attribute strings item_names, attribute_strings (datastore/item_tables.h), slots 1..N
+//   cushion item length, separator env.cushion_length, env.separator (shell/environment.h): loading a
+//                                 definition replaces them with the data set's own values
+#include <cstdint>
+#include <string>
+
+namespace talyx {
+
+struct Definition {
+    std::int16_t item_count = 0;        // N, 0..512
+    std::uint8_t name_width = 0;        // one more than the longest item name
+    std::int16_t lines_per_screen = 25; // 20 or 25: line mode of the entry screen
+    std::string backup_base;            // drive, directory and name of the last backup or restore
+    std::string csv_settings;           // CSV file name, 01h, start ID, 02h, end ID
+    std::string data_file_path;         // current target with ".RSD"
+    std::string pointer_file_path;      // current target with ".EPS"
+};
+inline Definition definition;
+
+// Reads the current target's definition into memory. A missing file empties the current target and
+// the title without a message. A file that does not fit the memory budget (message 13 with
+// " は扱えません。") or that is damaged (message 8 with " は扱えません。": a count or value line that
+// is no number or out of range, more than 512 items, a file that ends before its separator line, a
+// read error) drops the current target and the title as well.
+void load_definition();
+// Writes the definition in memory to the current target's path. false after message 4 (too little
+// free space; nothing written) or message 7 (a write failed; the old file is left as it was).
+bool write_definition();
+
+// The byte size write_definition expects to write (its free-space test).
+std::int32_t definition_size_estimate();
+
+}  // namespace talyx

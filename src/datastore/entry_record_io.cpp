@@ -1,0 +1,76 @@
+// The record read and write of the data entry screen: one open, read or write, and close each.
+#include <algorithm>
+
+#include "console/screen.h"
+#include "console/sjis.h"
+#include "datastore/data_file.h"
+#include "datastore/definition.h"
+#include "shell/environment.h"
+#include "shell/messages.h"
+
+namespace talyx {
+
+void load_record(ItemTable& values, std::int32_t& id, std::int32_t& length, bool& ok) {
+    const int saved_cursor = cursor_type();
+    set_cursor(0);
+    save_window_area(30, 11, 52, 13);
+    draw_window(30, 11, 52, 13, "", "", 1);
+    push_shade(30, 11, 52, 13);
+    put_text(32, 12, sj("データ読み込み中"));
+
+    ok = true;
+    count_records();
+    if (id < 1) id = 1;
+    const int n = definition.item_count;
+    if (id > record_count) {  // a new record
+        id = record_count + 1;
+        bool stored = true;
+        for (int i = 1; i <= n; ++i) {
+            bool slot_ok = true;
+            store_text(values, i, {}, slot_ok);
+            stored = stored && slot_ok;
+        }
+        bool slot_ok = true;
+        store_text(values, n + 1, std::string(static_cast<std::size_t>(std::clamp<int>(env.cushion_length, 0, max_text_length)), '*'),
+                   slot_ok);
+        length = 0;
+        if (!(stored && slot_ok)) {
+            show_error(13, 'K', sj("データを読み込めません。"));
+            ok = false;
+        }
+    } else {
+        bool opened = false;
+        open_data_set(opened);
+        if (!opened) {
+            show_error(9, 'K', "");
+            ok = false;
+        } else {
+            int status = 0;
+            read_record(values, id, length, status);
+            if (status == record_status::not_at_record_start)
+                show_error(14, 'K', "");
+            else if (status == record_status::short_of_memory)
+                show_error(13, 'K', sj("データを読み込めません。"));
+            else if (status > record_status::short_of_memory)
+                show_error(11, 'K', std::to_string(status));
+            if (status != record_status::read) ok = false;
+        }
+    }
+    close_data_set();
+    pop_shade();
+    redraw_shades();
+    restore_area();
+    set_cursor(saved_cursor);
+}
+
+void save_record(ItemTable& values, std::int32_t id, std::int32_t old_length, bool& ok) {
+    open_data_set(ok);
+    if (!ok) {
+        show_error(9, 'K', "");
+        return;
+    }
+    write_record(values, id, old_length, ok);
+    close_data_set();
+}
+
+}  // namespace talyx

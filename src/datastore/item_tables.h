@@ -1,0 +1,43 @@
+#pragma once
+// The item tables: three tables of 513 text slots (item names, attribute strings, record values).
+// Each slot holds a text of up to 255 bytes. The heap is charged as if every text lay in a chain of
+// 16-byte nodes of 11 bytes each (ceil(n / 11) nodes), and a store runs short of memory exactly where
+// such a chain would: it needs one spare node while it walks the chain.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace talyx {
+
+inline constexpr int table_slots = 513;        // slot 1..512 for items, 513 for the cushion of a record
+inline constexpr int max_items = 512;
+inline constexpr int max_text_length = 255;
+inline constexpr int node_bytes = 16;
+inline constexpr int node_text_bytes = 11;
+
+struct ItemTable {
+    std::array<std::string, table_slots + 1> text;   // index 0 unused; empty string = empty slot
+    std::array<std::uint16_t, table_slots + 1> nodes{};  // nodes charged to the heap for the slot
+};
+
+inline ItemTable item_names;          // slot i: the name of item i
+inline ItemTable attribute_strings;   // slot i: the attribute string of item i
+inline ItemTable record_values;       // slot i: the value of item i of the current record; N + 1: cushion
+
+// Puts text (cut at 255 bytes) into the slot; ok false when memory ran short. With less than one node
+// free the slot is left as it was; a shortage in the middle leaves the text cut after the last node
+// that could be filled.
+void store_text(ItemTable& table, int slot, std::string_view text, bool& ok);
+// The text of a slot (empty for an empty slot or a slot outside 1..513). Valid until the slot is stored again.
+const std::string& fetch_text(const ItemTable& table, int slot);
+// Marks all slots empty without giving their nodes back: for use right after the heap was returned to
+// its mark (the main loop does this before every job).
+void clear_table(ItemTable& table);
+// Stores the empty text into every slot, giving all nodes back (jobs that end before the heap is reset).
+void release_table(ItemTable& table);
+
+// Nodes a text of n bytes occupies.
+inline int text_nodes(std::size_t n) { return static_cast<int>((n + node_text_bytes - 1) / node_text_bytes); }
+
+}  // namespace talyx

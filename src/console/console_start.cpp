@@ -35,14 +35,6 @@ std::string with_final_backslash(std::string dir) {
     return dir;
 }
 
-// Keeps at most max bytes without cutting a double-width character.
-std::string cut_whole(std::string_view text, std::size_t max) {
-    if (text.size() <= max) return std::string(text);
-    std::size_t n = max;
-    if (char_kind(text, static_cast<int>(n)) == 1) --n;
-    return std::string(text.substr(0, n));
-}
-
 }  // namespace
 
 void locate_program(std::string& home, std::string& dir, std::string& name, std::string& extension) {
@@ -62,7 +54,7 @@ void locate_program(std::string& home, std::string& dir, std::string& name, std:
     std::string h = dos_getenv(name);
     if (h.empty()) h = dos_getenv("XR");
     if (h.empty()) h = dir;
-    h = cut_whole(h, 67);
+    h = cut_text(h, 67);
     home = with_final_backslash(expand_path(with_final_backslash(h)));
 }
 

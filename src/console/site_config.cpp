@@ -25,14 +25,6 @@ constexpr int max_mode_values = 10;
 
 bool starts_with(std::string_view text, std::string_view key) { return text.substr(0, key.size()) == key; }
 
-// Keeps at most max bytes without cutting a double-width character.
-std::string cut_whole(std::string_view text, std::size_t max) {
-    if (text.size() <= max) return std::string(text);
-    std::size_t n = max;
-    if (char_kind(text, static_cast<int>(n)) == 1) --n;
-    return std::string(text.substr(0, n));
-}
-
 // The hexadecimal digit right after a key, or -1.
 int key_index(std::string_view line, std::string_view key) {
     if (line.size() <= key.size()) return -1;
@@ -124,7 +116,7 @@ void apply_site_config_line(std::string_view raw) {
         if (n == 0 && !valid_line_mode(mode)) mode = 25;
         site.line[static_cast<std::size_t>(n)] = mode;
     } else if (starts_with(line, "FEPNAME")) {
-        site.fep_name = cut_whole(value, max_name);
+        site.fep_name = cut_text(value, max_name);
     } else if (starts_with(line, "FEPINT")) {
         std::int32_t v = hex_value(value);
         front_end_interrupt = v >= 0 && v <= 0xFF ? v : 0;
@@ -132,7 +124,7 @@ void apply_site_config_line(std::string_view raw) {
         int n = key_index(line, "FEPMODE");
         if (n >= 0 && n <= 5) set_mode_values(n, value);
     } else if (starts_with(line, "PRINTER")) {
-        site.printer = cut_whole(value, max_name);
+        site.printer = cut_text(value, max_name);
     } else if (starts_with(line, "PWIDTH")) {
         site.printer_width = int_value(value, 0);
     } else if (starts_with(line, "PCODE")) {
@@ -140,7 +132,7 @@ void apply_site_config_line(std::string_view raw) {
         std::string code;
         if (n >= 0 && n <= 9 && parse_printer_code(value, code)) site.pcode[static_cast<std::size_t>(n)] = code;
     } else if (starts_with(line, "CHILD" + program_name)) {
-        if (!value.empty()) site.child_marker = cut_whole(value, max_name);
+        if (!value.empty()) site.child_marker = cut_text(value, max_name);
     }
 }
 
@@ -164,7 +156,7 @@ void read_site_config_text(std::string_view contents) {
         }
         if (in_list) {
             if (!have_label) {
-                label = cut_whole(raw, max_label);
+                label = cut_text(raw, max_label);
                 have_label = true;
             } else {
                 if (site.children.size() < max_children) site.children.emplace_back(label, trim_text(raw, false));

@@ -67,6 +67,13 @@ std::string repeat_char(int count, char byte) {
     return std::string(static_cast<std::size_t>(count), byte);
 }
 
+std::string cut_text(std::string_view text, std::size_t max) {
+    if (text.size() <= max) return std::string(text);
+    std::size_t n = max;
+    if (n > 0 && char_kind(text, static_cast<int>(n)) == 1) --n;
+    return std::string(text.substr(0, n));
+}
+
 std::string change_case(std::string_view text, bool to_lower) {
     std::string out(text);
     for (std::size_t i = 0; i < out.size(); ++i) {

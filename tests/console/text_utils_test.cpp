@@ -79,6 +79,10 @@ TEST(SmallTextOperations, RepeatCaseOverlay) {
     EXPECT_EQ(overlay_text("abcdef", 3, "XY"), "abXYef");
     EXPECT_EQ(overlay_text("abc", 3, "XYZ"), "abXYZ");
     EXPECT_EQ(overlay_text("ab", 5, "X"), "ab  X");
+
+    EXPECT_EQ(cut_text(sj("abあい"), 5), sj("abあ"));  // the lead byte of い stays out
+    EXPECT_EQ(cut_text(sj("abあい"), 4), sj("abあ"));
+    EXPECT_EQ(cut_text("abc", 9), "abc");
 }
 
 TEST(Numbers, IntValueModes) {

@@ -17,11 +17,16 @@ inline constexpr int path_not_found = 3;
 inline constexpr int too_many_files = 4;
 inline constexpr int access_denied = 5;
 inline constexpr int invalid_drive = 15;
+inline constexpr int current_directory = 16;  // removing the current directory of a drive
+inline constexpr int not_same_device = 17;    // rename across drives
 inline constexpr int no_more_files = 18;
+inline constexpr int seek_error = 25;         // a negative file position
 inline constexpr int read_past_end = 100;
 inline constexpr int disk_write_error = 101;  // write failed or disk full
 inline constexpr int file_not_open = 103;
-inline constexpr int device_io_error = 162;   // hardware failure (an injected I/O error)
+inline constexpr int write_protected = 150;   // the drive refuses changes
+inline constexpr int drive_not_ready = 152;   // mapped, but its host directory is missing
+inline constexpr int device_io_error = 162;   // hardware failure (host EIO, or an injected I/O error)
 }  // namespace io
 
 // DOS file attribute bits.
@@ -42,6 +47,9 @@ struct DosFile {
     std::size_t buffer_len = 0;
     std::string pending;                  // written bytes not yet passed to the host
     std::int64_t pending_start = 0;
+    bool written = false;                 // something was written since the open
+    bool time_set = false;                // file_set_time was called: the stamp is applied again at close
+    std::uint16_t set_date = 0, set_time = 0;
 };
 
 enum class OpenMode { read, read_write };
@@ -51,7 +59,17 @@ int file_create(DosFile& f, std::string_view dos_path);               // create 
 int file_close(DosFile& f);                                           // flushes; 103 when not open
 int file_flush(DosFile& f);
 int file_read(DosFile& f, void* data, std::size_t n, std::size_t& got);  // short count at the end, status 0
-int file_read_byte(DosFile& f, std::uint8_t& b);                       // 100 at the end
+int file_read_byte_slow(DosFile& f, std::uint8_t& b);                  // refills the buffer
+// One byte; 100 at the end. The buffer's bytes cost no call into the host.
+inline int file_read_byte(DosFile& f, std::uint8_t& b) {
+    std::int64_t off = f.pos - f.buffer_start;
+    if (off >= 0 && static_cast<std::uint64_t>(off) < f.buffer_len) {
+        b = static_cast<std::uint8_t>(f.buffer[static_cast<std::size_t>(off)]);
+        ++f.pos;
+        return io::ok;
+    }
+    return file_read_byte_slow(f, b);
+}
 int file_write(DosFile& f, const void* data, std::size_t n);
 int file_write(DosFile& f, std::string_view bytes);
 int file_seek(DosFile& f, std::int64_t pos);
@@ -93,8 +111,13 @@ struct DosFindRecord {
     std::vector<DosDirEntry> matches;     // the search's results, in the order the system gives them
     std::size_t next = 0;
 };
+// dos_find_first gives 2 when a pattern without wildcards names nothing, 18 when a wildcard pattern
+// matches nothing (both mean "no entries"), 3 when the directory is missing.
 int dos_find_first(std::string_view pattern, std::uint8_t attr_mask, DosFindRecord& rec);  // 0, 2, 3 or 18
 int dos_find_next(DosFindRecord& rec);                                                     // 0 or 18
+// True when an 8.3 name matches a DOS wildcard pattern ("*" fills its part with "?", "?" matches any
+// byte or the blank padding, the name and extension parts are matched separately).
+bool dos_name_matches(std::string_view pattern, std::string_view name);
 
 // Drives.
 int dos_drive_state(char letter);           // 0 ready, 224 write-protected, 254 not ready, 255 no such drive
@@ -102,6 +125,9 @@ int dos_drive_count();                      // the highest mapped letter (A = 1)
 int dos_free_space(char letter, std::uint32_t& bytes);     // capped at 7FFFFFFFh
 int dos_cluster_size(char letter, std::uint32_t& bytes);
 char dos_current_drive();
+int dos_set_current_drive(char letter);     // 0 or 15
+std::string dos_current_dir(char letter);   // "C:\DATA" (the root is "C:\"); empty for an unmapped letter
+int dos_change_dir(std::string_view path);  // the current directory of the path's drive: 0, 3 or 15
 std::string dos_program_dir();              // the executable's directory as a DOS path ending in "\"
 
 struct DriveMapping {
@@ -115,9 +141,15 @@ const std::vector<DriveMapping>& drive_map();
 void set_drive_map(const std::vector<DriveMapping>& map);  // tests
 
 // Test seam: the nth call (1 = the next one) of an operation fails with the given I/O code.
+// Counted are the calls of file_write and file_write_line (write), file_flush (flush), file_close of an
+// open file (close) and dos_rename (rename). A failed write passes nothing of its bytes on; a failed
+// flush or close drops the bytes still buffered, so the host file lacks them as after a real failure.
 enum class FaultOp { write, flush, close, rename };
 void inject_fault(FaultOp op, int nth, int error);
-void clear_faults();
+// The nth call and every later one fail (a disk that stays full) until clear_faults.
+void inject_persistent_fault(FaultOp op, int nth, int error);
+void clear_faults();                        // also restarts the counts
+int fault_op_count(FaultOp op);             // calls counted since clear_faults
 // Test seam: pretend a drive has this many bytes free (negative: measure again).
 void set_free_space_override(char letter, std::int64_t bytes);
 

@@ -17,9 +17,9 @@
 namespace talyx {
 namespace {
 
-constexpr std::uint8_t special_bits = dos_attr::hidden | dos_attr::system | dos_attr::directory | dos_attr::volume;
+constexpr std::uint8_t masked_bits = dos_attr::hidden | dos_attr::system | dos_attr::directory | dos_attr::volume;
 
-bool mask_admits(std::uint8_t attr, std::uint8_t mask) { return (attr & special_bits & ~mask) == 0; }
+bool mask_admits(std::uint8_t attr, std::uint8_t mask) { return (attr & masked_bits & ~mask) == 0; }
 
 DosDirEntry make_entry(const std::string& name, const std::string& host, const struct stat& st) {
     DosDirEntry e;

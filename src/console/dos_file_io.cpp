@@ -333,6 +333,8 @@ int file_get_time(DosFile& f, std::uint16_t& date, std::uint16_t& time) {
 
 int file_set_time(DosFile& f, std::uint16_t date, std::uint16_t time) {
     if (f.fd < 0) return io::file_not_open;
+    const DriveMapping* d = f.dos_path.empty() ? nullptr : dosfs::find_drive(f.dos_path[0]);
+    if (d && dosfs::drive_write_protected(*d)) return io::write_protected;
     if (!f.pending.empty())
         if (int rc = flush_pending(f)) return rc;
     struct timespec times[2] = {{0, UTIME_OMIT}, {dosfs::unpack_time(date, time), 0}};

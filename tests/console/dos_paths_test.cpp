@@ -72,6 +72,7 @@ TEST_F(DosPaths, ShiftJisNamesAreUtf8OnTheHost) {
     put("調査/回答.rsd", "data");
     put("bad\xff.txt", "not UTF-8");
     put("表示表示表示.txt", "12 bytes of name");
+    put("表示表示.txt", "8 bytes of name");
     std::string host;
     ASSERT_EQ(dos_host_path(sj("C:\\調査\\回答.RSD"), host), io::ok);
     EXPECT_EQ(host, root + "/調査/回答.rsd");
@@ -81,9 +82,12 @@ TEST_F(DosPaths, ShiftJisNamesAreUtf8OnTheHost) {
     EXPECT_TRUE(host_exists("調査/新規.TXT"));
     DosFindRecord rec;
     ASSERT_EQ(dos_find_first("C:\\*.*", 0x37, rec), io::ok);
-    ASSERT_EQ(rec.matches.size(), 1u);  // the bad name and the long one are invisible
-    EXPECT_EQ(rec.entry.name, sj("調査"));
-    EXPECT_EQ(rec.entry.attr, dos_attr::directory);
+    ASSERT_EQ(rec.matches.size(), 2u);  // the bad name and the long one are invisible
+    EXPECT_EQ(rec.matches[0].name, sj("調査"));  // 92h B2h before 95h 5Ch
+    EXPECT_EQ(rec.matches[0].attr, dos_attr::directory);
+    EXPECT_EQ(rec.matches[1].name, sj("表示表示.TXT"));  // 表 ends in 5Ch, which is no separator here
+    ASSERT_EQ(dos_host_path(sj("C:\\表示表示.TXT"), host), io::ok);
+    EXPECT_EQ(host, root + "/表示表示.txt");
 }
 
 TEST_F(DosPaths, NothingLeavesTheMappedDirectory) {

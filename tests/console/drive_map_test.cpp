@@ -101,7 +101,24 @@ TEST_F(DriveMap, TheEnvironmentMapAndTheCurrentDrive) {
         EXPECT_EQ(drive_map()[0].host_dir, root + "/survey/Data");
         EXPECT_EQ(dos_expand_path("x"), "C:\\X");
     }
+    {
+        // A current directory without a DOS name leaves the drive at its root.
+        mkdir("survey/long directory");
+        std::filesystem::current_path(root + "/survey/long directory");
+        set_drive_map({{'C', root + "/survey", false}});
+        EXPECT_EQ(dos_current_dir('C'), "C:\\");
+    }
     std::filesystem::current_path(cwd);
+}
+
+TEST_F(DriveMap, ProgramDirectoryOfTheExecutable) {
+    ::unsetenv("TALYX_PROGRAM_DIR");
+    std::string dir = dos_program_dir();
+    ASSERT_GE(dir.size(), 3u);
+    EXPECT_EQ(dir.back(), '\\');
+    std::string host;
+    ASSERT_EQ(dos_host_path(dir, host), io::ok);
+    EXPECT_TRUE(std::filesystem::equivalent(host, std::filesystem::read_symlink("/proc/self/exe").parent_path()));
 }
 
 }  // namespace

@@ -44,6 +44,8 @@ struct TextDisplay {
     std::uint8_t text_attr = 0xE1;  // attribute of text written through the console
     std::uint8_t console_colour = 7;// "\e[3<n>m" colour, ANSI numbering 0-7
     std::uint8_t startup_attr = 0xE1; // the attribute the console had when the program started
+    std::string console_pending;      // an escape string or lead byte cut off at the end of a write
+    int saved_col = 1, saved_row = 1; // "\e[s" / "\e[u"
 };
 
 // Cell index of (col, row), both 1-based.
@@ -55,6 +57,9 @@ std::uint16_t sjis_pair_to_cell(std::uint8_t lead, std::uint8_t trail);
 // The Shift-JIS bytes of the character stored at a cell (1 or 2 bytes; for a right-hand cell the
 // character it completes). Code 0 gives a blank.
 std::string cell_to_sjis(std::uint16_t code);
+// The same for a cell known to be a left-hand (or single) cell, such as the first cell of a pair whose
+// right cell is code + 8000h; this also decodes the user-defined leads F0h-FFh without doubt.
+std::string cell_left_to_sjis(std::uint16_t code);
 // True when the code word is the right-hand half of a double-width character.
 inline bool cell_is_right_half(std::uint16_t code) { return code > 0xFF && (code & 0x8000) != 0; }
 
@@ -126,6 +131,8 @@ void key_press(std::uint8_t scan_code, std::uint8_t ch, std::uint8_t shift);
 void key_type_burst(std::string_view sjis);
 // The programmable key number (1-31) of a key, or 0.
 int fkey_number(std::uint8_t scan_code, std::uint8_t shift);
+// The system's own key strings, which a fresh machine starts with (documented in docs/HOST.md).
+void set_system_fkeys(Keyboard& kb);
 
 // DOS keyboard services. The non-waiting read gives 0 when no key is there.
 std::uint8_t dos_direct_input();      // function 06h, DL = FFh
@@ -163,6 +170,7 @@ bool front_end_present(int interrupt_number);
 // Printer: bytes go to the configured sink (a file, appended, or a host command).
 void printer_send(std::string_view bytes);
 bool printer_ready();
+void printer_close();                 // ends the output to the sink (a spooler command then prints)
 
 // Memory budget of the DOS heap. Tables that grow on the heap charge it and ask it for free space.
 std::int64_t mem_free();
@@ -172,6 +180,9 @@ void mem_give(std::int64_t bytes);
 std::int64_t heap_mark();
 void heap_release(std::int64_t mark); // everything taken after the mark is given back
 void set_memory_budget(std::int64_t bytes);
+// The budget a TALYX_MEMORY value asks for: bytes, or with a K, M or G suffix; 64 MiB when unset or
+// not a number.
+std::int64_t memory_budget_from_env(const char* value);
 
 // Runs a command line with the console handed back to the host and taken again afterwards.
 // Returns the command's exit status. The command interpreter is COMSPEC, else the user's shell.

@@ -1,0 +1,73 @@
+#include "support/session.h"
+
+#include <gtest/gtest.h>
+
+#include "console/host_headless.h"
+#include "console/platform.h"
+#include "console/sjis.h"
+#include "console/snapshot.h"
+
+namespace talyx::test {
+namespace {
+
+[[noreturn]] void throw_no_more_keys() { throw NoMoreKeys(); }
+
+}  // namespace
+
+void start_session() {
+    reset_pc98();
+    headless_reset();
+    std::string error;
+    headless_add_script("", error);  // an empty script of our own: TALYX_KEYS is never read
+    headless_on_keys_ran_out(throw_no_more_keys);
+    set_host(headless_host());
+}
+
+void push_keys(std::string_view key_script) {
+    std::string error;
+    ASSERT_TRUE(headless_add_script(key_script, error)) << error;
+}
+
+bool run_until_keys_run_out(const std::function<void()>& body) {
+    try {
+        body();
+        return true;
+    } catch (const NoMoreKeys&) {
+        return false;
+    }
+}
+
+std::string row_text(int row) { return snapshot_row(row); }
+
+std::string row_text(int row, int col, int width) {
+    std::string sjis;
+    const TextPage& page = pc98().text.page[0];
+    for (int c = col; c < col + width && c <= text_cols; ++c) {
+        std::uint16_t code = page.code[static_cast<std::size_t>(cell_index(c, row))];
+        if (cell_is_right_half(code) && c > col) continue;  // the left half gave the character
+        sjis += cell_to_sjis(code);
+    }
+    return sjis_to_utf8(sjis);
+}
+
+std::uint8_t attr_at(int col, int row) { return pc98().text.page[0].attr[static_cast<std::size_t>(cell_index(col, row))]; }
+
+std::uint16_t code_at(int col, int row) { return pc98().text.page[0].code[static_cast<std::size_t>(cell_index(col, row))]; }
+
+std::string screen_text() {
+    std::string out;
+    for (int row = 1; row <= pc98().text.display_rows; ++row) out += snapshot_row(row) + "\n";
+    return out;
+}
+
+int beeps() { return pc98().beeps; }
+
+int snapshot_count() { return static_cast<int>(headless_snapshots().size()); }
+
+std::string snapshot(int number) {
+    const auto& snaps = headless_snapshots();
+    if (number < 1 || number > static_cast<int>(snaps.size())) return {};
+    return snaps[static_cast<std::size_t>(number - 1)];
+}
+
+}  // namespace talyx::test

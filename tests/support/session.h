@@ -1,0 +1,37 @@
+#pragma once
+// In-process headless sessions for unit tests of screens: a fresh machine on the headless host, keys
+// from key-script text, and readers of the shown page. When the code under test waits for a key and
+// none is left, NoMoreKeys is thrown, so a test can run a screen until its keys are used up.
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace talyx::test {
+
+struct NoMoreKeys : std::runtime_error {
+    NoMoreKeys() : std::runtime_error("the key script has no more keys") {}
+};
+
+// Resets the machine (cells, keyboard with the system key strings, memory budget, counters) and the
+// headless host (virtual time 12:00:00, no keys, no snapshots) and installs it as the host.
+void start_session();
+// Appends keys in key-script syntax (docs/TESTING.md), for example "abc<RET><F3>". A script that does
+// not parse fails the test.
+void push_keys(std::string_view key_script);
+// Runs body until it returns (true) or waits for a key when none is left (false).
+bool run_until_keys_run_out(const std::function<void()>& body);
+
+// The shown page.
+std::string row_text(int row);                 // UTF-8, trailing blanks removed (as in snapshots)
+std::string row_text(int row, int col, int width);  // the cells col .. col + width - 1, as they are
+std::uint8_t attr_at(int col, int row);
+std::uint16_t code_at(int col, int row);
+std::string screen_text();                     // every displayed row, each followed by "\n"
+int beeps();
+// Snapshots taken by <SNAP> and <SNAPWAIT> in this session.
+int snapshot_count();
+std::string snapshot(int number);              // 1-based
+
+}  // namespace talyx::test

@@ -1,0 +1,39 @@
+#pragma once
+// A fresh machine and screen layer for the screen tests, and cell readers.
+#include "console/graphics.h"
+#include "console/platform.h"
+#include "console/screen.h"
+#include "console/screen_state.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace talyx {
+
+inline void fresh_screen(int lines = 25) {
+    reset_pc98();
+    reset_screen_state();
+    set_default_colours(0xE1);
+    screen_lines = lines;
+    message_row = (lines + 1) / 5 * 5 - 2;
+    clock_on = false;
+}
+
+inline std::uint16_t code_at(int col, int row) { return pc98().text.page[0].code[static_cast<std::size_t>(cell_index(col, row))]; }
+inline std::uint8_t attr_at(int col, int row) { return pc98().text.page[0].attr[static_cast<std::size_t>(cell_index(col, row))]; }
+
+// The Shift-JIS text of cols from..to of a row (code 0 reads as a blank).
+inline std::string row_text(int row, int from = 1, int to = 80) {
+    std::string s;
+    for (int c = from; c <= to; ++c) {
+        const std::uint16_t code = code_at(c, row);
+        if (cell_is_right_half(code)) continue;
+        s += code == 0 ? std::string(" ") : code < 0x100 ? std::string(1, static_cast<char>(code)) : cell_to_sjis(code);
+    }
+    return s;
+}
+
+inline int pixel(int x, int y) { return pc98().gfx.pixel[static_cast<std::size_t>(y * gfx_width + x)]; }
+
+}  // namespace talyx

@@ -94,11 +94,11 @@ void capture_console_state(std::string_view built_in_name) {
 void start_console() {
     system_key_mode(0);
     if (gfx_start() != 0) {
-        std::string line = sjis_to_utf8(sj("ｸﾞﾗﾌｨｯｸﾄﾞﾗｲﾊﾞｰｴﾗｰ")) + "\n";
-        std::fputs(line.c_str(), stdout);
-        std::fflush(stdout);
         system_key_mode(1);
         restore_function_keys();
+        host().give_back();  // the message goes to the user's terminal, on a line of its own
+        std::string line = sjis_to_utf8(sj("ｸﾞﾗﾌｨｯｸﾄﾞﾗｲﾊﾞｰｴﾗｰ")) + "\n";
+        std::fputs(line.c_str(), stdout);
         program_exit(0);
     }
     read_site_config();

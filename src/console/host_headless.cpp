@@ -111,6 +111,10 @@ void headless_wait_input(int) {
     ensure_script();
     HeadlessState& s = state();
     s.reads_without_wait = 0;
+    if (s.snap_at_sleep) {  // a <SNAPWAIT> whose key brought no wait for time: the screen as it is now
+        s.snap_at_sleep = false;
+        headless_snap();
+    }
     while (s.next < s.items.size()) {
         const ScriptItem& item = s.items[s.next++];
         switch (item.kind) {

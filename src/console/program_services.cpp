@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "console/dos_files.h"
 #include "console/platform.h"
 #include "console/sjis.h"
 
@@ -21,6 +22,19 @@ std::string trim_blanks(const std::string& text) {
     return text.substr(from, text.find_last_not_of(' ') - from + 1);
 }
 
+// A program named by a DOS path (a drive letter and a colon, or a "\") runs from the host file that
+// the path maps to, quoted for the interpreter; a bare name is looked up on the host's PATH.
+std::string host_program(const std::string& program) {
+    bool dos_path = (program.size() >= 2 && program[1] == ':') || program.find('\\') != std::string::npos;
+    std::string host_path;
+    if (dos_path && dos_host_path(dos_expand_path(program), host_path) == 0) {
+        std::string quoted = "'";
+        for (char c : host_path) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        return quoted + "'";
+    }
+    return sjis_to_utf8(program);
+}
+
 }  // namespace
 
 // The command interpreter is the program that COMSPEC names (empty on most hosts): run_program with it,
@@ -36,7 +50,7 @@ int run_program(const std::string& program, const std::string& parameters) {
         if (head == "/C" || head == "/C ") params = trim_blanks(params.substr(2));
         command_line = sjis_to_utf8(params);
     } else {
-        command_line = sjis_to_utf8(program);
+        command_line = host_program(program);
         if (!params.empty()) command_line += " " + sjis_to_utf8(params);
     }
     return host().run_child(command_line);

@@ -27,6 +27,16 @@ TEST(Headless, DirectivesRunInScriptOrderWhenTheProgramWaits) {
     EXPECT_THROW(dos_read_char(), test::NoMoreKeys);
 }
 
+TEST(Headless, SnapWaitFallsBackToTheNextKeyWait) {
+    test::start_session();
+    test::push_keys("<SNAPWAIT>ab");
+    EXPECT_EQ(dos_read_char(), 'a');
+    dos_console_write("no wait for time");
+    EXPECT_EQ(dos_read_char(), 'b');
+    ASSERT_EQ(test::snapshot_count(), 1);
+    EXPECT_NE(test::snapshot(1).find("\nno wait for time\n"), std::string::npos);
+}
+
 TEST(Headless, AheadKeysAreSeenByAPollThatDoesNotWait) {
     test::start_session();
     test::push_keys("x<AHEAD><ESC>y");

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "console/dos_files.h"
 #include "console/platform.h"
 #include "support/run_talyx.h"
 #include "support/session.h"
@@ -120,6 +121,18 @@ TEST(MachineServices, ChildProgramsRunThroughTheInterpreter) {
     EXPECT_EQ(dir.read("out"), "hi\n");
     EXPECT_EQ(run_program("/bin/sh", " -c 'exit 4'"), 4);
     EXPECT_EQ(run_program("/no/such/program", ""), 127);
+}
+
+TEST(MachineServices, ProgramsNamedByDosPathsRunFromTheirMappedFile) {
+    test::start_session();
+    test::TempDir dir;
+    auto script = dir.write("it's here/RUN.SH", "#!/bin/sh\nexit $1\n");
+    chmod(script.c_str(), 0755);
+    std::vector<DriveMapping> saved = drive_map();
+    set_drive_map({DriveMapping{'C', (dir.path / "it's here").string(), false}});
+    EXPECT_EQ(run_program("C:\\RUN.SH", " 5"), 5);
+    EXPECT_EQ(run_program("c:\\run.sh", "6 "), 6);
+    set_drive_map(saved);
 }
 
 TEST(MachineServices, EnvironmentValuesComeAsShiftJis) {

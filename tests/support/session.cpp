@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "console/host_headless.h"
+#include "console/keys.h"
 #include "console/platform.h"
+#include "console/screen.h"
 #include "console/sjis.h"
 #include "console/snapshot.h"
 
@@ -21,6 +23,15 @@ void start_session() {
     headless_add_script("", error);  // an empty script of our own: TALYX_KEYS is never read
     headless_on_keys_ran_out(throw_no_more_keys);
     set_host(headless_host());
+    // The screen layer and the key loop start as after a console start-up on a 25-row screen.
+    reset_screen_state();
+    screen_lines = 25;
+    message_row = 23;
+    set_default_colours(pc98().text.startup_attr);
+    clock_on = false;
+    help_page = 0;
+    help_busy = false;
+    box_closed = true;
 }
 
 void push_keys(std::string_view key_script) {

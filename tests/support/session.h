@@ -15,7 +15,8 @@ struct NoMoreKeys : std::runtime_error {
 };
 
 // Resets the machine (cells, keyboard with the system key strings, memory budget, counters) and the
-// headless host (virtual time 12:00:00, no keys, no snapshots) and installs it as the host.
+// headless host (virtual time 12:00:00, no keys, no snapshots) and installs it as the host; the
+// screen layer starts empty on 25 lines with the default colour slots, clock off, help_page 0.
 void start_session();
 // Appends keys in key-script syntax (docs/TESTING.md), for example "abc<RET><F3>". A script that does
 // not parse fails the test.

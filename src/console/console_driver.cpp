@@ -154,6 +154,8 @@ void control_sequence(char private_mark, const std::vector<int>& params, char fi
     }
 }
 
+constexpr std::size_t max_escape_length = 64;
+
 // Interprets the escape string at text[0] (an ESC). Returns its length, or 0 when it is cut off.
 std::size_t escape_string(std::string_view text) {
     if (text.size() < 2) return 0;
@@ -173,6 +175,7 @@ std::size_t escape_string(std::string_view text) {
     std::vector<int> params;
     int value = -1;
     for (; i < text.size(); ++i) {
+        if (i >= max_escape_length) return i;  // no final byte in sight: swallow the garbage
         char c = text[i];
         if (c >= '0' && c <= '9') {
             value = std::min((value < 0 ? 0 : value) * 10 + (c - '0'), 9999);

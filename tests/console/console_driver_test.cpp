@@ -82,6 +82,9 @@ TEST(ConsoleDriver, ClearAndEscapesCutBetweenWrites) {
     EXPECT_EQ(test::row_text(3), "   漢");
     dos_console_write("\x1b[1;1Habcdef\x1b[1;3H\x1b[K");
     EXPECT_EQ(test::row_text(1), "ab");
+    dos_console_write("\x1b[1;1H\x1b[" + std::string(100000, '1'));  // never ends: swallowed, not kept
+    EXPECT_LT(pc98().text.console_pending.size(), 100u);
+    dos_console_write("\x1b[1;3H");
     dos_console_write("\x1b[7mR\x1b[0m");
     EXPECT_EQ(test::attr_at(3, 1), 0xE5);
     EXPECT_EQ(pc98().text.text_attr, 0xE1);

@@ -1,6 +1,7 @@
 // File operations the jobs share: path pieces, sizes, directories, delete, rename and the safe copy.
 #include "shell/file_utils.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -148,22 +149,17 @@ std::string spare_name(std::string_view directory) {
 }
 
 int replace_file(std::string_view finished, std::string_view destination) {
-    int rc = dos_rename(finished, destination);
-    if (rc == io::ok) return rc;
+    // The drive layer's rename makes every check of a move (same drive, writable, the fault injector)
+    // and, as the system always did, refuses a name that is taken. Over an existing destination the
+    // move is then made by the host's rename, which replaces the old file in one step, so there is no
+    // moment at which the destination is missing or half-written.
+    const int rc = dos_rename(finished, destination);
+    if (rc != io::access_denied) return rc;
     std::uint8_t attr = 0;
-    if (dos_get_attr(destination, attr) != io::ok) return rc;  // nothing in the way: a plain failure
-    // The system does not rename over an existing file: set the old one aside under a spare name, put
-    // the new one in its place, and only then let the old one go. Any failure puts the old one back.
-    const std::string aside = spare_name(directory_part(destination));
-    rc = dos_rename(destination, aside);
-    if (rc != io::ok) return rc;
-    rc = dos_rename(finished, destination);
-    if (rc != io::ok) {
-        dos_rename(aside, destination);
-        return rc;
-    }
-    dos_set_attr(aside, dos_attr::archive);
-    dos_delete(aside);
+    if (dos_get_attr(destination, attr) != io::ok || (attr & dos_attr::directory) != 0) return rc;
+    std::string from, to;
+    if (dos_host_path(finished, from) != io::ok || dos_host_path(destination, to) != io::ok) return rc;
+    if (std::rename(from.c_str(), to.c_str()) != 0) return io::access_denied;
     return io::ok;
 }
 

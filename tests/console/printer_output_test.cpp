@@ -1,0 +1,63 @@
+// Shift-JIS text to the printer: JIS codes with the configured switches, byte for byte at the sink.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "console/platform.h"
+#include "console/site_config.h"
+#include "console/sjis.h"
+
+namespace talyx {
+namespace {
+
+struct PrinterOutput : ::testing::Test {
+    std::filesystem::path sink;
+
+    void SetUp() override {
+        char tmpl[] = "/tmp/talyx_printer_XXXXXX";
+        sink = std::filesystem::path(::mkdtemp(tmpl)) / "PRINTER.OUT";
+        ::setenv("TALYX_PRINTER", sink.c_str(), 1);
+        printer_close();
+        reset_site_config();
+    }
+    void TearDown() override {
+        printer_close();
+        ::unsetenv("TALYX_PRINTER");
+        std::filesystem::remove_all(sink.parent_path());
+    }
+    std::string printed() {
+        printer_close();
+        std::ifstream in(sink, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+};
+
+TEST_F(PrinterOutput, MixedTextSwitchesModesInsideOneCall) {
+    // あ 82A0 is JIS 2422, 漢 8ABF is JIS 3441, ｱ (single byte B1h) stays single-byte, ー 815B is 213C,
+    // 表 955C (a 5Ch second byte) is 493D, 亜 889F is 3021, 腕 9872 is 4F53, E0A0 is 6022 and
+    // 堯 EA9F is 7421.
+    print_text(sj("Aあ漢ｱー") + "\r\n" + sj("表亜腕") + "\xE0\xA0" + sj("堯"));
+    const std::string want = "A"
+                             "\x1b" "K" "\x24\x22" "\x34\x41"
+                             "\x1b" "E" "\xb1"
+                             "\x1b" "K" "\x21\x3c"
+                             "\x1b" "E" "\r\n"
+                             "\x1b" "K" "\x49\x3d" "\x30\x21" "\x4f\x53" "\x60\x22" "\x74\x21";
+    EXPECT_EQ(printed(), want);  // the text ends in double-width mode: no switch back
+}
+
+TEST_F(PrinterOutput, EveryCallStartsSingleByteAndUsesTheConfiguredCodes) {
+    site.pcode[1] = "<K>";
+    site.pcode[2] = "<E>";
+    print_text(sj("あ"));
+    print_text(sj("い") + "x");
+    print_text("plain");
+    send_to_printer(std::string("\x0c\x00", 2));
+    EXPECT_EQ(printed(), std::string("<K>\x24\x22<K>\x24\x24<E>xplain\x0c\x00", 21));
+}
+
+}  // namespace
+}  // namespace talyx

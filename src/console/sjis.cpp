@@ -37,6 +37,13 @@ size_t utf8_length(unsigned char b) {
     return 1;
 }
 
+// Characters of the user-defined area come out of CP932 as private-use code points: no glyph.
+bool is_private_use(std::string_view utf8) {
+    if (utf8.size() != 3) return false;
+    auto b0 = static_cast<unsigned char>(utf8[0]), b1 = static_cast<unsigned char>(utf8[1]);
+    return b0 == 0xEE || (b0 == 0xEF && b1 < 0xA4);  // U+E000-U+F8FF
+}
+
 struct GlyphTable {
     std::vector<std::string> glyph = std::vector<std::string>(65536);
     GlyphTable();
@@ -59,6 +66,7 @@ GlyphTable::GlyphTable() {
     glyph[0xFF] = "\xE2\x96\x88";  // full block
     for (int b = 0x81; b <= 0x9F; ++b) glyph[b] = glyph_placeholder;
     for (int b = 0xE0; b <= 0xFC; ++b) glyph[b] = glyph_placeholder;
+    for (int code = 0x100; code < 0x10000; ++code) glyph[code] = glyph_placeholder;
 
     iconv_t cd = iconv_open("UTF-8", "CP932");
     for (int lead = 0x81; lead <= 0xFC; ++lead) {
@@ -74,7 +82,8 @@ GlyphTable::GlyphTable() {
             char* dst = outbuf;
             size_t dst_left = sizeof outbuf;
             iconv(cd, nullptr, nullptr, nullptr, nullptr);
-            if (iconv(cd, &src, &src_left, &dst, &dst_left) != static_cast<size_t>(-1) && src_left == 0)
+            if (iconv(cd, &src, &src_left, &dst, &dst_left) != static_cast<size_t>(-1) && src_left == 0 &&
+                !is_private_use(std::string_view(outbuf, sizeof outbuf - dst_left)))
                 g.assign(outbuf, sizeof outbuf - dst_left);
         }
     }
@@ -89,12 +98,9 @@ GlyphTable::GlyphTable() {
         int c = 0xA1 + (t - 0x9F);
         if (c <= 0xDF) glyph[0x8500 + t] = glyph[c];
     }
-    static const char* const row11[] = {  // 8640-869E: box pieces (approximations)
-        "\xE2\x94\x80", "\xE2\x94\x82", "\xE2\x94\x8C", "\xE2\x94\x90", "\xE2\x94\x98", "\xE2\x94\x94",
-        "\xE2\x94\x9C", "\xE2\x94\xAC", "\xE2\x94\xA4", "\xE2\x94\xB4", "\xE2\x94\xBC"};
-    for (int t = 0x40; t <= 0x9E; ++t)
-        if (t != 0x7F) glyph[0x8600 + t] = row11[(t - 0x40) % 11];
-    for (int t = 0x9F; t <= 0xFC; ++t) glyph[0x8600 + t] = "\xE2\x94\x80";
+    // 8640-865F: the line pieces, in the order of the full-width ones at 849F-84BE; the rest of the
+    // 86h row has no glyph of its own except 86BAh.
+    for (int t = 0x40; t <= 0x5F; ++t) glyph[0x8600 + t] = glyph[0x849F + (t - 0x40)];
     glyph[0x86BA] = "\xE2\x94\x98";  // completes "<" into a RETURN-key symbol
 }
 

@@ -1,0 +1,135 @@
+// Cells and the graphics plane as terminal output: colours, line attributes, secret cells, the
+// backdrop through blank cells, two-cell glyphs, and a writer that sends only what changed.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/term_renderer.h"
+
+namespace talyx {
+namespace {
+
+constexpr std::uint8_t white = 0xE1;  // colour 7, shown
+
+struct Screen {
+    TextPage page;
+    GraphicsPlane gfx;
+    std::vector<CellBackdrop> backdrop;
+    std::vector<TermCell> cells;
+
+    Screen() {
+        page.attr.fill(white);
+        page.code.fill(0x20);
+    }
+    void put(int col, int row, std::uint16_t code, std::uint8_t attr = white) {
+        page.code[static_cast<std::size_t>(cell_index(col, row))] = code;
+        page.attr[static_cast<std::size_t>(cell_index(col, row))] = attr;
+    }
+    void fill_pixels(int col, int row, int colour_a, int colour_b) {  // b on the checker's odd pixels
+        for (int y = (row - 1) * 16; y < row * 16; ++y)
+            for (int x = (col - 1) * 8; x < col * 8; ++x)
+                gfx.pixel[static_cast<std::size_t>(y * gfx_width + x)] =
+                    static_cast<std::uint8_t>((x + y) % 2 ? colour_b : colour_a);
+    }
+    const TermCell& compose(int col, int row, bool narrow_safe = false) {
+        sample_backdrop(gfx, 25, backdrop);
+        compose_frame(page, 25, backdrop, narrow_safe, cells);
+        return cells[static_cast<std::size_t>(cell_index(col, row))];
+    }
+};
+
+TEST(TerminalRenderer, AttributesBecomeColoursAndGlyphs) {
+    Screen s;
+    s.put(1, 1, 'A', 0x41);                            // red
+    s.put(2, 1, 'B', 0x81 | attr_reverse);             // green, reversed
+    s.put(3, 1, 'C', 0x21 | attr_underline | attr_blink);
+    s.put(4, 1, 'D', 0xE0);                            // secret
+    s.put(5, 1, 0x20, white | attr_vline);             // blank with the vertical line
+    s.put(6, 1, 'E', white | attr_vline);              // the character wins over the line
+    EXPECT_EQ(sgr_of(s.compose(1, 1)), "\x1B[0;91;40m");
+    EXPECT_EQ(s.compose(1, 1).glyph, "A");
+    EXPECT_EQ(sgr_of(s.compose(2, 1)), "\x1B[0;30;102m");
+    EXPECT_EQ(sgr_of(s.compose(3, 1)), "\x1B[0;94;40;4;5m");
+    EXPECT_EQ(s.compose(4, 1).glyph, " ");
+    EXPECT_EQ(s.compose(5, 1).glyph, "▏");
+    EXPECT_EQ(s.compose(5, 1, true).glyph, "|");
+    EXPECT_EQ(s.compose(6, 1).glyph, "E");
+}
+
+TEST(TerminalRenderer, GraphicsShowThroughBlankCells) {
+    Screen s;
+    s.fill_pixels(1, 2, 4, 4);   // solid green
+    s.fill_pixels(2, 2, 0, 1);   // the checker: black and blue
+    s.fill_pixels(3, 2, 0, 1);
+    s.put(3, 2, 'X');            // text over the checker keeps its background plain
+    s.fill_pixels(4, 2, 15, 15);
+    s.put(4, 2, 'Y', 0x21);      // blue text over a white band
+    const TermCell& solid = s.compose(1, 2);
+    EXPECT_EQ(solid.glyph, " ");
+    EXPECT_EQ(solid.bg, 4);
+    const TermCell& checker = s.compose(2, 2);
+    EXPECT_EQ(checker.glyph, "▒");
+    EXPECT_EQ(checker.fg, 1);
+    EXPECT_EQ(checker.bg, 0);
+    EXPECT_EQ(s.compose(2, 2, true).glyph, ":");
+    EXPECT_EQ(s.compose(3, 2).glyph, "X");
+    EXPECT_EQ(sgr_of(s.compose(4, 2)), "\x1B[0;94;107m");
+}
+
+TEST(TerminalRenderer, TwoCellCharacters) {
+    Screen s;
+    s.put(1, 3, 0x4114);  // 漢
+    s.put(2, 3, 0xC114);
+    s.put(3, 3, 0x7B01);  // ○: ambiguous width
+    s.put(4, 3, 0xFB01);
+    s.put(5, 3, 0x4114);  // a left half whose right half was overwritten
+    s.put(6, 3, 'Z');
+    s.compose(1, 3);
+    const TermCell* row = &s.cells[static_cast<std::size_t>(cell_index(1, 3))];
+    EXPECT_EQ(row[0].glyph, "漢");
+    EXPECT_TRUE(row[0].pair_left);
+    EXPECT_EQ(row[1].glyph, "");   // always wide: nothing of its own
+    EXPECT_EQ(row[2].glyph, "○");
+    EXPECT_EQ(row[3].glyph, " ");  // written blank first, in case the terminal draws ○ narrow
+    EXPECT_EQ(row[4].glyph, " ");
+    EXPECT_EQ(row[5].glyph, "Z");
+}
+
+TEST(TerminalRenderer, WriterSendsOnlyChangedCellsWithAbsolutePositions) {
+    Screen s;
+    s.compose(1, 1);
+    TermShown shown;
+    std::string out;
+    write_frame(shown, s.cells, 25, out);
+    EXPECT_EQ(out.rfind("\x1B[0;40m\x1B[2J", 0), 0u);  // the first frame is sent whole
+
+    out.clear();
+    write_frame(shown, s.cells, 25, out);
+    EXPECT_EQ(out, "");                               // nothing changed
+
+    s.put(10, 5, 'X');
+    s.put(3, 7, 0x7B01);  // ○ then A
+    s.put(4, 7, 0xFB01);
+    s.put(5, 7, 'A');
+    s.compose(1, 1);
+    out.clear();
+    write_frame(shown, s.cells, 25, out);
+    EXPECT_EQ(out, "\x1B[5;10H\x1B[0;97;40mX"
+                   "\x1B[7;4H \x1B[7;3H○"             // right half blank first, then the glyph
+                   "\x1B[7;5HA\x1B[0m");               // placed again after the non-ASCII glyph
+}
+
+TEST(TerminalRenderer, CursorShapesAndTheEnlargeRequest) {
+    EXPECT_EQ(cursor_sequence(0, 5, 5, 25), "\x1B[?25l");
+    EXPECT_EQ(cursor_sequence(1, 5, 6, 25), "\x1B[6;5H\x1B[4 q\x1B[?25h");
+    EXPECT_EQ(cursor_sequence(4, 1, 1, 25), "\x1B[1;1H\x1B[2 q\x1B[?25h");
+    EXPECT_EQ(cursor_sequence(1, 1, 1, 25, false), "\x1B[1;1H\x1B[?25h");
+    EXPECT_EQ(cursor_sequence(1, 1, 25, 20), "\x1B[?25l");  // below the shown rows
+    std::string req = enlarge_request(80, 25, 70, 20);
+    EXPECT_NE(req.find("80 x 25"), std::string::npos);
+    EXPECT_NE(req.find("now 70 x 20"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace talyx

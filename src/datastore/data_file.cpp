@@ -143,6 +143,7 @@ void read_record(ItemTable& values, std::int32_t id, std::int32_t& length, int& 
         rc = file_read_byte(f, b);
         if (rc == io::read_past_end) {  // the end of the file ends the record; nothing at all is no record
             if (first) status = record_status::not_at_record_start;
+            else if (!value.empty()) store_value();  // a last record without its CR LF keeps its last value
             break;
         }
         if (rc != io::ok) {

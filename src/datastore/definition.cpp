@@ -84,6 +84,13 @@ void drop_target() {
     target_title.clear();
 }
 
+bool write_whole_file(const std::string& path, std::string_view bytes) {
+    DosFile f;
+    if (file_create(f, path) != io::ok) return false;
+    const bool written = file_write(f, bytes) == io::ok;
+    return file_close(f) == io::ok && written;
+}
+
 std::string number_line(std::int32_t n) { return std::to_string(n) + "\r\n"; }
 
 }  // namespace
@@ -158,19 +165,18 @@ bool write_definition() {
     // The new file is written beside the old one and takes its place only when it is complete, so a
     // failed write leaves the old definition as it was.
     const std::string fresh = change_extension(path, ".$$D");
-    DosFile f;
-    const bool created = file_create(f, fresh) == io::ok;
-    bool ok = created && file_write(f, text) == io::ok;
-    if (created && file_close(f) != io::ok) ok = false;
-    if (ok && file_exists(path) && dos_delete(path) != io::ok) ok = false;
-    if (!ok) {
-        if (created) dos_delete(fresh);
+    if (!write_whole_file(fresh, text) || (file_exists(path) && dos_delete(path) != io::ok)) {
+        dos_delete(fresh);
         show_error(7, 'R', path);
         return false;
     }
-    if (dos_rename(fresh, path) != io::ok) {  // the new definition stays in the ".$$D" file
-        show_error(7, 'R', path);
-        return false;
+    if (dos_rename(fresh, path) != io::ok) {
+        // The old file is gone already: write the new one under its name directly.
+        if (!write_whole_file(path, text)) {  // the new definition stays in the ".$$D" file
+            show_error(7, 'R', path);
+            return false;
+        }
+        dos_delete(fresh);
     }
     return true;
 }

@@ -1,0 +1,107 @@
+// Reads 100,000 records of 40 items by ID in order, the inner loop of every tabulation and export.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "console/dos_files.h"
+#include "datastore/data_file.h"
+#include "datastore/definition.h"
+#include "datastore/item_tables.h"
+#include "shell/environment.h"
+#include "shell/program_state.h"
+
+namespace {
+
+using namespace talyx;
+
+constexpr int record_total = 100000;
+constexpr int items = 40;
+
+// A data set of record_total records: values of 1 to 6 bytes, the last quarter of them moved to the end
+// of the data file (so the reader also follows pointers that jump).
+std::filesystem::path make_data_set() {
+    std::filesystem::path dir = std::filesystem::temp_directory_path() / ("talyx_bench_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::string data;
+    std::string pointers;
+    std::string moved;
+    std::uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+    std::vector<std::int64_t> offsets(record_total);
+    std::string record;
+    for (int id = 0; id < record_total; ++id) {
+        record.clear();
+        for (int i = 0; i < items; ++i) {
+            const int len = 1 + static_cast<int>(next() >> 16) % 6;
+            for (int k = 0; k < len; ++k) record += static_cast<char>('0' + (next() >> 16) % 10);
+            record += ',';
+        }
+        record += "*****\r\n";
+        if (id % 4 == 3) {
+            offsets[static_cast<std::size_t>(id)] = -1 - static_cast<std::int64_t>(moved.size());
+            moved += record;
+            data += "\xBA\xDE\xD0\x24" + record.substr(4);
+        } else {
+            offsets[static_cast<std::size_t>(id)] = static_cast<std::int64_t>(data.size());
+            data += record;
+        }
+    }
+    const auto base = static_cast<std::int64_t>(data.size());
+    data += moved;
+    for (std::int64_t off : offsets) {
+        const auto p = static_cast<std::uint32_t>(off < 0 ? base + (-1 - off) : off);
+        for (int b = 0; b < 4; ++b) pointers += static_cast<char>(p >> (8 * b) & 0xFF);
+    }
+    std::ofstream(dir / "BENCH.RSD", std::ios::binary) << data;
+    std::ofstream(dir / "BENCH.EPS", std::ios::binary) << pointers;
+    return dir;
+}
+
+void read_records_by_id(benchmark::State& state) {
+    const std::filesystem::path dir = make_data_set();
+    set_drive_map({{'C', dir.string(), false}});
+    current_target = "C:\\BENCH.EDF";
+    definition.item_count = items;
+    definition.data_file_path = "C:\\BENCH.RSD";
+    definition.pointer_file_path = "C:\\BENCH.EPS";
+    env.separator = ',';
+    env.cushion_length = 5;
+    std::int64_t bytes = 0;
+    for (auto _ : state) {
+        bool ok = false;
+        open_data_set(ok);
+        if (!ok) {
+            state.SkipWithError("cannot open the data set");
+            break;
+        }
+        for (std::int32_t id = 1; id <= record_total; ++id) {
+            std::int32_t length = 0;
+            int status = 0;
+            read_record(record_values, id, length, status);
+            if (status != 0) {
+                state.SkipWithError("a record did not read");
+                break;
+            }
+            bytes += length + 1;
+        }
+        benchmark::DoNotOptimize(fetch_text(record_values, items));
+        close_data_set();
+    }
+    state.SetItemsProcessed(state.iterations() * record_total);
+    state.SetBytesProcessed(bytes);
+    state.counters["records/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * record_total, benchmark::Counter::kIsRate);
+    release_table(record_values);
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+
+BENCHMARK(read_records_by_id)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,304 @@
+#include "datastore_fixture.h"
+#include "screen_capture.h"
+
+namespace talyx::testing_datastore {
+namespace {
+
+const std::string marker = "\xBA\xDE\xD0\x24";  // ｺﾞﾐ$
+
+class DataFileTest : public DataStoreTest {
+protected:
+    void SetUp() override {
+        DataStoreTest::SetUp();
+        use_layout(3, ',', 5);
+    }
+};
+
+TEST_F(DataFileTest, OpenCreatesMissingFilesEmpty) {
+    bool ok = false;
+    open_data_set(ok);
+    EXPECT_TRUE(ok);
+    close_data_set();
+    EXPECT_EQ(file_bytes("SURVEY.RSD"), "");
+    EXPECT_EQ(file_bytes("SURVEY.EPS"), "");
+    EXPECT_EQ(count_records(), 0);
+
+    definition.data_file_path = "C:\\NODIR\\SURVEY.RSD";
+    open_data_set(ok);
+    EXPECT_FALSE(ok);
+    EXPECT_FALSE(data_set.open);
+}
+
+TEST_F(DataFileTest, NewRecordsAreAppendedWithAFullCushion) {
+    put_file("SURVEY.RSD", "X,Y,Z,*****\r\n");
+    put_file("SURVEY.EPS", pointer_bytes({0}));
+    ASSERT_TRUE(write_values(2, {"A", "", "BC"}, 0));
+    EXPECT_EQ(file_bytes("SURVEY.RSD"), "X,Y,Z,*****\r\nA,,BC,*****\r\n");
+    EXPECT_EQ(pointer_entries(), (std::vector<std::int32_t>{0, 13}));
+    EXPECT_EQ(count_records(), 2);
+
+    std::int32_t length = 0;
+    EXPECT_EQ(read_id(2, length), 0);
+    EXPECT_EQ(length, 12);
+    EXPECT_EQ(values_of(4), (std::vector<std::string>{"A", "", "BC", "*****"}));
+}
+
+struct Rewrite {
+    const char* name;
+    std::vector<std::string> values;
+    std::string data_after;
+    std::vector<std::int32_t> pointers_after;
+};
+
+// One record A,,BC with its 12 bytes up to the CR, then a second one behind it.
+TEST_F(DataFileTest, RewritesStayInPlaceOrMove) {
+    const std::string first = "A,,BC,*****\r\n";
+    const std::string second = "Q,R,S,*****\r\n";
+    const Rewrite cases[] = {
+        {"fits: the cushion takes the difference", {"AB", "X", "BC"}, "AB,X,BC,***\r\n" + second, {0, 13}},
+        {"fits with no cushion left", {"ABCD", "XY", "BC"}, "ABCD,XY,BC,\r\n" + second, {0, 13}},
+        {"does not fit: moved, the old copy marked", {"ABCDE", "XY", "BC"},
+         marker + "C,*****\r\n" + second + "ABCDE,XY,BC,*****\r\n", {26, 13}},
+    };
+    for (const Rewrite& c : cases) {
+        SCOPED_TRACE(c.name);
+        put_file("SURVEY.RSD", first + second);
+        put_file("SURVEY.EPS", pointer_bytes({0, 13}));
+        data_drive_free = 0;
+        std::int32_t length = 0;
+        ASSERT_EQ(read_id(1, length), 0);
+        ASSERT_EQ(length, 12);
+        ASSERT_TRUE(write_values(1, c.values, length));
+        EXPECT_EQ(file_bytes("SURVEY.RSD"), c.data_after);
+        EXPECT_EQ(pointer_entries(), c.pointers_after);
+        EXPECT_EQ(read_id(1, length), 0);
+        std::vector<std::string> expected = c.values;
+        EXPECT_EQ(values_of(3), expected);
+        EXPECT_EQ(read_id(2, length), 0);
+        EXPECT_EQ(values_of(3), (std::vector<std::string>{"Q", "R", "S"}));
+    }
+}
+
+TEST_F(DataFileTest, ShortRecordMovesWithoutAMarker) {
+    put_file("SURVEY.RSD", "\r\n");  // a record of only its CR: length 1
+    put_file("SURVEY.EPS", pointer_bytes({0}));
+    std::int32_t length = 0;
+    ASSERT_EQ(read_id(1, length), 0);
+    EXPECT_EQ(length, 1);
+    EXPECT_EQ(values_of(4), (std::vector<std::string>{"", "", "", ""}));
+    ASSERT_TRUE(write_values(1, {"A", "B", "C"}, length));
+    EXPECT_EQ(file_bytes("SURVEY.RSD"), "\r\nA,B,C,*****\r\n");
+    EXPECT_EQ(pointer_entries(), (std::vector<std::int32_t>{2}));
+}
+
+TEST_F(DataFileTest, ReadingFollowsTheSeparatorRules) {
+    struct Case {
+        const char* name;
+        int items;
+        char separator;
+        std::string data;
+        std::vector<std::string> values;  // slots 1 .. N + 1
+        std::int32_t length;
+    };
+    const Case cases[] = {
+        {"one value per line", 2, '\r', "A\rB\r**\r\n", {"A", "B", "**"}, 7},
+        {"fewer fields than items", 3, ',', "A,B\r\n", {"A", "B", "", ""}, 4},
+        {"more fields than items", 1, ',', "A,**,Z,Z\r\n", {"A", "**"}, 5},
+        {"a 1Ah byte is data", 1, ',', "\x1A,*\r\n", {"\x1A", "*"}, 4},
+        {"a lone LF is data", 1, '\r', "A\nB\r*\r\n", {"A\nB", "*"}, 6},
+        {"last record without CR LF", 2, ',', "A,B,**", {"A", "B", "**"}, 6},
+        {"last value without its separator", 2, ',', "A,B", {"A", "B", ""}, 3},
+        {"300 bytes cut at 255", 1, ',', std::string(300, 'v') + ",*\r\n", {std::string(255, 'v'), "*"}, 303},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        use_layout(c.items, c.separator, 2);
+        put_file("SURVEY.RSD", c.data);
+        put_file("SURVEY.EPS", pointer_bytes({0}));
+        std::int32_t length = 0;
+        EXPECT_EQ(read_id(1, length), 0);
+        EXPECT_EQ(length, c.length);
+        EXPECT_EQ(values_of(c.items + 1), c.values);
+        EXPECT_EQ(file_bytes("SURVEY.RSD"), c.data);
+    }
+}
+
+TEST_F(DataFileTest, RecordsWithSeparatorCrReadOneAfterAnother) {
+    use_layout(2, '\r', 2);
+    ASSERT_TRUE(write_values(1, {"A", "B"}, 0));
+    ASSERT_TRUE(write_values(2, {"C", ""}, 0));
+    EXPECT_EQ(file_bytes("SURVEY.RSD"), "A\rB\r**\r\nC\r\r**\r\n");
+    bool ok = false;
+    open_data_set(ok);
+    std::int32_t length = 0;
+    int status = -1;
+    for (std::int32_t id : {1, 2, 1, 2}) {
+        read_record(record_values, id, length, status);
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(length, 7 - (id == 2 ? 1 : 0));
+        EXPECT_EQ(fetch_text(record_values, 1), id == 1 ? "A" : "C");
+    }
+    close_data_set();
+}
+
+// Pointer entries that lead to no record give a status and never touch the files.
+TEST_F(DataFileTest, BadPointersGiveAStatus) {
+    const std::string data = "A,B,C,*****\r\nD,E,F,*****\r\n";
+    const std::pair<std::int32_t, int> cases[] = {
+        {13, 0}, {5, 1}, {-4, 1}, {26, 1}, {1000, 1}, {12, 1},
+    };
+    for (const auto& [offset, status] : cases) {
+        SCOPED_TRACE(offset);
+        put_file("SURVEY.RSD", data);
+        put_file("SURVEY.EPS", pointer_bytes({0, offset}));
+        std::int32_t length = 0;
+        EXPECT_EQ(read_id(2, length), status);
+        EXPECT_EQ(file_bytes("SURVEY.RSD"), data);
+    }
+    std::int32_t length = 0;
+    EXPECT_EQ(read_id(3, length), 100);
+    EXPECT_EQ(read_id(0, length), 100);
+    put_file("SURVEY.EPS", pointer_bytes({0}) + "\x01\x02");  // a torn last entry
+    EXPECT_EQ(read_id(2, length), 100);
+    EXPECT_EQ(count_records(), 1);
+}
+
+TEST_F(DataFileTest, LoadRecordReportsEachStatus) {
+    put_file("SURVEY.RSD", "A,B,C,*****\r\nD,E,F,*****\r\n");
+    put_file("SURVEY.EPS", pointer_bytes({0, 5}));
+    const std::string rsd = file_bytes("SURVEY.RSD");
+    struct Case {
+        std::int32_t id, id_after;
+        bool ok;
+        const char* shown;  // empty: no message
+    };
+    const Case cases[] = {
+        {1, 1, true, ""},
+        {-3, 1, true, ""},
+        {7, 3, true, ""},  // beyond the count: the next new record
+        {2, 2, false, "C:\\SURVEY.EPS と C:\\SURVEY.RSD の関係が変です。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        std::int32_t id = c.id, length = -1;
+        bool ok = !c.ok;
+        const auto pages = capture_pages([&] { load_record(record_values, id, length, ok); });
+        EXPECT_EQ(ok, c.ok);
+        EXPECT_EQ(id, c.id_after);
+        EXPECT_TRUE(any_page_shows(pages, "データ読み込み中"));
+        if (*c.shown) EXPECT_TRUE(any_page_shows(pages, c.shown));
+        EXPECT_FALSE(data_set.open);
+        EXPECT_FALSE(any_page_shows({pages.back()}, "データ読み込み中"));  // the window is gone again
+    }
+    std::int32_t id = 9, length = -1;
+    bool ok = false;
+    load_record(record_values, id, length, ok);
+    EXPECT_EQ(length, 0);
+    EXPECT_EQ(values_of(4), (std::vector<std::string>{"", "", "", "*****"}));
+    EXPECT_EQ(file_bytes("SURVEY.RSD"), rsd);
+
+    set_memory_budget(pc98().mem_used);
+    id = 1;
+    auto pages = capture_pages([&] { load_record(record_values, id, length, ok); });
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(any_page_shows(pages, "メモリが足りません。データを読み込めません。"));
+    set_memory_budget(1 << 20);
+
+    definition.data_file_path = "C:\\NODIR\\SURVEY.RSD";
+    pages = capture_pages([&] { load_record(record_values, id, length, ok); });
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(any_page_shows(pages, "データファイルをオープンできません。"));
+}
+
+TEST_F(DataFileTest, WritesThatCannotBeDoneChangeNothing) {
+    const std::string data = "A,,BC,*****\r\n";
+    auto reset_files = [&] {
+        put_file("SURVEY.RSD", data);
+        put_file("SURVEY.EPS", pointer_bytes({0}));
+        data_drive_free = 0;
+    };
+    reset_files();
+    // 19 bytes are needed for the moved record: 12 of values and separators, 5 of cushion, CR LF.
+    set_free_space_override('C', 18);
+    bool ok = true;
+    auto pages = capture_pages([&] { ok = write_values(1, {"ABCDE", "XY", "BC"}, 12); });
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(any_page_shows(pages, "C ドライブの容量が足りなくなりました。データを保存できません。"));
+    EXPECT_EQ(file_bytes("SURVEY.RSD"), data);
+    EXPECT_EQ(pointer_entries(), (std::vector<std::int32_t>{0}));
+
+    // The free space is measured once and lowered by every append.
+    reset_files();
+    set_free_space_override('C', 30);
+    EXPECT_TRUE(write_values(2, {"1", "2", "3"}, 0));  // 13 bytes: 17 left
+    EXPECT_TRUE(write_values(3, {"1", "2", "3"}, 0));  // 4 left
+    set_free_space_override('C', 1000);                // not measured again within the job
+    pages = capture_pages([&] { ok = write_values(4, {"1", "2", "3"}, 0); });
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(data_drive_free, 4u);
+    EXPECT_EQ(count_records(), 3);
+
+    // IDs beyond the next new one would leave a gap in the pointer file.
+    reset_files();
+    EXPECT_FALSE(write_values(3, {"1", "2", "3"}, 0));
+    EXPECT_FALSE(write_values(0, {"1", "2", "3"}, 0));
+    EXPECT_EQ(file_bytes("SURVEY.RSD"), data);
+    EXPECT_EQ(file_bytes("SURVEY.EPS"), pointer_bytes({0}));
+
+    // No memory for the cushion of an in-place rewrite.
+    reset_files();
+    set_values({"A", "B", "C"});
+    set_memory_budget(pc98().mem_used);
+    pages = capture_pages([&] { save_record(record_values, 1, 12, ok); });
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(any_page_shows(pages, "メモリが足りません。"));
+    EXPECT_EQ(file_bytes("SURVEY.RSD"), data);
+    set_memory_budget(1 << 20);
+
+    definition.pointer_file_path = "C:\\NODIR\\SURVEY.EPS";
+    pages = capture_pages([&] { save_record(record_values, 1, 12, ok); });
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(any_page_shows(pages, "データファイルをオープンできません。"));
+}
+
+// A rewrite never spills over the next record or starts a record in the middle of a line, even when the
+// record or the length it is given is wrong.
+TEST_F(DataFileTest, RewritesOfDamagedRecordsMoveSafely) {
+    const std::string second = "D,E,F,*****\r\n";
+    struct Case {
+        const char* name;
+        std::string first;
+        std::int32_t old_length;  // 0: the length read_record gives
+        std::string data_after;
+    };
+    const Case cases[] = {
+        {"a record with more fields than items", "A,B,C,**,X\r\n", 0, marker + "C,**,X\r\n" + second + "A,B,,*****\r\n"},
+        {"a length beyond the record", "A,B,C,*****\r\n", 20, marker + "C,*****\r\n" + second + "A,B,,*****\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        put_file("SURVEY.RSD", c.first + second);
+        put_file("SURVEY.EPS", pointer_bytes({0, static_cast<std::int32_t>(c.first.size())}));
+        std::int32_t length = 0;
+        ASSERT_EQ(read_id(1, length), 0);
+        ASSERT_TRUE(write_values(1, {"A", "B", ""}, c.old_length ? c.old_length : length));
+        EXPECT_EQ(file_bytes("SURVEY.RSD"), c.data_after);
+        EXPECT_EQ(read_id(2, length), 0);
+        EXPECT_EQ(values_of(3), (std::vector<std::string>{"D", "E", "F"}));
+        EXPECT_EQ(read_id(1, length), 0);
+        EXPECT_EQ(values_of(3), (std::vector<std::string>{"A", "B", ""}));
+    }
+
+    // The last record lacks its CR LF: an append puts the CR LF in first.
+    put_file("SURVEY.RSD", "A,B,C,**");
+    put_file("SURVEY.EPS", pointer_bytes({0}));
+    ASSERT_TRUE(write_values(2, {"D", "E", "F"}, 0));
+    EXPECT_EQ(file_bytes("SURVEY.RSD"), "A,B,C,**\r\n" + second);
+    EXPECT_EQ(pointer_entries(), (std::vector<std::int32_t>{0, 10}));
+    std::int32_t length = 0;
+    EXPECT_EQ(read_id(2, length), 0);
+    EXPECT_EQ(values_of(3), (std::vector<std::string>{"D", "E", "F"}));
+}
+
+}  // namespace
+}  // namespace talyx::testing_datastore

@@ -1,0 +1,94 @@
+// Every write of a record rewrite, move and append fails in turn: the pointer entries still lead to
+// complete records, and the record under the ID is the old one or the new one.
+#include "datastore_fixture.h"
+#include "screen_capture.h"
+
+namespace talyx::testing_datastore {
+namespace {
+
+class WriteFaultTest : public DataStoreTest {
+protected:
+    const std::string first = "A,,BC,*****\r\n";
+    const std::string second = "Q,R,S,*****\r\n";
+
+    void SetUp() override {
+        DataStoreTest::SetUp();
+        use_layout(3, ',', 5);
+    }
+    void reset_files() {
+        put_file("SURVEY.RSD", first + second);
+        put_file("SURVEY.EPS", pointer_bytes({0, 13}));
+        data_drive_free = 0;
+        clear_faults();
+    }
+    // Every entry points at the first byte of a record that ends in CR LF.
+    void expect_sound_pointers() {
+        const std::string data = file_bytes("SURVEY.RSD");
+        for (std::int32_t p : pointer_entries()) {
+            SCOPED_TRACE(p);
+            ASSERT_GE(p, 0);
+            ASSERT_LT(static_cast<std::size_t>(p), data.size());
+            EXPECT_TRUE(p == 0 || data[static_cast<std::size_t>(p) - 1] == '\n');
+            EXPECT_NE(data.substr(static_cast<std::size_t>(p), 4), "\xBA\xDE\xD0\x24");
+            const std::size_t cr = data.find('\r', static_cast<std::size_t>(p));
+            ASSERT_NE(cr, std::string::npos);
+            EXPECT_EQ(data.substr(cr, 2), "\r\n");
+        }
+    }
+};
+
+struct Scenario {
+    const char* name;
+    std::int32_t id;
+    std::vector<std::string> values;
+    std::vector<std::string> old_values;  // empty: a new record
+};
+
+TEST_F(WriteFaultTest, EachFailedWriteLeavesTheOldOrTheNewRecord) {
+    const Scenario scenarios[] = {
+        {"in place", 1, {"AB", "X", "BC"}, {"A", "", "BC"}},
+        {"moved", 1, {"ABCDE", "XY", "BC"}, {"A", "", "BC"}},
+        {"appended", 3, {"N", "E", "W"}, {}},
+    };
+    for (const Scenario& s : scenarios) {
+        for (FaultOp op : {FaultOp::write, FaultOp::flush}) {
+            // A clean run counts the operations of this kind the write makes.
+            reset_files();
+            ASSERT_TRUE(write_values(s.id, s.values, s.old_values.empty() ? 0 : 12));
+            const int calls = fault_op_count(op);
+            ASSERT_GT(calls, 0);
+            for (int nth = 1; nth <= calls; ++nth) {
+                SCOPED_TRACE(std::string(s.name) + (op == FaultOp::write ? " write " : " flush ") + std::to_string(nth));
+                reset_files();
+                inject_fault(op, nth, io::disk_write_error);
+                EXPECT_FALSE(write_values(s.id, s.values, s.old_values.empty() ? 0 : 12));
+                clear_faults();
+                expect_sound_pointers();
+
+                std::int32_t length = 0;
+                const int status = read_id(s.id, length);
+                if (s.old_values.empty() && status == 100) continue;  // the new record was not added
+                ASSERT_EQ(status, 0);
+                const std::vector<std::string> got = values_of(3);
+                EXPECT_TRUE(got == s.values || got == s.old_values) << got[0] << "," << got[1] << "," << got[2];
+                EXPECT_EQ(read_id(2, length), 0);
+                EXPECT_EQ(values_of(3), (std::vector<std::string>{"Q", "R", "S"}));
+            }
+        }
+    }
+}
+
+// A failed append leaves the data file as it was, so a later append starts at a record boundary.
+TEST_F(WriteFaultTest, FailedAppendLeavesNoPartialCopy) {
+    for (FaultOp op : {FaultOp::write, FaultOp::flush}) {
+        reset_files();
+        inject_fault(op, 1, io::disk_write_error);
+        EXPECT_FALSE(write_values(1, {"ABCDE", "XY", "BC"}, 12));
+        clear_faults();
+        EXPECT_EQ(file_bytes("SURVEY.RSD"), first + second);
+        EXPECT_EQ(file_bytes("SURVEY.EPS"), pointer_bytes({0, 13}));
+    }
+}
+
+}  // namespace
+}  // namespace talyx::testing_datastore

@@ -24,9 +24,10 @@ using namespace talyx;
 constexpr int record_total = 100000;
 constexpr int items = 40;
 
-// A data set of record_total records: values of 1 to 6 bytes, the last quarter of them moved to the end
-// of the data file (so the reader also follows pointers that jump).
-std::filesystem::path make_data_set() {
+// A data set of record_total records with values of 1 to 6 bytes. With moved_every > 0 every such
+// record has been rewritten longer: its old copy is marked and the live copy lies at the end of the
+// data file, so the reader follows pointers that jump back and forth.
+std::filesystem::path make_data_set(int moved_every) {
     std::filesystem::path dir = std::filesystem::temp_directory_path() / ("talyx_bench_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     std::string data;
@@ -44,7 +45,7 @@ std::filesystem::path make_data_set() {
             record += ',';
         }
         record += "*****\r\n";
-        if (id % 4 == 3) {
+        if (moved_every > 0 && id % moved_every == moved_every - 1) {
             offsets[static_cast<std::size_t>(id)] = -1 - static_cast<std::int64_t>(moved.size());
             moved += record;
             data += "\xBA\xDE\xD0\x24" + record.substr(4);
@@ -65,7 +66,7 @@ std::filesystem::path make_data_set() {
 }
 
 void read_records_by_id(benchmark::State& state) {
-    const std::filesystem::path dir = make_data_set();
+    const std::filesystem::path dir = make_data_set(static_cast<int>(state.range(0)));
     set_drive_map({{'C', dir.string(), false}});
     current_target = "C:\\BENCH.EDF";
     definition.item_count = items;
@@ -104,4 +105,5 @@ void read_records_by_id(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(read_records_by_id)->Unit(benchmark::kMillisecond);
+// Argument: every how many records one was moved (0: none, the file in ID order).
+BENCHMARK(read_records_by_id)->Arg(0)->Arg(100)->Arg(10)->Unit(benchmark::kMillisecond);

@@ -82,13 +82,7 @@ void read_record(ItemTable& values, std::int32_t id, std::int32_t& length, int& 
     status = record_status::read;
     length = 0;
     const int n = definition.item_count;
-    bool short_of_memory = false;
-    for (int i = 1; i <= n + 1; ++i) {
-        if (fetch_text(values, i).empty()) continue;
-        bool ok = true;
-        store_text(values, i, {}, ok);
-        if (!ok) short_of_memory = true;
-    }
+    bool short_of_memory = !empty_slots(values, 1, n + 1);
 
     std::int32_t p = 0;
     int rc = read_pointer_entry(id, p);
@@ -123,18 +117,20 @@ void read_record(ItemTable& values, std::int32_t id, std::int32_t& length, int& 
     }
     data_set.known_lf = -1;
 
-    std::string& value = data_set.value;
-    value.clear();
+    // The value being collected: at most 255 bytes are kept, the rest of a longer one is counted only.
+    char value[max_text_length];
+    std::size_t value_length = 0;
     const std::uint8_t separator = env.separator;
     int i = 1;
     std::int32_t counted = 0;
     bool after_cr = false;
     bool first = true;
+    HeapTally tally = open_tally();
     auto store_value = [&]() {
         bool ok = true;
-        store_text(values, i, value, ok);
+        store_text(values, i, std::string_view(value, value_length), ok, tally);
         if (!ok) short_of_memory = true;
-        value.clear();
+        value_length = 0;
         ++i;
         return ok && i <= n + 1;  // false: the record ends here
     };
@@ -143,7 +139,7 @@ void read_record(ItemTable& values, std::int32_t id, std::int32_t& length, int& 
         rc = file_read_byte(f, b);
         if (rc == io::read_past_end) {  // the end of the file ends the record; nothing at all is no record
             if (first) status = record_status::not_at_record_start;
-            else if (!value.empty()) store_value();  // a last record without its CR LF keeps its last value
+            else if (value_length > 0) store_value();  // a last record without its CR LF keeps its last value
             break;
         }
         if (rc != io::ok) {
@@ -158,8 +154,8 @@ void read_record(ItemTable& values, std::int32_t id, std::int32_t& length, int& 
             } else if (b == cr) {
                 store_value();
                 break;
-            } else if (value.size() < max_text_length) {
-                value.push_back(static_cast<char>(b));
+            } else if (value_length < max_text_length) {
+                value[value_length++] = static_cast<char>(b);
             }
         } else {
             if (b == lf && after_cr) {
@@ -170,11 +166,12 @@ void read_record(ItemTable& values, std::int32_t id, std::int32_t& length, int& 
             after_cr = b == cr;
             if (b == cr) {
                 if (!store_value()) break;
-            } else if (value.size() < max_text_length) {
-                value.push_back(static_cast<char>(b));
+            } else if (value_length < max_text_length) {
+                value[value_length++] = static_cast<char>(b);
             }
         }
     }
+    settle_tally(tally);
     length = counted;
     if (short_of_memory) status = record_status::short_of_memory;
 }

@@ -16,7 +16,6 @@ struct DataSet {
     DosFile pointers;
     DosFile data;
     bool open = false;
-    std::string value;              // the value being collected by the record reader
     std::int64_t known_lf = -1;     // offset of an LF the reader has just passed (-1: none known)
 };
 inline DataSet data_set;

@@ -12,13 +12,14 @@ const std::string empty_text;
 bool slot_in_range(int slot) { return slot >= 1 && slot <= table_slots; }
 }  // namespace
 
-void store_text(ItemTable& table, int slot, std::string_view text, bool& ok) {
+void store_text(ItemTable& table, int slot, std::string_view text, bool& ok, HeapTally& tally) {
     ok = true;
     if (!slot_in_range(slot)) {
         ok = false;
         return;
     }
-    if (mem_free() < node_bytes) {  // not even the first node: the slot stays as it was
+    const std::int64_t free_bytes = tally.free_bytes;
+    if (free_bytes < node_bytes) {  // not even the first node: the slot stays as it was
         ok = false;
         return;
     }
@@ -32,7 +33,7 @@ void store_text(ItemTable& table, int slot, std::string_view text, bool& ok) {
     int stored_pieces = pieces;
     if (pieces > 0) {
         const int chain = std::max(held, 1);
-        const std::int64_t spare_nodes = (mem_free() - (held == 0 ? node_bytes : 0)) / node_bytes;
+        const std::int64_t spare_nodes = (free_bytes - (held == 0 ? node_bytes : 0)) / node_bytes;
         const int wanted = pieces + 1 - chain;  // nodes to allocate, the spare one included
         if (wanted > spare_nodes) {
             stored_pieces = chain + static_cast<int>(spare_nodes);
@@ -40,23 +41,50 @@ void store_text(ItemTable& table, int slot, std::string_view text, bool& ok) {
         }
     }
     // What is left is a chain of exactly stored_pieces nodes (the spare and any surplus are freed).
-    const int delta = stored_pieces - held;
-    if (delta > 0) {
-        if (!mem_take(static_cast<std::int64_t>(delta) * node_bytes)) {  // cannot happen after the test above
-            ok = false;
-            return;
-        }
-    } else if (delta < 0) {
-        mem_give(static_cast<std::int64_t>(-delta) * node_bytes);
-    }
+    const std::int64_t delta = static_cast<std::int64_t>(stored_pieces - held) * node_bytes;
+    tally.free_bytes -= delta;
+    tally.taken += delta;
     const std::size_t kept = std::min(text.size(), static_cast<std::size_t>(stored_pieces) * node_text_bytes);
     table.text[static_cast<std::size_t>(slot)].assign(text.data(), kept);
     table.nodes[static_cast<std::size_t>(slot)] = static_cast<std::uint16_t>(stored_pieces);
 }
 
+HeapTally open_tally() { return HeapTally{mem_free(), 0}; }
+
+void settle_tally(HeapTally& tally) {
+    if (tally.taken > 0) mem_take(tally.taken);  // within the free bytes counted at the start
+    else if (tally.taken < 0) mem_give(-tally.taken);
+    tally = open_tally();
+}
+
+void store_text(ItemTable& table, int slot, std::string_view text, bool& ok) {
+    HeapTally tally = open_tally();
+    store_text(table, slot, text, ok, tally);
+    settle_tally(tally);
+}
+
 const std::string& fetch_text(const ItemTable& table, int slot) {
     if (!slot_in_range(slot)) return empty_text;
     return table.text[static_cast<std::size_t>(slot)];
+}
+
+bool empty_slots(ItemTable& table, int first, int last) {
+    first = std::max(first, 1);
+    last = std::min(last, table_slots);
+    if (first > last) return true;
+    // Storing the empty text fails in every slot alike when not one node is free, and succeeds in
+    // every slot otherwise.
+    if (mem_free() < node_bytes) return false;
+    std::int64_t nodes = 0;
+    for (int slot = first; slot <= last; ++slot) {
+        auto& n = table.nodes[static_cast<std::size_t>(slot)];
+        if (n == 0) continue;
+        nodes += n;
+        n = 0;
+        table.text[static_cast<std::size_t>(slot)].clear();
+    }
+    if (nodes > 0) mem_give(nodes * node_bytes);
+    return true;
 }
 
 void clear_table(ItemTable& table) {

@@ -29,8 +29,19 @@ inline ItemTable record_values;       // slot i: the value of item i of the curr
 // free the slot is left as it was; a shortage in the middle leaves the text cut after the last node
 // that could be filled.
 void store_text(ItemTable& table, int slot, std::string_view text, bool& ok);
+// Many stores in a row (the record reader) charge the heap once: open a tally, store through it, settle
+// it. Nothing else may take or give heap memory in between.
+struct HeapTally {
+    std::int64_t free_bytes = 0;  // free heap as the stores so far leave it
+    std::int64_t taken = 0;       // bytes taken by them (negative: given back)
+};
+HeapTally open_tally();
+void store_text(ItemTable& table, int slot, std::string_view text, bool& ok, HeapTally& tally);
+void settle_tally(HeapTally& tally);
 // The text of a slot (empty for an empty slot or a slot outside 1..513). Valid until the slot is stored again.
 const std::string& fetch_text(const ItemTable& table, int slot);
+// Stores the empty text into slots first..last; false when memory ran short (then nothing changed).
+bool empty_slots(ItemTable& table, int first, int last);
 // Marks all slots empty without giving their nodes back: for use right after the heap was returned to
 // its mark (the main loop does this before every job).
 void clear_table(ItemTable& table);

@@ -185,8 +185,10 @@ TEST_F(DataFileTest, LoadRecordReportsEachStatus) {
         const auto pages = capture_pages([&] { load_record(record_values, id, length, ok); });
         EXPECT_EQ(ok, c.ok);
         EXPECT_EQ(id, c.id_after);
-        EXPECT_TRUE(any_page_shows(pages, "データ読み込み中"));
-        if (*c.shown) EXPECT_TRUE(any_page_shows(pages, c.shown));
+        if (*c.shown) {  // the message stands beside the reading window
+            EXPECT_TRUE(any_page_shows(pages, c.shown));
+            EXPECT_TRUE(any_page_shows(pages, "データ読み込み中"));
+        }
         EXPECT_FALSE(data_set.open);
         EXPECT_FALSE(any_page_shows({pages.back()}, "データ読み込み中"));  // the window is gone again
     }

@@ -1,5 +1,4 @@
 #include "datastore_fixture.h"
-#include "screen_capture.h"
 
 namespace talyx::testing_datastore {
 namespace {
@@ -19,8 +18,8 @@ TEST_F(DataFileTest, OpenCreatesMissingFilesEmpty) {
     open_data_set(ok);
     EXPECT_TRUE(ok);
     close_data_set();
-    EXPECT_EQ(file_bytes("SURVEY.RSD"), "");
-    EXPECT_EQ(file_bytes("SURVEY.EPS"), "");
+    EXPECT_EQ(get("SURVEY.RSD"), "");
+    EXPECT_EQ(get("SURVEY.EPS"), "");
     EXPECT_EQ(count_records(), 0);
 
     definition.data_file_path = "C:\\NODIR\\SURVEY.RSD";
@@ -30,10 +29,10 @@ TEST_F(DataFileTest, OpenCreatesMissingFilesEmpty) {
 }
 
 TEST_F(DataFileTest, NewRecordsAreAppendedWithAFullCushion) {
-    put_file("SURVEY.RSD", "X,Y,Z,*****\r\n");
-    put_file("SURVEY.EPS", pointer_bytes({0}));
+    put("SURVEY.RSD", "X,Y,Z,*****\r\n");
+    put("SURVEY.EPS", pointer_bytes({0}));
     ASSERT_TRUE(write_values(2, {"A", "", "BC"}, 0));
-    EXPECT_EQ(file_bytes("SURVEY.RSD"), "X,Y,Z,*****\r\nA,,BC,*****\r\n");
+    EXPECT_EQ(get("SURVEY.RSD"), "X,Y,Z,*****\r\nA,,BC,*****\r\n");
     EXPECT_EQ(pointer_entries(), (std::vector<std::int32_t>{0, 13}));
     EXPECT_EQ(count_records(), 2);
 
@@ -62,14 +61,14 @@ TEST_F(DataFileTest, RewritesStayInPlaceOrMove) {
     };
     for (const Rewrite& c : cases) {
         SCOPED_TRACE(c.name);
-        put_file("SURVEY.RSD", first + second);
-        put_file("SURVEY.EPS", pointer_bytes({0, 13}));
+        put("SURVEY.RSD", first + second);
+        put("SURVEY.EPS", pointer_bytes({0, 13}));
         data_drive_free = 0;
         std::int32_t length = 0;
         ASSERT_EQ(read_id(1, length), 0);
         ASSERT_EQ(length, 12);
         ASSERT_TRUE(write_values(1, c.values, length));
-        EXPECT_EQ(file_bytes("SURVEY.RSD"), c.data_after);
+        EXPECT_EQ(get("SURVEY.RSD"), c.data_after);
         EXPECT_EQ(pointer_entries(), c.pointers_after);
         EXPECT_EQ(read_id(1, length), 0);
         std::vector<std::string> expected = c.values;
@@ -80,14 +79,14 @@ TEST_F(DataFileTest, RewritesStayInPlaceOrMove) {
 }
 
 TEST_F(DataFileTest, ShortRecordMovesWithoutAMarker) {
-    put_file("SURVEY.RSD", "\r\n");  // a record of only its CR: length 1
-    put_file("SURVEY.EPS", pointer_bytes({0}));
+    put("SURVEY.RSD", "\r\n");  // a record of only its CR: length 1
+    put("SURVEY.EPS", pointer_bytes({0}));
     std::int32_t length = 0;
     ASSERT_EQ(read_id(1, length), 0);
     EXPECT_EQ(length, 1);
     EXPECT_EQ(values_of(4), (std::vector<std::string>{"", "", "", ""}));
     ASSERT_TRUE(write_values(1, {"A", "B", "C"}, length));
-    EXPECT_EQ(file_bytes("SURVEY.RSD"), "\r\nA,B,C,*****\r\n");
+    EXPECT_EQ(get("SURVEY.RSD"), "\r\nA,B,C,*****\r\n");
     EXPECT_EQ(pointer_entries(), (std::vector<std::int32_t>{2}));
 }
 
@@ -113,13 +112,13 @@ TEST_F(DataFileTest, ReadingFollowsTheSeparatorRules) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         use_layout(c.items, c.separator, 2);
-        put_file("SURVEY.RSD", c.data);
-        put_file("SURVEY.EPS", pointer_bytes({0}));
+        put("SURVEY.RSD", c.data);
+        put("SURVEY.EPS", pointer_bytes({0}));
         std::int32_t length = 0;
         EXPECT_EQ(read_id(1, length), 0);
         EXPECT_EQ(length, c.length);
         EXPECT_EQ(values_of(c.items + 1), c.values);
-        EXPECT_EQ(file_bytes("SURVEY.RSD"), c.data);
+        EXPECT_EQ(get("SURVEY.RSD"), c.data);
     }
 }
 
@@ -127,7 +126,7 @@ TEST_F(DataFileTest, RecordsWithSeparatorCrReadOneAfterAnother) {
     use_layout(2, '\r', 2);
     ASSERT_TRUE(write_values(1, {"A", "B"}, 0));
     ASSERT_TRUE(write_values(2, {"C", ""}, 0));
-    EXPECT_EQ(file_bytes("SURVEY.RSD"), "A\rB\r**\r\nC\r\r**\r\n");
+    EXPECT_EQ(get("SURVEY.RSD"), "A\rB\r**\r\nC\r\r**\r\n");
     bool ok = false;
     open_data_set(ok);
     std::int32_t length = 0;
@@ -149,24 +148,24 @@ TEST_F(DataFileTest, BadPointersGiveAStatus) {
     };
     for (const auto& [offset, status] : cases) {
         SCOPED_TRACE(offset);
-        put_file("SURVEY.RSD", data);
-        put_file("SURVEY.EPS", pointer_bytes({0, offset}));
+        put("SURVEY.RSD", data);
+        put("SURVEY.EPS", pointer_bytes({0, offset}));
         std::int32_t length = 0;
         EXPECT_EQ(read_id(2, length), status);
-        EXPECT_EQ(file_bytes("SURVEY.RSD"), data);
+        EXPECT_EQ(get("SURVEY.RSD"), data);
     }
     std::int32_t length = 0;
     EXPECT_EQ(read_id(3, length), 100);
     EXPECT_EQ(read_id(0, length), 100);
-    put_file("SURVEY.EPS", pointer_bytes({0}) + "\x01\x02");  // a torn last entry
+    put("SURVEY.EPS", pointer_bytes({0}) + "\x01\x02");  // a torn last entry
     EXPECT_EQ(read_id(2, length), 100);
     EXPECT_EQ(count_records(), 1);
 }
 
 TEST_F(DataFileTest, LoadRecordReportsEachStatus) {
-    put_file("SURVEY.RSD", "A,B,C,*****\r\nD,E,F,*****\r\n");
-    put_file("SURVEY.EPS", pointer_bytes({0, 5}));
-    const std::string rsd = file_bytes("SURVEY.RSD");
+    put("SURVEY.RSD", "A,B,C,*****\r\nD,E,F,*****\r\n");
+    put("SURVEY.EPS", pointer_bytes({0, 5}));
+    const std::string rsd = get("SURVEY.RSD");
     struct Case {
         std::int32_t id, id_after;
         bool ok;
@@ -182,51 +181,54 @@ TEST_F(DataFileTest, LoadRecordReportsEachStatus) {
         SCOPED_TRACE(c.id);
         std::int32_t id = c.id, length = -1;
         bool ok = !c.ok;
-        const auto pages = capture_pages([&] { load_record(record_values, id, length, ok); });
+        auto load = [&] { load_record(record_values, id, length, ok); };
+        if (*c.shown) {  // the message stands beside the reading window
+            const std::string page = page_at_key_wait(load);
+            EXPECT_TRUE(shows(page, c.shown)) << page;
+            EXPECT_TRUE(shows(page, "データ読み込み中")) << page;
+        } else {
+            load();
+        }
         EXPECT_EQ(ok, c.ok);
         EXPECT_EQ(id, c.id_after);
-        if (*c.shown) {  // the message stands beside the reading window
-            EXPECT_TRUE(any_page_shows(pages, c.shown));
-            EXPECT_TRUE(any_page_shows(pages, "データ読み込み中"));
-        }
         EXPECT_FALSE(data_set.open);
-        EXPECT_FALSE(any_page_shows({pages.back()}, "データ読み込み中"));  // the window is gone again
+        EXPECT_FALSE(shows(test::screen_text(), "データ読み込み中"));  // the window is gone again
     }
     std::int32_t id = 9, length = -1;
     bool ok = false;
     load_record(record_values, id, length, ok);
     EXPECT_EQ(length, 0);
     EXPECT_EQ(values_of(4), (std::vector<std::string>{"", "", "", "*****"}));
-    EXPECT_EQ(file_bytes("SURVEY.RSD"), rsd);
+    EXPECT_EQ(get("SURVEY.RSD"), rsd);
 
     set_memory_budget(pc98().mem_used);
     id = 1;
-    auto pages = capture_pages([&] { load_record(record_values, id, length, ok); });
+    std::string page = page_at_key_wait([&] { load_record(record_values, id, length, ok); });
     EXPECT_FALSE(ok);
-    EXPECT_TRUE(any_page_shows(pages, "メモリが足りません。データを読み込めません。"));
+    EXPECT_TRUE(shows(page, "メモリが足りません。データを読み込めません。")) << page;
     set_memory_budget(1 << 20);
 
     definition.data_file_path = "C:\\NODIR\\SURVEY.RSD";
-    pages = capture_pages([&] { load_record(record_values, id, length, ok); });
+    page = page_at_key_wait([&] { load_record(record_values, id, length, ok); });
     EXPECT_FALSE(ok);
-    EXPECT_TRUE(any_page_shows(pages, "データファイルをオープンできません。"));
+    EXPECT_TRUE(shows(page, "データファイルをオープンできません。")) << page;
 }
 
 TEST_F(DataFileTest, WritesThatCannotBeDoneChangeNothing) {
     const std::string data = "A,,BC,*****\r\n";
     auto reset_files = [&] {
-        put_file("SURVEY.RSD", data);
-        put_file("SURVEY.EPS", pointer_bytes({0}));
+        put("SURVEY.RSD", data);
+        put("SURVEY.EPS", pointer_bytes({0}));
         data_drive_free = 0;
     };
     reset_files();
     // 19 bytes are needed for the moved record: 12 of values and separators, 5 of cushion, CR LF.
     set_free_space_override('C', 18);
     bool ok = true;
-    auto pages = capture_pages([&] { ok = write_values(1, {"ABCDE", "XY", "BC"}, 12); });
+    std::string page = page_at_key_wait([&] { ok = write_values(1, {"ABCDE", "XY", "BC"}, 12); });
     EXPECT_FALSE(ok);
-    EXPECT_TRUE(any_page_shows(pages, "C ドライブの容量が足りなくなりました。データを保存できません。"));
-    EXPECT_EQ(file_bytes("SURVEY.RSD"), data);
+    EXPECT_TRUE(shows(page, "C ドライブの容量が足りなくなりました。データを保存できません。")) << page;
+    EXPECT_EQ(get("SURVEY.RSD"), data);
     EXPECT_EQ(pointer_entries(), (std::vector<std::int32_t>{0}));
 
     // The free space is measured once and lowered by every append.
@@ -235,7 +237,7 @@ TEST_F(DataFileTest, WritesThatCannotBeDoneChangeNothing) {
     EXPECT_TRUE(write_values(2, {"1", "2", "3"}, 0));  // 13 bytes: 17 left
     EXPECT_TRUE(write_values(3, {"1", "2", "3"}, 0));  // 4 left
     set_free_space_override('C', 1000);                // not measured again within the job
-    pages = capture_pages([&] { ok = write_values(4, {"1", "2", "3"}, 0); });
+    page_at_key_wait([&] { ok = write_values(4, {"1", "2", "3"}, 0); });
     EXPECT_FALSE(ok);
     EXPECT_EQ(data_drive_free, 4u);
     EXPECT_EQ(count_records(), 3);
@@ -244,23 +246,24 @@ TEST_F(DataFileTest, WritesThatCannotBeDoneChangeNothing) {
     reset_files();
     EXPECT_FALSE(write_values(3, {"1", "2", "3"}, 0));
     EXPECT_FALSE(write_values(0, {"1", "2", "3"}, 0));
-    EXPECT_EQ(file_bytes("SURVEY.RSD"), data);
-    EXPECT_EQ(file_bytes("SURVEY.EPS"), pointer_bytes({0}));
+    EXPECT_EQ(get("SURVEY.RSD"), data);
+    EXPECT_EQ(get("SURVEY.EPS"), pointer_bytes({0}));
 
     // No memory for the cushion of an in-place rewrite.
     reset_files();
     set_values({"A", "B", "C"});
     set_memory_budget(pc98().mem_used);
-    pages = capture_pages([&] { save_record(record_values, 1, 12, ok); });
+    const int beeps_before = test::beeps();
+    save_record(record_values, 1, 12, ok);  // a notice of a second ('W'): no key wait
     EXPECT_FALSE(ok);
-    EXPECT_TRUE(any_page_shows(pages, "メモリが足りません。"));
-    EXPECT_EQ(file_bytes("SURVEY.RSD"), data);
+    EXPECT_EQ(test::beeps(), beeps_before + 1);
+    EXPECT_EQ(get("SURVEY.RSD"), data);
     set_memory_budget(1 << 20);
 
     definition.pointer_file_path = "C:\\NODIR\\SURVEY.EPS";
-    pages = capture_pages([&] { save_record(record_values, 1, 12, ok); });
+    page = page_at_key_wait([&] { save_record(record_values, 1, 12, ok); });
     EXPECT_FALSE(ok);
-    EXPECT_TRUE(any_page_shows(pages, "データファイルをオープンできません。"));
+    EXPECT_TRUE(shows(page, "データファイルをオープンできません。")) << page;
 }
 
 // A rewrite never spills over the next record or starts a record in the middle of a line, even when the
@@ -279,12 +282,12 @@ TEST_F(DataFileTest, RewritesOfDamagedRecordsMoveSafely) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        put_file("SURVEY.RSD", c.first + second);
-        put_file("SURVEY.EPS", pointer_bytes({0, static_cast<std::int32_t>(c.first.size())}));
+        put("SURVEY.RSD", c.first + second);
+        put("SURVEY.EPS", pointer_bytes({0, static_cast<std::int32_t>(c.first.size())}));
         std::int32_t length = 0;
         ASSERT_EQ(read_id(1, length), 0);
         ASSERT_TRUE(write_values(1, {"A", "B", ""}, c.old_length ? c.old_length : length));
-        EXPECT_EQ(file_bytes("SURVEY.RSD"), c.data_after);
+        EXPECT_EQ(get("SURVEY.RSD"), c.data_after);
         EXPECT_EQ(read_id(2, length), 0);
         EXPECT_EQ(values_of(3), (std::vector<std::string>{"D", "E", "F"}));
         EXPECT_EQ(read_id(1, length), 0);
@@ -292,10 +295,10 @@ TEST_F(DataFileTest, RewritesOfDamagedRecordsMoveSafely) {
     }
 
     // The last record lacks its CR LF: an append puts the CR LF in first.
-    put_file("SURVEY.RSD", "A,B,C,**");
-    put_file("SURVEY.EPS", pointer_bytes({0}));
+    put("SURVEY.RSD", "A,B,C,**");
+    put("SURVEY.EPS", pointer_bytes({0}));
     ASSERT_TRUE(write_values(2, {"D", "E", "F"}, 0));
-    EXPECT_EQ(file_bytes("SURVEY.RSD"), "A,B,C,**\r\n" + second);
+    EXPECT_EQ(get("SURVEY.RSD"), "A,B,C,**\r\n" + second);
     EXPECT_EQ(pointer_entries(), (std::vector<std::int32_t>{0, 10}));
     std::int32_t length = 0;
     EXPECT_EQ(read_id(2, length), 0);

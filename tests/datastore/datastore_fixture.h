@@ -7,11 +7,11 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <functional>
 #include <vector>
 
-#include <unistd.h>
-
 #include "console/dos_files.h"
+#include "console/dos_fixture.h"
 #include "console/platform.h"
 #include "console/sjis.h"
 #include "datastore/data_file.h"
@@ -19,22 +19,15 @@
 #include "datastore/item_tables.h"
 #include "shell/environment.h"
 #include "shell/program_state.h"
+#include "support/session.h"
 
 namespace talyx::testing_datastore {
 
-class DataStoreTest : public ::testing::Test {
+class DataStoreTest : public DosDriveTest {
 protected:
-    std::filesystem::path dir;
-
     void SetUp() override {
-        reset_pc98();
-        static int serial = 0;
-        dir = std::filesystem::temp_directory_path() /
-              ("talyx_datastore_" + std::to_string(::getpid()) + "_" + std::to_string(++serial));
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        set_drive_map({{'C', dir.string(), false}});
-        clear_faults();
+        DosDriveTest::SetUp();
+        test::start_session();
         set_free_space_override('C', 10'000'000);
         data_drive_free = 0;
         record_count = 0;
@@ -50,19 +43,22 @@ protected:
 
     void TearDown() override {
         close_data_set();
-        clear_faults();
         set_free_space_override('C', -1);
-        std::filesystem::remove_all(dir);
+        DosDriveTest::TearDown();
     }
 
-    void put_file(const std::string& name, const std::string& bytes) {
-        std::ofstream(dir / name, std::ios::binary) << bytes;
+    // Runs f, which shows one message box that waits for a key: the shown page at that wait (UTF-8).
+    std::string page_at_key_wait(const std::function<void()>& f) {
+        const int before = test::snapshot_count();
+        test::push_keys("<SNAP><RET>");
+        f();
+        EXPECT_EQ(test::snapshot_count(), before + 1) << "no message box waited for a key";
+        return test::snapshot_count() > before ? test::snapshot(before + 1) : std::string();
     }
-    std::string file_bytes(const std::string& name) {
-        std::ifstream in(dir / name, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    // True when the page (UTF-8) shows the Shift-JIS rendering of the UTF-8 text.
+    static bool shows(const std::string& page, const std::string& utf8) {
+        return page.find(sjis_to_utf8(sj(utf8))) != std::string::npos;
     }
-    bool host_file_exists(const std::string& name) { return std::filesystem::exists(dir / name); }
 
     // A data set of n items with the separator and cushion length, no definition file needed.
     void use_layout(int n, char separator, int cushion) {
@@ -89,7 +85,7 @@ protected:
         return s;
     }
     std::vector<std::int32_t> pointer_entries() {
-        const std::string s = file_bytes("SURVEY.EPS");
+        const std::string s = get("SURVEY.EPS");
         std::vector<std::int32_t> v;
         for (std::size_t k = 0; k + 4 <= s.size(); k += 4) {
             std::uint32_t u = 0;

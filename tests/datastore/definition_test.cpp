@@ -1,5 +1,4 @@
 #include "datastore_fixture.h"
-#include "screen_capture.h"
 
 #include "shell/messages.h"
 
@@ -38,7 +37,7 @@ TEST_F(DefinitionTest, LoadsAndWritesBackByteForByte) {
     for (const RoundTrip& c : cases) {
         SCOPED_TRACE(c.name);
         current_target = "C:\\SURVEY.EDF";
-        put_file("SURVEY.EDF", c.file);
+        put("SURVEY.EDF", c.file);
         load_definition();
         ASSERT_EQ(current_target, "C:\\SURVEY.EDF");
         EXPECT_EQ(definition.item_count, c.items);
@@ -48,13 +47,13 @@ TEST_F(DefinitionTest, LoadsAndWritesBackByteForByte) {
         EXPECT_EQ(definition.data_file_path, "C:\\SURVEY.RSD");
         EXPECT_EQ(definition.pointer_file_path, "C:\\SURVEY.EPS");
         ASSERT_TRUE(write_definition());
-        EXPECT_EQ(file_bytes("SURVEY.EDF"), c.written.empty() ? c.file : c.written);
-        EXPECT_FALSE(host_file_exists("SURVEY.$$D"));
+        EXPECT_EQ(get("SURVEY.EDF"), c.written.empty() ? c.file : c.written);
+        EXPECT_FALSE(host_exists("SURVEY.$$D"));
     }
 }
 
 TEST_F(DefinitionTest, LoadFillsTheTablesAndTheLayoutValues) {
-    put_file("SURVEY.EDF", "\x92\xb2\x8d\xb8\r\n2\r\nQ1\r\n\x96\xbc\x91\x4f\r\n" + attr_csv + "\r\n" + attr_default +
+    put("SURVEY.EDF", "\x92\xb2\x8d\xb8\r\n2\r\nQ1\r\n\x96\xbc\x91\x4f\r\n" + attr_csv + "\r\n" + attr_default +
                                "\r\n5\r\n20\r\n3\r\n\t\r\n\r\n\r\n");
     bool ok = false;
     store_text(item_names, 3, "left from an earlier load", ok);
@@ -72,10 +71,9 @@ TEST_F(DefinitionTest, LoadFillsTheTablesAndTheLayoutValues) {
 
 TEST_F(DefinitionTest, MissingFileDropsTheTargetWithoutAMessage) {
     target_title = "old";
-    const auto pages = capture_pages([] { load_definition(); });
+    load_definition();  // a message box waiting for a key would end the test (no keys)
     EXPECT_EQ(current_target, "");
     EXPECT_EQ(target_title, "");
-    EXPECT_FALSE(any_page_shows(pages, "作業に失敗しました。"));
 }
 
 // Damaged files are refused with message 8, the target is dropped and the file stays as it was.
@@ -102,14 +100,14 @@ TEST_F(DefinitionTest, DamagedFilesAreRefused) {
         target_title = "T";
         env.separator = ',';
         env.cushion_length = 5;
-        put_file("SURVEY.EDF", bytes);
-        const auto pages = capture_pages([] { load_definition(); });
-        EXPECT_TRUE(any_page_shows(pages, "作業に失敗しました。C:\\SURVEY.EDF は扱えません。"));
+        put("SURVEY.EDF", bytes);
+        const std::string page = page_at_key_wait([] { load_definition(); });
+        EXPECT_TRUE(shows(page, "作業に失敗しました。C:\\SURVEY.EDF は扱えません。")) << page;
         EXPECT_EQ(current_target, "");
         EXPECT_EQ(target_title, "");
         EXPECT_EQ(env.separator, ',');
         EXPECT_EQ(env.cushion_length, 5);
-        EXPECT_EQ(file_bytes("SURVEY.EDF"), bytes);
+        EXPECT_EQ(get("SURVEY.EDF"), bytes);
     }
 }
 
@@ -118,13 +116,13 @@ TEST_F(DefinitionTest, DefinitionThatDoesNotFitTheMemoryIsDropped) {
     for (int i = 1; i <= 40; ++i) file += "QUESTION NUMBER " + std::to_string(i) + "\r\n";  // 2 nodes each
     for (int i = 1; i <= 40; ++i) file += attr_default + "\r\n";                             // 1 node each
     file += "20\r\n25\r\n5\r\n,\r\n\r\n\r\n";
-    put_file("SURVEY.EDF", file);
+    put("SURVEY.EDF", file);
     set_memory_budget(pc98().mem_used + 100 * 16);  // 120 nodes are needed
-    const auto pages = capture_pages([] { load_definition(); });
-    EXPECT_TRUE(any_page_shows(pages, "メモリが足りません。C:\\SURVEY.EDF は扱えません。"));
+    const std::string page = page_at_key_wait([] { load_definition(); });
+    EXPECT_TRUE(shows(page, "メモリが足りません。C:\\SURVEY.EDF は扱えません。")) << page;
     EXPECT_EQ(current_target, "");
     EXPECT_EQ(target_title, "");
-    EXPECT_EQ(file_bytes("SURVEY.EDF"), file);
+    EXPECT_EQ(get("SURVEY.EDF"), file);
 
     set_memory_budget(1 << 20);
     release_table(item_names);
@@ -141,7 +139,7 @@ protected:
     const std::string old_file = "OLD\r\n0\r\n1\r\n25\r\n5\r\n,\r\n\r\n\r\n";
     void SetUp() override {
         DefinitionTest::SetUp();
-        put_file("SURVEY.EDF", old_file);
+        put("SURVEY.EDF", old_file);
         load_definition();
         target_title = "NEW TITLE";
         definition.item_count = 1;
@@ -155,15 +153,13 @@ TEST_F(DefinitionWriteTest, TooLittleSpaceWritesNothing) {
     // 31 + 9 (title) + 1 + 8 = 49 bytes expected.
     EXPECT_EQ(definition_size_estimate(), 49);
     set_free_space_override('C', 48);
-    bool ok = true;
-    const auto pages = capture_pages([&] { ok = write_definition(); });
-    EXPECT_FALSE(ok);
-    EXPECT_TRUE(any_page_shows(pages, "ドライブ C の空き容量が少なすぎます。"));
-    EXPECT_EQ(file_bytes("SURVEY.EDF"), old_file);
+    EXPECT_FALSE(write_definition());
+    EXPECT_TRUE(shows(test::screen_text(), "ドライブ C の空き容量が少なすぎます。"));  // left open ('R')
+    EXPECT_EQ(get("SURVEY.EDF"), old_file);
 
     set_free_space_override('C', 49);
     EXPECT_TRUE(write_definition());
-    EXPECT_EQ(file_bytes("SURVEY.EDF"), "NEW TITLE\r\n1\r\nQ\r\n" + attr_default + "\r\n1\r\n25\r\n5\r\n,\r\n\r\n\r\n");
+    EXPECT_EQ(get("SURVEY.EDF"), "NEW TITLE\r\n1\r\nQ\r\n" + attr_default + "\r\n1\r\n25\r\n5\r\n,\r\n\r\n\r\n");
 }
 
 TEST_F(DefinitionWriteTest, FailedWriteKeepsTheOldFile) {
@@ -172,28 +168,26 @@ TEST_F(DefinitionWriteTest, FailedWriteKeepsTheOldFile) {
         SCOPED_TRACE(static_cast<int>(op));
         clear_faults();
         inject_fault(op, 1, io::disk_write_error);
-        bool ok = true;
-        const auto pages = capture_pages([&] { ok = write_definition(); });
-        EXPECT_FALSE(ok);
-        EXPECT_TRUE(any_page_shows(pages, "ファイル C:\\SURVEY.EDF の書き込みに失敗しました。"));
-        EXPECT_EQ(file_bytes("SURVEY.EDF"), old_file);
-        EXPECT_FALSE(host_file_exists("SURVEY.$$D"));
+        EXPECT_FALSE(write_definition());
+        EXPECT_TRUE(shows(test::screen_text(), "ファイル C:\\SURVEY.EDF の書き込みに失敗しました。"));
+        EXPECT_EQ(get("SURVEY.EDF"), old_file);
+        EXPECT_FALSE(host_exists("SURVEY.$$D"));
     }
 
     // The new file could not be moved into place: it is written under the name itself.
     clear_faults();
     inject_fault(FaultOp::rename, 1, io::access_denied);
     EXPECT_TRUE(write_definition());
-    EXPECT_EQ(file_bytes("SURVEY.EDF"), new_file);
-    EXPECT_FALSE(host_file_exists("SURVEY.$$D"));
+    EXPECT_EQ(get("SURVEY.EDF"), new_file);
+    EXPECT_FALSE(host_exists("SURVEY.$$D"));
 
     // ... and when that fails too, the new definition is kept in the ".$$D" file.
-    put_file("SURVEY.EDF", old_file);
+    put("SURVEY.EDF", old_file);
     clear_faults();
     inject_fault(FaultOp::rename, 1, io::access_denied);
     inject_fault(FaultOp::write, 2, io::disk_write_error);
     EXPECT_FALSE(write_definition());
-    EXPECT_EQ(file_bytes("SURVEY.$$D"), new_file);
+    EXPECT_EQ(get("SURVEY.$$D"), new_file);
 }
 
 }  // namespace

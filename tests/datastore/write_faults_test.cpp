@@ -1,7 +1,6 @@
 // Every write of a record rewrite, move and append fails in turn: the pointer entries still lead to
 // complete records, and the record under the ID is the old one or the new one.
 #include "datastore_fixture.h"
-#include "screen_capture.h"
 
 namespace talyx::testing_datastore {
 namespace {
@@ -16,14 +15,14 @@ protected:
         use_layout(3, ',', 5);
     }
     void reset_files() {
-        put_file("SURVEY.RSD", first + second);
-        put_file("SURVEY.EPS", pointer_bytes({0, 13}));
+        put("SURVEY.RSD", first + second);
+        put("SURVEY.EPS", pointer_bytes({0, 13}));
         data_drive_free = 0;
         clear_faults();
     }
     // Every entry points at the first byte of a record that ends in CR LF.
     void expect_sound_pointers() {
-        const std::string data = file_bytes("SURVEY.RSD");
+        const std::string data = get("SURVEY.RSD");
         for (std::int32_t p : pointer_entries()) {
             SCOPED_TRACE(p);
             ASSERT_GE(p, 0);
@@ -85,8 +84,8 @@ TEST_F(WriteFaultTest, FailedAppendLeavesNoPartialCopy) {
         inject_fault(op, 1, io::disk_write_error);
         EXPECT_FALSE(write_values(1, {"ABCDE", "XY", "BC"}, 12));
         clear_faults();
-        EXPECT_EQ(file_bytes("SURVEY.RSD"), first + second);
-        EXPECT_EQ(file_bytes("SURVEY.EPS"), pointer_bytes({0, 13}));
+        EXPECT_EQ(get("SURVEY.RSD"), first + second);
+        EXPECT_EQ(get("SURVEY.EPS"), pointer_bytes({0, 13}));
     }
 }
 

@@ -1,0 +1,152 @@
+// Where the program finds its files, the console state captured at start, the take-over of the
+// console with the site configuration, and the front end check.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include "console/keys.h"
+#include "console/line_editor.h"
+#include "console/platform.h"
+#include "console/screen.h"
+#include "console/site_config.h"
+#include "console/sjis.h"
+#include "dos_fixture.h"
+#include "shell/program_state.h"
+#include "support/session.h"
+
+namespace talyx {
+namespace {
+
+// The test program's own name stands for the program name here: test_console gives TEST_CONSOLE.
+constexpr const char* own_name = "TEST_CONSOLE";
+
+struct ConsoleStart : DosDriveTest {
+    void SetUp() override {
+        DosDriveTest::SetUp();
+        test::start_session();
+        mkdir("PROG");
+        ::setenv("TALYX_PROGRAM_DIR", (root + "/PROG").c_str(), 1);
+        ::unsetenv(own_name);
+        ::unsetenv("XR");
+        ::unsetenv("TALYX_FEP");
+        set_drive_map({{'C', root, false}});
+        front_end_interrupt = 0;
+    }
+    void TearDown() override {
+        ::unsetenv("TALYX_PROGRAM_DIR");
+        ::unsetenv(own_name);
+        ::unsetenv("XR");
+        ::unsetenv("TALYX_FEP");
+        set_line_mode(25);
+        DosDriveTest::TearDown();
+    }
+};
+
+TEST_F(ConsoleStart, LocateProgramFindsNameDirectoryAndHome) {
+    std::string home, dir, name = "TALYX", ext;
+    locate_program(home, dir, name, ext);
+    EXPECT_EQ(name, own_name);
+    EXPECT_EQ(dir, "C:\\PROG\\");
+    EXPECT_EQ(ext, ".EXE");
+    EXPECT_EQ(home, "C:\\PROG\\");
+
+    ::setenv("XR", "c:\\shared", 1);
+    locate_program(home, dir, name, ext);
+    EXPECT_EQ(home, "C:\\SHARED\\");
+
+    ::setenv(own_name, "C:\\TOOLS\\", 1);  // the variable named like the program comes first
+    locate_program(home, dir, name, ext);
+    EXPECT_EQ(home, "C:\\TOOLS\\");
+}
+
+TEST_F(ConsoleStart, CaptureRemembersTheConsoleAndResetsSharedState) {
+    insert_mode = false;
+    help_page = 5;
+    clock_on = true;
+    exit_mode = 3;
+    box_closed = false;
+    pc98().text.page[0].code[0] = 'Q';
+    pc98().text.page[0].attr[0] = 0x41;
+    locate_cursor(5, 7);
+
+    capture_console_state("TALYX");
+    EXPECT_TRUE(insert_mode);
+    EXPECT_EQ(help_page, 0);
+    EXPECT_FALSE(clock_on);
+    EXPECT_EQ(exit_mode, 0);
+    EXPECT_TRUE(box_closed);
+    EXPECT_EQ(startup_attr, 0xE1);
+    EXPECT_EQ(COLOR(colour_cursor_bar), 0xE5);
+    EXPECT_EQ(COLOR(colour_title), 0xED);
+    EXPECT_EQ(startup_line_mode, 25);
+    EXPECT_EQ(screen_lines, 25);
+    EXPECT_EQ(message_row, 23);
+    EXPECT_EQ(program_name, own_name);
+    EXPECT_EQ(program_dir, "C:\\PROG\\");
+    // The top-left cell and the cursor are as they were.
+    EXPECT_EQ(pc98().text.page[0].code[0], 'Q');
+    EXPECT_EQ(pc98().text.page[0].attr[0], 0x41);
+    EXPECT_EQ(cursor_col(), 5);
+    EXPECT_EQ(cursor_row(), 7);
+}
+
+TEST_F(ConsoleStart, StartTakesTheSiteConfigurationIntoUse) {
+    put("PROG/DEVEVA.INI", "LINE0=20\r\nCOLOR0=C1\r\nFEPINT=DC\r\nFEPMODE0=10\r\nFEPMODE5=50/51\r\n");
+    capture_console_state("TALYX");
+    start_console();
+    EXPECT_EQ(screen_lines, 20);
+    EXPECT_EQ(pc98().text.display_rows, 20);
+    EXPECT_EQ(COLOR(colour_text), 0xC1);
+    EXPECT_EQ(pc98().text.text_attr & 0xE0, 0xC0);
+    EXPECT_TRUE(pc98().gfx.started);
+    EXPECT_TRUE(clock_on);
+    EXPECT_EQ(pc98().kb.system_key_mode, 0);
+    EXPECT_EQ(pc98().kb.fkey[1][0], 0x01);
+    EXPECT_EQ(pc98().kb.fkey[1][1], 'A');
+    // The front end is present: no question, the reset and standing modes are sent.
+    EXPECT_EQ(pc98().front_end_calls,
+              (std::vector<std::pair<int, std::uint16_t>>{{0xDC, 0x10}, {0xDC, 0x50}, {0xDC, 0x51}}));
+}
+
+TEST_F(ConsoleStart, StartWithoutAnySiteConfiguration) {
+    capture_console_state("TALYX");
+    start_console();
+    EXPECT_EQ(screen_lines, 25);
+    EXPECT_EQ(COLOR(colour_text), 0xE1);
+    EXPECT_EQ(site.printer_width, 96);
+    EXPECT_TRUE(pc98().front_end_calls.empty());
+}
+
+TEST_F(ConsoleStart, FrontEndCheckAsksWhenTheVectorIsFree) {
+    ::setenv("TALYX_FEP", "absent", 1);
+    site.fep_name = "ATOK";
+    input_mode_values[0] = {0x10};
+    input_mode_values[5] = {0x50};
+
+    front_end_interrupt = 0xDC;
+    test::push_keys("<SNAP>n");
+    check_input_front_end();
+    ASSERT_EQ(test::snapshot_count(), 1);
+    EXPECT_NE(test::snapshot(1).find("\n日本語入力は ATOK ですか ? (y/n)\n"), std::string::npos) << test::snapshot(1);
+    EXPECT_EQ(front_end_interrupt, 0);  // every later switch is off for the run
+    EXPECT_TRUE(pc98().front_end_calls.empty());
+    set_input_mode(5);
+    EXPECT_TRUE(pc98().front_end_calls.empty());
+
+    front_end_interrupt = 0xDC;
+    test::push_keys("Y");
+    check_input_front_end();
+    EXPECT_EQ(front_end_interrupt, 0xDC);
+    EXPECT_EQ(pc98().front_end_calls, (std::vector<std::pair<int, std::uint16_t>>{{0xDC, 0x10}, {0xDC, 0x50}}));
+    // The notice is blanked again once the front end has answered.
+    EXPECT_EQ(test::row_text(cursor_row(), 1, 14), std::string(14, ' '));
+}
+
+TEST_F(ConsoleStart, GraphicsFailureEndsWithStatusZero) {
+    capture_console_state("TALYX");
+    ::setenv("TALYX_GFX_FAIL", "1", 1);
+    EXPECT_EXIT(start_console(), ::testing::ExitedWithCode(0), "");
+    ::unsetenv("TALYX_GFX_FAIL");
+}
+
+}  // namespace
+}  // namespace talyx

@@ -1,32 +1,75 @@
-// A first start-up: takes the console, draws the backdrop and the title bar with the clock, waits for
-// one key and hands the console back.
+// The program's spine: start-up, the main loop (menu, job, reset) and the end.
 #include "shell/program_main.h"
 
-#include <cstdio>
+#include <exception>
+#include <new>
 
-#include "console/graphics.h"
 #include "console/host_select.h"
+#include "console/keys.h"
+#include "console/line_editor.h"
 #include "console/platform.h"
 #include "console/screen.h"
-#include "console/sjis.h"
+#include "console/site_config.h"
+#include "console/text_utils.h"
+#include "shell/command_line.h"
+#include "shell/environment.h"
+#include "shell/jobs.h"
+#include "shell/main_menu.h"
+#include "shell/program_state.h"
 
 namespace talyx {
+namespace {
 
-int program_main(int, char**) {
+// The system's error number for a heap request that cannot be met.
+constexpr int heap_overflow_error = 203;
+// An error that no routine handles (an exception that escaped a job).
+constexpr int unhandled_error = 255;
+
+[[noreturn]] void heap_overflow() { fatal_error(heap_overflow_error); }
+[[noreturn]] void unhandled_failure() { fatal_error(unhandled_error); }
+
+// Blanks the screen body between two jobs; a message box left open stays readable.
+void blank_body() {
+    int last = box_closed ? screen_lines - 1 : screen_lines - 5;
+    if (last < 2) return;
+    screen_rect(1, 2, 80, last, 5, 32);
+    screen_rect(1, 2, 80, last, 6, COLOR(colour_text));
+}
+
+}  // namespace
+
+int program_main(int argc, char** argv) {
     set_host(select_host());
+    set_command_line(argc, argv);
+    capture_console_state("TALYX");
+    read_command_line();
     host().take();
-    if (gfx_start() != 0) {
-        host().give_back();
-        std::puts(sjis_to_utf8(sj("ｸﾞﾗﾌｨｯｸﾄﾞﾗｲﾊﾞｰｴﾗｰ")).c_str());
-        program_exit(0);
-    }
-    set_default_colours(pc98().text.startup_attr);
-    draw_backdrop();
-    draw_title_bar("TALYXAN", " questionaire analyzer ver3.40 1993.04 ", 0);
-    clock_on = true;
-    show_clock();
-    dos_read_char();
-    program_exit(0);
+    start_console();
+    // The break check is off: on this host CTRL+C reaches the program as the character 03h.
+    draw_banner(0);
+    std::set_new_handler(heap_overflow);
+    std::set_terminate(unhandled_failure);
+    read_environment();
+    menu_choice = 1;
+    show_main_menu(menu_choice, false);
+    check_target();
+
+    const std::int64_t job_arena = heap_mark();
+    do {
+        // The item tables of the definition file are emptied here once they exist (they are built
+        // in src/datastore/; every job loads its definition afresh until then).
+        if (screen_lines != site.line[0]) {
+            set_line_mode(site.line[0]);
+            draw_banner(1);
+        }
+        blank_body();
+        set_input_mode(5);
+        data_drive_free = 0;
+        show_main_menu(menu_choice, true);
+        run_job(menu_choice);
+        heap_release(job_arena);
+    } while (menu_choice != 0);
+    end_console(exit_mode);
 }
 
 }  // namespace talyx

@@ -1,0 +1,44 @@
+#include "shell/jobs.h"
+
+#include "console/keys.h"
+#include "console/sjis.h"
+
+namespace talyx {
+
+void job_not_available() {
+    char mode = 'W';
+    message_box(sj("この機能はまだありません"), mode);
+}
+
+void job_data_entry() { job_not_available(); }
+void job_printing() { job_not_available(); }
+void job_maintenance() { job_not_available(); }
+void job_new_design() { job_not_available(); }
+void job_design_change() { job_not_available(); }
+void job_select_target() { job_not_available(); }
+void job_split_entry() { job_not_available(); }
+void job_environment() { job_not_available(); }
+void job_simple_tabulation() { job_not_available(); }
+void job_cross_tabulation() { job_not_available(); }
+void job_options() { job_not_available(); }
+void job_dos_command() { job_not_available(); }
+void job_usage() { job_not_available(); }
+void job_logo() {}
+
+bool job_needs_target(int choice) {
+    switch (choice) {
+    case 1: case 2: case 3: case 5: case 7: case 9: case 10: return true;
+    default: return false;
+    }
+}
+
+void run_job(int choice) {
+    using Job = void (*)();
+    static constexpr Job table[] = {nullptr,          job_data_entry,        job_printing,         job_maintenance,
+                                    job_new_design,   job_design_change,     job_select_target,    job_split_entry,
+                                    job_environment,  job_simple_tabulation, job_cross_tabulation, job_options,
+                                    job_dos_command,  job_usage};
+    if (choice >= 1 && choice <= 13) table[choice]();
+}
+
+}  // namespace talyx

@@ -1,0 +1,127 @@
+#include "shell/main_menu.h"
+
+#include "console/graphics.h"
+#include "console/platform.h"
+#include "console/screen.h"
+#include "console/site_config.h"
+#include "console/sjis.h"
+#include "console/text_utils.h"
+#include "shell/environment.h"
+#include "shell/jobs.h"
+#include "shell/messages.h"
+#include "shell/program_state.h"
+
+namespace talyx {
+namespace {
+
+constexpr int menu_left = 10, menu_width = 30, menu_height = 14;
+constexpr int quit_choice = 14;
+
+int menu_top() { return screen_lines <= 20 ? 5 : 6; }
+
+// The logo area of the main screen back to the backdrop's checker.
+void repaint_logo_area() {
+    gfx_viewport(0, 0, gfx_width - 1, gfx_height - 1);
+    gfx_set_fill(checker_pattern, COLOR(colour_backdrop));
+    gfx_bar(370, 80, 570, 320);
+}
+
+}  // namespace
+
+bool check_target() {
+    target_title.clear();
+    if (current_target.size() < 4) {
+        show_error(1, site.line[0] == 20 ? 'W' : 'R', "");
+        return false;
+    }
+    std::string drive(1, current_target[0]);
+    int state = drive_state(current_target);
+    if (state > 224) {
+        show_error(2, 'W', drive);
+        return false;
+    }
+    if (state == 224) {
+        show_error(23, 'W', drive);
+        return false;
+    }
+    if (!file_exists(current_target)) {
+        show_error(3, 'W', current_target);
+        return false;
+    }
+    read_target_title();
+    return true;
+}
+
+void draw_banner(int band) {
+    draw_title_bar("TALYXAN", " questionaire analyzer ver3.40 1993.04 ", band);
+    gfx_line(270, 1, 276, 1);
+}
+
+ListBlock main_menu_items() {
+    return {"",
+            sj("1) データ   入力/編集"),
+            sj("2) 印    刷"),
+            sj("3) ﾃﾞｰﾀﾌｧｲﾙ 保守/管理"),
+            sj("4) ﾃﾞｰﾀﾌｧｲﾙ 新規 設計"),
+            sj("5) ﾃﾞｰﾀﾌｧｲﾙ 設計 変更"),
+            sj("6) 対象ﾃﾞｰﾀﾌｧｲﾙ 選 択"),
+            sj("7) 分担入力 設定/統合"),
+            sj("8) 環 境 設 定"),
+            sj("S) 集 計 ( 単 純  )"),
+            sj("C) 集 計 ( クロス )"),
+            sj("O) オ プ シ ョ ン"),
+            sj("D) MS-DOS コマンド"),
+            sj("E) 使 用 説 明"),
+            sj("Q) 終    了"),
+            ""};
+}
+
+void show_main_menu(int& choice, bool interactive) {
+    help_page = 1;
+    draw_window(45, 6, 74, 15, "", "", 1);
+    put_text(47, 7, sj("zidodudiv ver.３"));
+    put_text(47, 11, "for PC9801 / PC286 series");
+    set_text_attr(COLOR(colour_text));
+    locate_cursor(4, 3);
+    dos_console_write(sj("対象 : ") + current_target + "  " + target_title);
+
+    ListBlock items = main_menu_items();
+    const std::string& title = sj(" メインメニュー ");
+    std::string result;
+    int first = 1;
+    if (!interactive) {
+        menu(menu_left, menu_top(), menu_width, menu_height, items, 1, title, "", first, choice, idle_list, result);
+        pop_shade();
+        return;
+    }
+
+    const std::string exit_list = kt_ctrl_d + mark_no_save;
+    bool logo_drawn = false;
+    for (;;) {
+        set_cursor(0);
+        result.clear();
+        first = 1;
+        menu(menu_left, menu_top(), menu_width, menu_height, items, 1, title, "", first, choice, exit_list, result);
+        std::string key_text = result.substr(0, 2);
+        if (key_text == kt_ctrl_d) {
+            job_logo();
+            logo_drawn = true;
+            continue;
+        }
+        bool chosen = key_text == kt_return;  // a hot key ends the menu as RETURN does
+        if (chosen && job_needs_target(choice) && !check_target()) continue;
+        if (choice == quit_choice || key_text == kt_escape) {
+            char key = 'K';
+            message_box(sj("終了しますか ? (y/n) "), key);
+            if (key == 'Y' || key == 'y') {
+                choice = 0;
+                break;
+            }
+            continue;
+        }
+        if (chosen) break;
+    }
+    if (logo_drawn) repaint_logo_area();
+}
+
+}  // namespace talyx

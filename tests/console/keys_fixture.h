@@ -1,0 +1,66 @@
+#pragma once
+// A fresh machine for the key, menu and message-box tests, with keys queued before the code under test
+// reads them and the screen read back as UTF-8.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/keys.h"
+#include "console/platform.h"
+#include "console/screen.h"
+#include "console/sjis.h"
+
+namespace talyx::test {
+
+struct Press {
+    std::uint8_t scan;
+    std::uint8_t ch;
+    std::uint8_t shift = 0;
+};
+
+inline const Press k_return{scan::ret, 0x0D}, k_escape{scan::esc, 0x1B}, k_up{scan::up, 0}, k_down{scan::down, 0},
+    k_left{scan::left, 0}, k_right{scan::right, 0};
+inline Press k_char(char c) { return {scan::none, static_cast<std::uint8_t>(c)}; }
+
+inline void press_all(const std::vector<Press>& keys) {
+    for (const Press& p : keys) key_press(p.scan, p.ch, p.shift);
+}
+
+// Row of the shown page as UTF-8, columns from..to.
+inline std::string row_text(int row, int from = 1, int to = 80) {
+    std::string sjis;
+    const TextPage& page = pc98().text.page[0];
+    for (int c = from; c <= to; ++c) {
+        std::uint16_t code = page.code[static_cast<std::size_t>(cell_index(c, row))];
+        if (cell_is_right_half(code)) continue;
+        sjis += cell_to_sjis(code);
+    }
+    return sjis_to_utf8(sjis);
+}
+
+inline std::uint8_t attr_at(int col, int row) { return pc98().text.page[0].attr[static_cast<std::size_t>(cell_index(col, row))]; }
+
+inline std::int64_t virtual_ms() {
+    TimeOfDay t = time_of_day();
+    return ((t.hour * 60 + t.minute) * 60 + t.second) * 1000LL + t.hundredths * 10LL;
+}
+
+class KeysTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        reset_pc98();
+        reset_screen_state();
+        set_default_colours(0xE1);
+        screen_lines = 25;
+        message_row = 23;
+        help_page = 0;
+        help_busy = false;
+        box_closed = true;
+        program_function_keys();
+        screen_rect(1, 1, 80, 25, 5, 32);
+        screen_rect(1, 1, 80, 25, 6, COLOR(colour_text));
+    }
+};
+
+}  // namespace talyx::test

@@ -2,6 +2,7 @@
 
 #include "console/keys.h"
 #include "console/sjis.h"
+#include "shell/environment.h"
 
 namespace talyx {
 
@@ -15,9 +16,9 @@ void job_printing() { job_not_available(); }
 void job_maintenance() { job_not_available(); }
 void job_new_design() { job_not_available(); }
 void job_design_change() { job_not_available(); }
-void job_select_target() { job_not_available(); }
+void job_select_target() { select_target(); }
 void job_split_entry() { job_not_available(); }
-void job_environment() { job_not_available(); }
+void job_environment() { environment_screen(); }
 void job_simple_tabulation() { job_not_available(); }
 void job_cross_tabulation() { job_not_available(); }
 void job_options() { job_not_available(); }

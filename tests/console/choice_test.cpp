@@ -36,7 +36,7 @@ TEST_F(KeysTest, ChooseInLineCases) {
         choose_in_line(5, 10, text, choice, exit_keys({kt_tab}), result);
         EXPECT_EQ(choice, c.want_choice);
         EXPECT_EQ(result, c.want_key_text);
-        EXPECT_EQ(row_text(10, 5, 30), "Yes  No  cancel  漢字 Keep");
+        EXPECT_EQ(row_text(10, 5, 26), "Yes  No  cancel  漢字 Keep");
     }
 }
 
@@ -67,7 +67,7 @@ TEST_F(KeysTest, ViewTextScrollsWithinItsLinesAndRestoresTheScreen) {
     static std::vector<std::string> tops;
     tops.clear();
     help_page = 1;
-    show_help_hook = [](int) { tops.push_back(row_text(5, 11, 16) + "|" + row_text(7, 11, 16)); };
+    show_help_hook = [](int) { tops.push_back(row_text(5, 11, 6) + "|" + row_text(7, 11, 6)); };
     const Press help{scan::help, 0}, roll_up{scan::roll_up, 0}, roll_down{scan::roll_down, 0};
     press_all({help, k_up, help, k_down, help, k_down, help, roll_up, help, {scan::none, 0x05, ctrl_bit}, help,
                roll_down, k_up, help, k_escape});

@@ -10,6 +10,7 @@
 #include "console/platform.h"
 #include "console/screen.h"
 #include "console/sjis.h"
+#include "support/session.h"
 
 namespace talyx::test {
 
@@ -27,20 +28,6 @@ inline void press_all(const std::vector<Press>& keys) {
     for (const Press& p : keys) key_press(p.scan, p.ch, p.shift);
 }
 
-// Row of the shown page as UTF-8, columns from..to.
-inline std::string row_text(int row, int from = 1, int to = 80) {
-    std::string sjis;
-    const TextPage& page = pc98().text.page[0];
-    for (int c = from; c <= to; ++c) {
-        std::uint16_t code = page.code[static_cast<std::size_t>(cell_index(c, row))];
-        if (cell_is_right_half(code)) continue;
-        sjis += cell_to_sjis(code);
-    }
-    return sjis_to_utf8(sjis);
-}
-
-inline std::uint8_t attr_at(int col, int row) { return pc98().text.page[0].attr[static_cast<std::size_t>(cell_index(col, row))]; }
-
 inline std::int64_t virtual_ms() {
     TimeOfDay t = time_of_day();
     return ((t.hour * 60 + t.minute) * 60 + t.second) * 1000LL + t.hundredths * 10LL;
@@ -49,7 +36,7 @@ inline std::int64_t virtual_ms() {
 class KeysTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        reset_pc98();
+        start_session();
         reset_screen_state();
         set_default_colours(0xE1);
         screen_lines = 25;

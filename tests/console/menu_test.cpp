@@ -81,9 +81,9 @@ TEST_F(KeysTest, MenuDrawsItemsInColumnsWithTheirLeadingBlanks) {
     int first = 1, current = 1;
     std::string result;
     menu(10, 5, 30, 3, items, 2, "", "", first, current, idle_list, result);
-    EXPECT_EQ(row_text(5, 10, 39), " one          (two           ");
-    EXPECT_EQ(row_text(6, 10, 39), " three        #four          ");
-    EXPECT_EQ(row_text(7, 10, 39), " five                        ");
+    EXPECT_EQ(row_text(5, 10, 30), " one          (two           ");
+    EXPECT_EQ(row_text(6, 10, 30), " three        #four          ");
+    EXPECT_EQ(row_text(7, 10, 30), " five                        ");
     EXPECT_EQ(cursor_type(), 0);
 }
 
@@ -170,7 +170,7 @@ TEST_F(KeysTest, MenuResultFlagsChooseTheFrameStyleAndMarkAll) {
         press_all({k_return});
         menu(5, 7, 40, 3, items, 1, "", "", first, current, "", result);
         EXPECT_EQ(saved_area_depth(), c.saved ? depth + 1 : depth);
-        EXPECT_EQ(row_text(8, 3, 3), c.margin ? " " : "X");
+        EXPECT_EQ(row_text(8, 3, 1), c.margin ? " " : "X");
     }
 
     SetUp();
@@ -193,7 +193,7 @@ TEST_F(KeysTest, MenuWithFooterKeepsTheLastRowForIt) {
     press_all({k_return});
     menu(10, 5, 20, 3, items, 1, "", "foot", first, current, "", result);
     EXPECT_EQ(first, 2);  // two list rows: item 3 brought into view
-    EXPECT_EQ(row_text(7, 10, 13), "foot");
+    EXPECT_EQ(row_text(7, 10, 4), "foot");
 }
 
 TEST_F(KeysTest, MenuKeepsTheCursorWithFCh) {

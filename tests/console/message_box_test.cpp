@@ -34,9 +34,9 @@ TEST_F(MessageBoxTest, OpenBoxStaysUntilTheNextKeyIsRead) {
     char mode = 'R';
     message_box(sj("ファイル A:\\X.EDF がみつかりません。"), mode);
     EXPECT_FALSE(box_closed);
-    EXPECT_EQ(row_text(23, 10, 44), "ファイル A:\\X.EDF がみつかりません。");
+    EXPECT_EQ(row_text(23, 10, 35), "ファイル A:\\X.EDF がみつかりません。");
     EXPECT_EQ(attr_at(10, 23), COLOR(colour_message));
-    EXPECT_EQ(row_text(22, 3, 77), std::string(75, ' '));  // the frame's inside is blank
+    EXPECT_EQ(row_text(22, 3, 75), std::string(75, ' '));  // the frame's inside is blank
 
     press_all({k_char('k')});
     EXPECT_EQ(wait_key(), 'k');
@@ -50,7 +50,7 @@ TEST_F(MessageBoxTest, OpenBoxIsClosedOnRequestAndReplacedByTheNextBox) {
     message_box("first", mode);
     mode = 'R';
     message_box("second", mode);  // shown over the first: the screen under both comes back once
-    EXPECT_EQ(row_text(23, 10, 15), "second");
+    EXPECT_EQ(row_text(23, 10, 6), "second");
     close_message_box();
     EXPECT_TRUE(box_closed);
     EXPECT_EQ(box_rows(), before);
@@ -89,7 +89,7 @@ TEST_F(MessageBoxTest, BoxSitsAboveTheMessageRowAtTwentyLines) {
     message_row = 18;
     char mode = 'R';
     message_box("twenty", mode);
-    EXPECT_EQ(row_text(18, 10, 15), "twenty");  // rows 17-19, text on 18
+    EXPECT_EQ(row_text(18, 10, 6), "twenty");  // rows 17-19, text on 18
     close_message_box();
     EXPECT_EQ(row_text(18, 1, 6), "row 18");
 }

@@ -68,6 +68,7 @@ void choose_in_line(int col, int row, std::string_view text, int& choice, std::s
         paint_word(col, row, w, COLOR(colour_cursor_bar));
         read_key(code, key_text, ch);
         paint_word(col, row, w, COLOR(colour_window));
+        if (!in_exit_list(key_text, exit_key_list)) drop_function_key_letter(key_text);
         if (code == key::right || code == key::ctrl_d) {
             choice = choice % count + 1;
             continue;

@@ -117,6 +117,10 @@ void flush_keys() {
 
 std::uint8_t poll_key() { return dos_direct_input(); }
 
+void drop_function_key_letter(std::string_view key_text) {
+    if (key_text == kt_function || key_text == kt_shift_function) (void)dos_direct_input();
+}
+
 std::uint8_t read_raw_key() {
     while (!dos_input_status()) wait_for_key_event(key_wait_slice_ms);
     return dos_read_char();

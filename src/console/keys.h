@@ -53,6 +53,9 @@ std::string take_typeahead();
 void flush_keys();
 std::uint8_t poll_key();        // 0 when no key
 std::uint8_t read_raw_key();
+// After a function key that a screen does not take: drops its letter from the type-ahead, so that the
+// letter is not read as a key of its own (a hot key "A" to "T").
+void drop_function_key_letter(std::string_view key_text);
 
 void save_function_keys();
 void restore_function_keys();

@@ -201,13 +201,15 @@ void menu(int left, int top, int width, int height, const ListBlock& items, int 
             }
             if (code == key::ret) paint_cell(area, cell_of(area, first, current), COLOR(colour_chosen));
             if (in_exit_list(key_text, exits)) break;
+            drop_function_key_letter(key_text);
 
             int step = 0;
             if (code == key::right || code == key::ctrl_d) step = 1;
             else if (code == key::left || code == key::ctrl_s) step = -1;
             else if (code == key::up || code == key::ctrl_e) step = -columns;
             else if (code == key::down || code == key::ctrl_x) step = columns;
-            if (step != 0 && current + step >= 1 && current + step <= n) {
+            // With nothing to choose the bar stays on item 1.
+            if (step != 0 && any_choosable && current + step >= 1 && current + step <= n) {
                 current += step;
                 int dir = step;
                 for (int guard = 0; !mark_all && unchoosable(item(current)) && guard <= 2 * n; ++guard) {

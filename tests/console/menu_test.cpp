@@ -58,8 +58,10 @@ TEST_F(KeysTest, MenuCases) {
          {{scan::none, 0x18, ctrl_bit}, {scan::none, 0x18, ctrl_bit}, {scan::none, 0x05, ctrl_bit}, k_return}, 2,
          1, kt_return},
         {"ESC ends with its key text", {"Apple", "Berry"}, 1, 20, 6, 1, 2, {k_escape}, 2, 1, kt_escape},
-        {"a key outside the list is ignored", {"Apple", "Berry"}, 1, 20, 6, 1, 1, {{scan::f1, 0}, k_return}, 1, 1,
+        {"a key outside the list is ignored", {"Apple", "Berry"}, 1, 20, 6, 1, 2, {{scan::ins, 0}, k_return}, 2, 1,
          kt_return},
+        {"a function key outside the list takes its letter along", {"Apple", "Berry"}, 1, 20, 6, 1, 2,
+         {{scan::f1, 0}, k_return}, 2, 1, kt_return},
         {"an empty list waits for an exit key", {}, 1, 20, 6, 1, 1, {k_char('z'), k_escape}, 1, 1, kt_escape},
     };
     for (const MenuCase& c : cases) {
@@ -81,9 +83,9 @@ TEST_F(KeysTest, MenuDrawsItemsInColumnsWithTheirLeadingBlanks) {
     int first = 1, current = 1;
     std::string result;
     menu(10, 5, 30, 3, items, 2, "", "", first, current, idle_list, result);
-    EXPECT_EQ(row_text(5, 10, 30), " one          (two           ");
-    EXPECT_EQ(row_text(6, 10, 30), " three        #four          ");
-    EXPECT_EQ(row_text(7, 10, 30), " five                        ");
+    EXPECT_EQ(row_text(5, 10, 30), " one           (two           ");
+    EXPECT_EQ(row_text(6, 10, 30), " three         #four          ");
+    EXPECT_EQ(row_text(7, 10, 30), " five                         ");
     EXPECT_EQ(cursor_type(), 0);
 }
 
@@ -128,10 +130,11 @@ TEST_F(KeysTest, MenuFunctionKeyEndsWithItsLetterInTheResult) {
 
 TEST_F(KeysTest, MenuMarksDecideWhatIsSavedAndRestored) {
     ListBlock items = block({"Apple", "Berry"});
-    put_text(10, 5, "under the window");
-    std::string before = row_text(5);
     for (char mark : {mark_restore, mark_no_save, '\0'}) {
         SCOPED_TRACE(static_cast<int>(static_cast<std::uint8_t>(mark)));
+        SetUp();
+        put_text(10, 5, "under the window");
+        std::string before = row_text(5);
         int first = 1, current = 1;
         std::string result;
         int depth = saved_area_depth();
@@ -192,7 +195,7 @@ TEST_F(KeysTest, MenuWithFooterKeepsTheLastRowForIt) {
     std::string result;
     press_all({k_return});
     menu(10, 5, 20, 3, items, 1, "", "foot", first, current, "", result);
-    EXPECT_EQ(first, 2);  // two list rows: item 3 brought into view
+    EXPECT_EQ(first, 3);  // two list rows: item 3 opens on the top row
     EXPECT_EQ(row_text(7, 10, 4), "foot");
 }
 

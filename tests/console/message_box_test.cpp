@@ -11,7 +11,7 @@ class MessageBoxTest : public KeysTest {
 protected:
     void SetUp() override {
         KeysTest::SetUp();
-        for (int r = 20; r <= 25; ++r) put_text(1, r, "row " + std::to_string(r) + " of the screen under the box");
+        for (int r = 15; r <= 25; ++r) put_text(1, r, "row " + std::to_string(r) + " of the screen under the box");
     }
 };
 

@@ -7,7 +7,7 @@ namespace {
 
 TEST(StartScreen, ShowsTheTitleBarAndTheClockAndEndsOnAKey) {
     test::RunOptions o;
-    o.keys = "<SNAP>x";
+    o.keys = "<SNAP><ESC>y";
     test::RunResult r = test::run_talyx(o);
     EXPECT_EQ(r.status, 0) << r.err;
     ASSERT_EQ(r.snaps.size(), 1u) << r.snap_file;
@@ -33,7 +33,7 @@ TEST(StartScreen, AnEndedKeyScriptEndsTheProgramWithItsOwnStatus) {
 
 TEST(StartScreen, SnapshotAttributesOnRequest) {
     test::RunOptions o;
-    o.keys = "<SNAP>x";
+    o.keys = "<SNAP><ESC>y";
     o.snap_attrs = true;
     test::RunResult r = test::run_talyx(o);
     ASSERT_EQ(r.snaps.size(), 1u);

@@ -11,6 +11,7 @@
 #include "console/screen.h"
 #include "console/site_config.h"
 #include "console/text_utils.h"
+#include "datastore/item_tables.h"
 #include "shell/command_line.h"
 #include "shell/environment.h"
 #include "shell/jobs.h"
@@ -56,8 +57,11 @@ int program_main(int argc, char** argv) {
 
     const std::int64_t job_arena = heap_mark();
     do {
-        // The item tables of the definition file are emptied here once they exist (they are built
-        // in src/datastore/; every job loads its definition afresh until then).
+        // The heap stands at the mark here, so the tables' nodes are gone: mark every slot empty.
+        // The record values go too, so that no job meets a value charged to a heap that was returned.
+        clear_table(item_names);
+        clear_table(attribute_strings);
+        clear_table(record_values);
         if (screen_lines != site.line[0]) {
             set_line_mode(site.line[0]);
             draw_banner(1);

@@ -154,30 +154,36 @@ TEST(CopyFile, RefusedBeforeAnythingIsOpened) {
 }
 
 // Every write, flush, close and rename of a copy over an existing file fails in turn: the destination
-// is always byte for byte its old or its new content, a failure always keeps the old one and reports it,
-// and no spare file is left behind.
+// is always byte for byte its old or its new content, a failure of the output keeps the old one and is
+// reported, and no spare file is left behind.
 TEST(CopyFile, AFailureAtAnyStepKeepsTheOldDestination) {
     DriveFixture d;
     const std::string fresh = pattern_bytes(20000, 1);
     const std::string old = pattern_bytes(5000, 2);
     DriveFixture::put(d.a / "WORK.$$$", fresh);
     for (FaultOp op : {FaultOp::write, FaultOp::flush, FaultOp::close, FaultOp::rename}) {
-        int failures = 0;
-        for (int nth = 1; nth <= 32; ++nth) {
+        const int op_number = static_cast<int>(op);
+        // A clean copy counts the calls.
+        DriveFixture::put(d.a / "DATA.RSD", old);
+        clear_faults();
+        bool ok = false;
+        copy_file("A:\\WORK.$$$", "A:\\DATA.RSD", ok);
+        ASSERT_TRUE(ok);
+        const int calls = fault_op_count(op);
+        ASSERT_GT(calls, 0) << "op " << op_number;
+        for (int nth = 1; nth <= calls; ++nth) {
             DriveFixture::put(d.a / "DATA.RSD", old);
             clear_faults();
             inject_fault(op, nth, nth % 2 ? io::disk_write_error : io::device_io_error);
-            bool ok = false;
             copy_file("A:\\WORK.$$$", "A:\\DATA.RSD", ok);
             clear_faults();
-            const std::string now = DriveFixture::get(d.a / "DATA.RSD");
-            const int op_number = static_cast<int>(op);
-            EXPECT_EQ(now, ok ? fresh : old) << "op " << op_number << " call " << nth;
-            EXPECT_EQ(DriveFixture::names(d.a), (std::vector<std::string>{"DATA.RSD", "WORK.$$$"}))
-                << "op " << op_number << " call " << nth;
-            if (!ok) ++failures;
+            SCOPED_TRACE("op " + std::to_string(op_number) + " call " + std::to_string(nth));
+            EXPECT_EQ(DriveFixture::get(d.a / "DATA.RSD"), ok ? fresh : old);
+            EXPECT_EQ(DriveFixture::names(d.a), (std::vector<std::string>{"DATA.RSD", "WORK.$$$"}));
+            // Only the close of the source may fail without harm; every call on the copy counts.
+            const bool source_close = op == FaultOp::close && nth == calls;
+            EXPECT_EQ(ok, source_close);
         }
-        EXPECT_GT(failures, 0) << "the injected fault never reached the copy, op " << static_cast<int>(op);
     }
 }
 

@@ -39,6 +39,26 @@ void blank_body() {
 
 }  // namespace
 
+void install_fatal_handlers() {
+    std::set_new_handler(heap_overflow);
+    std::set_terminate(unhandled_failure);
+}
+
+void reset_between_jobs() {
+    // The heap stands at the mark here, so the tables' nodes are gone: mark every slot empty.
+    // The record values go too, so that no job meets a value charged to a heap that was returned.
+    clear_table(item_names);
+    clear_table(attribute_strings);
+    clear_table(record_values);
+    if (screen_lines != site.line[0]) {
+        set_line_mode(site.line[0]);
+        draw_banner(1);
+    }
+    blank_body();
+    set_input_mode(5);
+    data_drive_free = 0;
+}
+
 int program_main(int argc, char** argv) {
     set_host(select_host());
     set_command_line(argc, argv);
@@ -48,8 +68,7 @@ int program_main(int argc, char** argv) {
     start_console();
     // The break check is off: on this host CTRL+C reaches the program as the character 03h.
     draw_banner(0);
-    std::set_new_handler(heap_overflow);
-    std::set_terminate(unhandled_failure);
+    install_fatal_handlers();
     read_environment();
     menu_choice = 1;
     show_main_menu(menu_choice, false);
@@ -57,18 +76,7 @@ int program_main(int argc, char** argv) {
 
     const std::int64_t job_arena = heap_mark();
     do {
-        // The heap stands at the mark here, so the tables' nodes are gone: mark every slot empty.
-        // The record values go too, so that no job meets a value charged to a heap that was returned.
-        clear_table(item_names);
-        clear_table(attribute_strings);
-        clear_table(record_values);
-        if (screen_lines != site.line[0]) {
-            set_line_mode(site.line[0]);
-            draw_banner(1);
-        }
-        blank_body();
-        set_input_mode(5);
-        data_drive_free = 0;
+        reset_between_jobs();
         show_main_menu(menu_choice, true);
         run_job(menu_choice);
         heap_release(job_arena);

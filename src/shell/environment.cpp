@@ -114,7 +114,7 @@ void write_environment() {
     if (done) done = replace_file(spare, path) == io::ok;
     if (!done) {
         dos_delete(spare);
-        show_error(7, 'R', path);
+        show_error(7, 'K', path);  // waits for a key: the settings stay in memory only
     }
 }
 

@@ -135,9 +135,11 @@ TEST_F(EnvironmentFile, NotWrittenWhenTheProgramDriveIsFull) {
     // A write that fails keeps the old file whole.
     env.cushion_length = 4;
     inject_fault(FaultOp::write, 3, io::disk_write_error);
-    test::push_keys("x");
+    test::push_keys("<SNAP>x");
     write_environment();
     clear_faults();
+    EXPECT_NE(test::snapshot(2).find("ファイル A:\\PROG\\TALYX.DEF の書き込みに失敗しました。"), std::string::npos)
+        << test::snapshot(2);
     EXPECT_EQ(DriveFixture::get(def_file).substr(0, 14), "A:\\OLD\\\r\n\r\n9\r\n");
     EXPECT_EQ(DriveFixture::names(drives.a / "PROG"), std::vector<std::string>{"TALYX.DEF"});
 }

@@ -1,10 +1,13 @@
 // Numbered messages, the working notice and the work-file check.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <string>
 #include <vector>
 
 #include "console/keys.h"
+#include "console/platform.h"
+#include "console/site_config.h"
 #include "console/screen.h"
 #include "console/sjis.h"
 #include "shell/drive_fixture.h"
@@ -104,6 +107,40 @@ TEST_F(ShownMessages, WorkingNoticeClosesWithOrWithoutItsEndMessage) {
     open_working_notice();
     close_working_notice(0);  // no end message, no wait
     EXPECT_EQ(test::screen_text(), before);
+}
+
+TEST_F(ShownMessages, BlankRowsClearsOnlyItsRows) {
+    for (int row = 1; row <= 25; ++row) put_text(1, row, "row text");
+    screen_rect(1, 1, 80, 25, 6, 0x45);
+    blank_rows(2, 3);
+    EXPECT_EQ(test::row_text(1), "row text");
+    for (int row = 2; row <= 4; ++row) {
+        EXPECT_EQ(test::row_text(row), "") << row;
+        EXPECT_EQ(test::attr_at(1, row), COLOR(colour_text));
+        EXPECT_EQ(test::attr_at(80, row), COLOR(colour_text));
+    }
+    EXPECT_EQ(test::row_text(5), "row text");
+    EXPECT_EQ(test::attr_at(1, 5), 0x45);
+    blank_rows(6, 0);
+    EXPECT_EQ(test::row_text(6), "row text");
+}
+
+TEST_F(ShownMessages, PrinterCheckSendsTheInitialisationAndPutsTheRowBack) {
+    char tmpl[] = "/tmp/talyx_shell_printer_XXXXXX";
+    const std::filesystem::path sink = std::filesystem::path(::mkdtemp(tmpl)) / "PRINTER.OUT";
+    ::setenv("TALYX_PRINTER", sink.c_str(), 1);
+    printer_close();
+    site.pcode[0] = "\x1B@\x1B" "c1";
+    put_text(1, 25, "bottom row");
+    screen_rect(1, 25, 80, 25, 6, 0x41);
+    check_printer();
+    printer_close();
+    EXPECT_EQ(DriveFixture::get(sink), "\x1B@\x1B" "c1");
+    EXPECT_EQ(test::row_text(25), "bottom row");
+    EXPECT_EQ(test::attr_at(40, 25), 0x41);
+    ::unsetenv("TALYX_PRINTER");
+    reset_site_config();
+    std::filesystem::remove_all(sink.parent_path());
 }
 
 struct WorkFileCheck : ShownMessages {

@@ -13,9 +13,11 @@ int box_row() { return std::min(message_row - 1, screen_lines - 2); }
 // The row of the box left open (the line mode may change before it is closed).
 int open_box_row = 0;
 
-// The rows a box and its frame cover, kept on the hidden page while the box is shown.
-void stash_rows(int y) { screen_rect(3, y - 1, 77, y + 2, 7, 0); }
-void unstash_rows(int y) { screen_rect(3, y - 1, 77, y + 2, 8, 0); }
+// The rows a box and its frame cover, kept on the hidden page while the box is shown. The whole width
+// is kept: a text longer than the box runs on past its frame (up to 80 bytes, into the next row), and
+// all of it must go when the box closes.
+void stash_rows(int y) { screen_rect(1, y - 1, 80, y + 2, 7, 0); }
+void unstash_rows(int y) { screen_rect(1, y - 1, 80, y + 2, 8, 0); }
 
 }  // namespace
 

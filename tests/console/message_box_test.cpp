@@ -58,6 +58,17 @@ TEST_F(MessageBoxTest, OpenBoxIsClosedOnRequestAndReplacedByTheNextBox) {
     EXPECT_EQ(box_rows(), before);
 }
 
+TEST_F(MessageBoxTest, TextLongerThanTheBoxRunsOnAndIsClearedAway) {
+    std::vector<std::string> before = box_rows();
+    std::string text(80, 'x');
+    char mode = 'R';
+    message_box(text, mode);
+    EXPECT_EQ(row_text(23, 10, 71), std::string(71, 'x'));
+    EXPECT_EQ(row_text(24, 1, 9), std::string(9, 'x'));
+    close_message_box();
+    EXPECT_EQ(box_rows(), before);
+}
+
 TEST_F(MessageBoxTest, QuestionWaitsForAKeyAndGivesItBack) {
     std::vector<std::string> before = box_rows();
     set_cursor(3);

@@ -70,14 +70,20 @@ std::vector<Snap> snaps_of(const test::RunResult& r) {
     return out;
 }
 
-TEST(MainProgram, MainScreenShowsTheTitleWindowTheTargetLineAndTheMenu) {
+// Runs a key script without a target and gives its snapshots (with attributes); the run must end well.
+std::vector<Snap> run_menu_script(const std::string& keys) {
     test::RunOptions o;
-    o.keys = "<SNAP><ESC>y";
+    o.keys = keys;
     o.snap_attrs = true;
     test::RunResult r = test::run_talyx(o);
     EXPECT_EQ(r.status, 0) << r.err;
-    ASSERT_EQ(r.snaps.size(), 1u) << r.snap_file;
-    Snap s = snaps_of(r)[0];
+    return snaps_of(r);
+}
+
+TEST(MainProgram, MainScreenShowsTheTitleWindowTheTargetLineAndTheMenu) {
+    std::vector<Snap> snaps = run_menu_script("<SNAP><ESC>y");
+    ASSERT_EQ(snaps.size(), 1u);
+    const Snap& s = snaps[0];
     ASSERT_EQ(s.lines.size(), 50u);
     const std::vector<std::string> want = {
         "   対象 :",
@@ -105,13 +111,8 @@ TEST(MainProgram, MainScreenShowsTheTitleWindowTheTargetLineAndTheMenu) {
 }
 
 TEST(MainProgram, QuitQuestionReturnsToTheSameItemOnAnyKeyButY) {
-    test::RunOptions o;
-    o.keys = "<DOWN><DOWN><ESC><SNAP>n<SNAP>q<SNAP><ESC><SNAP><UP><ESC>Y";
-    o.snap_attrs = true;
-    test::RunResult r = test::run_talyx(o);
-    EXPECT_EQ(r.status, 0) << r.err;
-    std::vector<Snap> s = snaps_of(r);
-    ASSERT_EQ(s.size(), 4u) << r.snap_file;
+    std::vector<Snap> s = run_menu_script("<DOWN><DOWN><ESC><SNAP>n<SNAP>q<SNAP><ESC><SNAP><UP><ESC>Y");
+    ASSERT_EQ(s.size(), 4u);
     EXPECT_EQ(s[0].text(23), quit_question);
     EXPECT_EQ(s[1].text(23), "");
     EXPECT_EQ(s[1].bar_item(), 3);  // "n": back on the item of the ESC
@@ -121,14 +122,9 @@ TEST(MainProgram, QuitQuestionReturnsToTheSameItemOnAnyKeyButY) {
 }
 
 TEST(MainProgram, DataJobsAreRefusedWithoutATargetAndTheMenuStays) {
-    test::RunOptions o;
     // By cursor and RETURN, then by every hot key of a job that needs a data set.
-    o.keys = "<DOWN><RET><SNAP>1<SNAP>3<SNAP>5<SNAP>7<SNAP>s<SNAP>C<SNAP><ESC>y";
-    o.snap_attrs = true;
-    test::RunResult r = test::run_talyx(o);
-    EXPECT_EQ(r.status, 0) << r.err;
-    std::vector<Snap> s = snaps_of(r);
-    ASSERT_EQ(s.size(), 7u) << r.snap_file;
+    std::vector<Snap> s = run_menu_script("<DOWN><RET><SNAP>1<SNAP>3<SNAP>5<SNAP>7<SNAP>s<SNAP>C<SNAP><ESC>y");
+    ASSERT_EQ(s.size(), 7u);
     const int items[] = {2, 1, 3, 5, 7, 9, 10};
     for (std::size_t i = 0; i < s.size(); ++i) {
         SCOPED_TRACE(i);
@@ -138,13 +134,8 @@ TEST(MainProgram, DataJobsAreRefusedWithoutATargetAndTheMenuStays) {
 }
 
 TEST(MainProgram, OtherJobsRunWithoutATargetAndTheMenuReopensOnTheirItem) {
-    test::RunOptions o;
-    o.keys = "<DOWN><DOWN><DOWN><SNAPWAIT><RET><SNAP><SNAPWAIT>o<SNAP><SNAPWAIT>E<SNAP><ESC>y";
-    o.snap_attrs = true;
-    test::RunResult r = test::run_talyx(o);
-    EXPECT_EQ(r.status, 0) << r.err;
-    std::vector<Snap> s = snaps_of(r);
-    ASSERT_EQ(s.size(), 6u) << r.snap_file;
+    std::vector<Snap> s = run_menu_script("<DOWN><DOWN><DOWN><SNAPWAIT><RET><SNAP><SNAPWAIT>o<SNAP><SNAPWAIT>E<SNAP><ESC>y");
+    ASSERT_EQ(s.size(), 6u);
     const int items[] = {4, 11, 13};
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(items[i]);

@@ -112,7 +112,7 @@ void start_console() {
     program_function_keys();
 }
 
-void end_console(int how) {
+void hand_back_console(int how) {
     set_input_mode(5);
     flush_keys();
     if (how == 0) {
@@ -131,6 +131,10 @@ void end_console(int how) {
     set_cursor(1);
     system_key_mode(1);
     restore_function_keys();
+}
+
+void end_console(int how) {
+    hand_back_console(how);
     program_exit(0);
 }
 

@@ -33,6 +33,8 @@ inline int startup_line_mode = 25;
 void capture_console_state(std::string_view built_in_name);
 void start_console();
 [[noreturn]] void end_console(int how);
+// Everything end_console does before the program ends (the exit mode's clearing, attributes, keys).
+void hand_back_console(int how);
 bool read_site_config();
 // The reading of a configuration's contents and of one of its lines (read_site_config uses them).
 void read_site_config_text(std::string_view contents);

@@ -141,6 +141,43 @@ TEST_F(ConsoleStart, FrontEndCheckAsksWhenTheVectorIsFree) {
     EXPECT_EQ(test::row_text(cursor_row(), 1, 14), std::string(14, ' '));
 }
 
+TEST_F(ConsoleStart, ExitModesHandTheConsoleBack) {
+    put("PROG/DEVEVA.INI", "LINE0=20\r\nCOLOR0=C1\r\nCOLOR8=2\r\nCOLOR9=3\r\nFEPINT=DC\r\nFEPMODE5=55\r\n");
+    enum Plane { cleared, kept, backdrop };
+    struct Case {
+        int how;
+        bool body_blank;
+        Plane plane;
+        int rows;
+    } cases[] = {
+        {0, false, cleared, 25},  // the line mode found at start comes back
+        {1, true, kept, 20},
+        {2, true, backdrop, 20},
+        {7, false, kept, 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        test::start_session();
+        const auto system_keys = pc98().kb.fkey;
+        capture_console_state("TALYX");
+        start_console();
+        put_text(1, 5, "body");
+        std::uint8_t& probe = pc98().gfx.pixel[static_cast<std::size_t>(100 * gfx_width + 100)];
+        probe = 9;
+        pc98().front_end_calls.clear();
+        hand_back_console(c.how);
+        EXPECT_EQ(test::row_text(5).empty(), c.body_blank);
+        const bool plane_ok = c.plane == cleared ? probe == 0 : c.plane == kept ? probe == 9 : probe == 2 || probe == 3;
+        EXPECT_TRUE(plane_ok) << int(probe);
+        EXPECT_EQ(pc98().text.display_rows, c.rows);
+        EXPECT_EQ(pc98().text.text_attr, 0xE1);
+        EXPECT_EQ(cursor_type(), 1);
+        EXPECT_EQ(pc98().kb.system_key_mode, 1);
+        EXPECT_TRUE(pc98().kb.fkey == system_keys);
+        EXPECT_EQ(pc98().front_end_calls, (std::vector<std::pair<int, std::uint16_t>>{{0xDC, 0x55}}));
+    }
+}
+
 TEST_F(ConsoleStart, GraphicsFailureEndsWithStatusZero) {
     capture_console_state("TALYX");
     ::setenv("TALYX_GFX_FAIL", "1", 1);

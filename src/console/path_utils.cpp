@@ -30,6 +30,9 @@ bool is_token_start(std::uint8_t b) { return b >= 0xFD; }
 }  // namespace
 
 std::string expand_path(std::string_view path) {
+    // A path that already holds placeholder bytes (no Shift-JIS text does) is expanded as it is.
+    for (char c : path)
+        if (is_token_start(static_cast<std::uint8_t>(c))) return dos_expand_path(path);
     std::vector<std::string> kept;  // the double-width characters, by placeholder number
     std::string masked;
     for (std::size_t i = 0; i < path.size(); ++i) {

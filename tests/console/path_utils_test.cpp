@@ -24,6 +24,8 @@ TEST_F(PathUtils, ExpandPathKeepsDoubleWidthCharacters) {
         {so + "x\\" + data, "C:\\DATA\\" + so + "X\\" + data},
         // ".." removes a component with double-width characters; the others stay in place.
         {"\\" + so + "\\..\\" + data + "\\" + so + "b\\..\\" + so, "C:\\" + data + "\\" + so},
+        // Bytes that are no Shift-JIS text pass through untouched.
+        {"\xFD\xA1" + so, "C:\\DATA\\\xFD\xA1" + so},
     };
     for (const auto& c : cases) EXPECT_EQ(expand_path(c.in), c.out) << sjis_to_utf8(c.in);
 }

@@ -169,14 +169,15 @@ void terminal_take() {
         th.raw = make_raw(th.original);
         const char* term = std::getenv("TERM");
         th.linux_console = term && std::strncmp(term, "linux", 5) == 0;
-        // Alternate screen, no autowrap, cursor hidden; xterm's modifyOtherKeys and kitty's keyboard
-        // protocol, so that SHIFT+RETURN can be told from RETURN.
-        th.enter = "\x1B[?1049h\x1B[?7l\x1B[?25l";
+        // Alternate screen, no autowrap, cursor hidden, keypad in application mode (its Enter sends
+        // ESC O M, not the line feed some terminals send, which is CTRL+J); xterm's modifyOtherKeys and
+        // kitty's keyboard protocol, so that SHIFT+RETURN can be told from RETURN.
+        th.enter = "\x1B[?1049h\x1B[?7l\x1B[?25l\x1B=";
         if (!th.linux_console) th.enter += "\x1B[>4;1m\x1B[>1u";
         th.enter += "\x1B[0;40m\x1B[2J";
         th.leave.clear();
         if (!th.linux_console) th.leave += "\x1B[<u\x1B[>4m\x1B[0 q";
-        th.leave += "\x1B[0m\x1B[?25h\x1B[?7h\x1B[?1049l";
+        th.leave += "\x1B[0m\x1B>\x1B[?25h\x1B[?7h\x1B[?1049l";
         th.esc_ms = env_int("TALYX_ESC_MS", 50, 5, 2000);
         open_keylog();
         term_signals_install({th.in_fd, th.out_fd, th.original, th.raw, th.enter, th.leave});

@@ -1,0 +1,123 @@
+// The glyph-width probe against a fake terminal on a pseudo-terminal: the answer decides whether the
+// writer uses the narrow-safe glyphs.
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+
+#include "console/host_terminal.h"
+#include "console/term_probe.h"
+
+namespace talyx {
+namespace {
+
+struct Pty {
+    int master = -1;
+    int slave = -1;
+    explicit Pty(bool raw = true) {
+        master = posix_openpt(O_RDWR | O_NOCTTY);
+        if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return;
+        slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+        winsize ws{};
+        ws.ws_col = 80;
+        ws.ws_row = 25;
+        ioctl(master, TIOCSWINSZ, &ws);
+        termios t{};
+        tcgetattr(slave, &t);
+        if (raw) cfmakeraw(&t);  // as the host has it while it asks
+        tcsetattr(slave, TCSANOW, &t);
+    }
+    ~Pty() {
+        if (slave >= 0) close(slave);
+        if (master >= 0) close(master);
+    }
+    // Everything the program wrote, until it has been quiet for quiet_ms.
+    std::string drain(int quiet_ms = 150) const {
+        std::string out;
+        char buf[4096];
+        pollfd p{master, POLLIN, 0};
+        while (poll(&p, 1, quiet_ms) > 0) {
+            ssize_t n = read(master, buf, sizeof buf);
+            if (n <= 0) break;
+            out.append(buf, static_cast<std::size_t>(n));
+        }
+        return out;
+    }
+};
+
+// A terminal that waits for the position request and answers with the given report, after a key.
+std::thread fake_terminal(const Pty& pty, std::string report) {
+    return std::thread([&pty, report] {
+        std::string seen;
+        char buf[512];
+        pollfd p{pty.master, POLLIN, 0};
+        while (seen.find("\x1B[6n") == std::string::npos && poll(&p, 1, 2000) > 0) {
+            ssize_t n = read(pty.master, buf, sizeof buf);
+            if (n <= 0) return;
+            seen.append(buf, static_cast<std::size_t>(n));
+        }
+        std::string answer = "q" + report;  // a key typed during the probe comes first
+        write(pty.master, answer.data(), answer.size());
+    });
+}
+
+TEST(TerminalWidthProbe, ReadsTheColumnTheTestGlyphLeftTheCursorIn) {
+    const struct {
+        const char* report;
+        int width;
+    } cases[] = {{"\x1B[1;2R", 1}, {"\x1B[1;3R", 2}};
+    for (const auto& c : cases) {
+        Pty pty;
+        ASSERT_GE(pty.slave, 0);
+        std::thread t = fake_terminal(pty, c.report);
+        std::string typeahead;
+        EXPECT_EQ(probe_ambiguous_width(pty.slave, pty.slave, 2000, typeahead), c.width) << c.report;
+        EXPECT_EQ(typeahead, "q");
+        t.join();
+    }
+    Pty silent;
+    std::string typeahead;
+    EXPECT_EQ(probe_ambiguous_width(silent.slave, silent.slave, 50, typeahead), 0);
+}
+
+TEST(TerminalWidthProbe, WideAnswerSwitchesTheWriterToNarrowSafeGlyphs) {
+    Pty pty(false);
+    ASSERT_GE(pty.slave, 0);
+    unsetenv("TALYX_AMBIGUOUS_WIDTH");
+    unsetenv("TALYX_KEYLOG");
+    reset_pc98();
+    TextPage& page = pc98().text.page[0];
+    page.code.fill(0x20);
+    page.attr.fill(0xE1);
+    page.attr[static_cast<std::size_t>(cell_index(5, 3))] = 0xE1 | attr_vline;
+    page.code[static_cast<std::size_t>(cell_index(6, 3))] = 0xFF;  // a full block
+    pc98().text.cursor_type = 0;
+    terminal_host_use_fds(pty.slave, pty.slave);
+    const Host* h = terminal_host();
+    ASSERT_NE(h, nullptr);
+    std::thread t = fake_terminal(pty, "\x1B[1;3R");
+    h->take();
+    t.join();
+    EXPECT_TRUE(terminal_host_narrow_safe());
+    pty.drain();
+    h->present();
+    std::string frame = pty.drain();
+    EXPECT_NE(frame.find("\x1B[3;1H    |#  "), std::string::npos) << frame;
+    EXPECT_EQ(frame.find("\xE2\x96\x8F"), std::string::npos);  // no ▏
+    h->give_back();
+    std::string left = pty.drain();
+    EXPECT_NE(left.find("\x1B[?1049l"), std::string::npos);
+    termios now{};
+    tcgetattr(pty.slave, &now);
+    EXPECT_NE(now.c_lflag & ICANON, 0u);  // cooked again, as it was found
+}
+
+}  // namespace
+}  // namespace talyx

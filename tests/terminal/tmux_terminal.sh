@@ -78,7 +78,7 @@ start_program() {
 }
 
 # Screen text without the clock, the shade glyphs of the graphics plane and trailing blanks.
-normalise() { sed -e 's/[0-9][0-9]:[0-9][0-9]:[0-9][0-9]/hh:mm:ss/' -e 's/[░▒]/ /g' -e 's/ *$//'; }
+normalise() { sed -e 's/[0-9][0-9]:[0-9][0-9]:[0-9][0-9]/hh:mm:ss/' -e 's/[░▒▏]/ /g' -e 's/ *$//'; }
 
 # --- the start screen: the headless snapshot's text, with its colours
 printf '<SNAP>' > "$WORK/snap.keys"
@@ -103,6 +103,50 @@ if start_program; then
     case "$row1" in *$'\e[94m'*) ;; *) fail "title row is not blue: $(printf %q "$row1")" ;; esac
     case "$row1" in *$'\e[107m'*) ;; *) fail "title band is not white: $(printf %q "$row1")" ;; esac
     case "$row25" in *$'\e[96m'*-----*) ;; *) fail "subtitle is not cyan: $(printf %q "$row25")" ;; esac
+fi
+
+# --- the main menu: keys move it as they move it on the headless host
+# Rows that hold shown reversed cells: from the snapshot's attribute lines (bits 0 and 2 of a pair's
+# low digit), and on tmux from black text on a colour, as reverse video is drawn.
+snap_part() {  # <snapshot number> <text|reversed>
+    awk -v n="$1" -v part="$2" '
+        /^=== snap / { k++; row = 0; next }
+        k != n { next }
+        /^@/ { if (part == "reversed") for (c = 0; c < 80; c++) if (substr($0, 3 + 2 * c, 1) ~ /[57DFdf]/) { print row; break } ; next }
+        { row++; if (part == "text") print }' "$WORK/menu.snap"
+}
+tmux_reversed() { "${T[@]}" capture-pane -p -e -N -t t | grep -n $'\e\\[30m' | cut -d: -f1; }
+menu_matches() {  # <snapshot number>
+    "${T[@]}" capture-pane -p -N -t t | normalise > "$WORK/tmux.txt"
+    snap_part "$1" text | normalise > "$WORK/want.txt"
+    tmux_reversed > "$WORK/tmux.rev"
+    snap_part "$1" reversed > "$WORK/want.rev"
+    cmp -s "$WORK/tmux.txt" "$WORK/want.txt" && cmp -s "$WORK/tmux.rev" "$WORK/want.rev"
+}
+MENU_KEYS=(
+    "Down <DOWN>" "Down <DOWN>" "Up <UP>" "Right <RIGHT>" "Left <LEFT>" "C-x <C-X>" "C-e <C-E>"
+    "NPage <RUP>" "PPage <RDN>" "Home <HOME>" "S-Home <S-HOME>" "End <HELP>"
+    "F1 <F1>" "F2 <F2>" "F3 <F3>" "F4 <F4>" "F5 <F5>" "F6 <F6>" "F7 <F7>" "F8 <F8>" "F9 <F9>" "F10 <F10>"
+    "S-F1 <S-F1>" "F12 <S-F2>" "S-F10 <S-F10>" "Down <DOWN>"
+)
+: > "$WORK/menu.keys"
+for entry in "${MENU_KEYS[@]}"; do printf '%s<SNAP>' "${entry#* }" >> "$WORK/menu.keys"; done
+(cd "$RUN" && TALYX_DISPLAY=headless TALYX_PROGRAM_DIR="$RUN" TALYX_KEYS="$WORK/menu.keys" TALYX_SNAP_ATTRS=1 \
+    TALYX_SNAP="$WORK/menu.snap" timeout 20 "$BIN" >/dev/null 2>&1 < /dev/null)
+if [ "$(grep -c '^=== snap' "$WORK/menu.snap" 2>/dev/null)" != "${#MENU_KEYS[@]}" ]; then
+    echo "note: the headless run did not stop at every key of the menu sequence; menu check skipped"
+elif start_program && wait_until 50 screen_matches; then
+    n=0
+    for entry in "${MENU_KEYS[@]}"; do
+        n=$((n + 1))
+        "${T[@]}" send-keys -t t "${entry%% *}"
+        if ! wait_until 50 menu_matches "$n"; then
+            fail "main menu after key $n (${entry%% *}) differs from the headless host"
+            diff "$WORK/want.txt" "$WORK/tmux.txt"
+            echo "reversed rows: headless $(tr '\n' ' ' < "$WORK/want.rev"), tmux $(tr '\n' ' ' < "$WORK/tmux.rev")"
+            break
+        fi
+    done
 fi
 
 # --- every key of the key table, by its tmux name

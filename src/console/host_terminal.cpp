@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -15,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "console/sjis.h"
+#include "console/host_process.h"
 #include "console/term_input_decoder.h"
 #include "console/term_probe.h"
 #include "console/term_renderer.h"
@@ -181,7 +180,9 @@ void terminal_take() {
         th.esc_ms = env_int("TALYX_ESC_MS", 50, 5, 2000);
         open_keylog();
         term_signals_install({th.in_fd, th.out_fd, th.original, th.raw, th.enter, th.leave});
-        std::atexit(at_exit);
+        static bool exit_handler = false;
+        if (!exit_handler) std::atexit(at_exit);
+        exit_handler = true;
         th.started = true;
     }
     tcsetattr(th.in_fd, TCSADRAIN, &th.raw);
@@ -335,47 +336,23 @@ void terminal_bell(bool on) {
     if (on && th.taken) write_out("\a");
 }
 
-// The command interpreter: COMSPEC when it is set, else the user's shell, else /bin/sh.
-std::string command_interpreter() {
-    for (const char* name : {"COMSPEC", "SHELL"}) {
-        const char* v = std::getenv(name);
-        if (v && *v) return v;
-    }
-    return "/bin/sh";
-}
+void ignore_while_child_runs(int) {}
 
+// The child gets the terminal as it was found and runs through the command interpreter; CTRL+C and
+// CTRL+\ in its terminal reach it with their usual effect, while this process only notes them (a
+// handler, not SIG_IGN, so the child starts with the default action).
 int terminal_run_child(const std::string& command_line) {
     bool was_taken = th.taken;
     if (was_taken) {
         terminal_present();
         leave_terminal(false);
     }
-    // The command line is Shift-JIS; the host's shell reads UTF-8.
-    bool ascii = true;
-    for (char c : command_line) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-    std::string command = ascii ? command_line : sjis_to_utf8(command_line);
-    std::string shell = command_interpreter();
-
-    struct sigaction ignore {}, old_int {}, old_quit {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    sigaction(SIGINT, &ignore, &old_int);
-    sigaction(SIGQUIT, &ignore, &old_quit);
-    int status = -1;
-    pid_t pid = fork();
-    if (pid == 0) {
-        signal(SIGINT, SIG_DFL);
-        signal(SIGQUIT, SIG_DFL);
-        execl(shell.c_str(), shell.c_str(), "-c", command.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    if (pid > 0) {
-        int st = 0;
-        pid_t w;
-        while ((w = waitpid(pid, &st, 0)) < 0 && errno == EINTR) {
-        }
-        if (w == pid) status = WIFEXITED(st) ? WEXITSTATUS(st) : WIFSIGNALED(st) ? 128 + WTERMSIG(st) : -1;
-    }
+    struct sigaction note {}, old_int {}, old_quit {};
+    note.sa_handler = ignore_while_child_runs;
+    sigemptyset(&note.sa_mask);
+    sigaction(SIGINT, &note, &old_int);
+    sigaction(SIGQUIT, &note, &old_quit);
+    int status = run_argv(interpreter_argv(command_line), ChildIo::inherit);
     sigaction(SIGINT, &old_int, nullptr);
     sigaction(SIGQUIT, &old_quit, nullptr);
     if (was_taken) {
@@ -395,8 +372,13 @@ const Host the_terminal_host{
 const Host* terminal_host() { return isatty(th.in_fd) && isatty(th.out_fd) ? &the_terminal_host : nullptr; }
 
 void terminal_host_use_fds(int in_fd, int out_fd) {
+    if (th.taken) return;
     th.in_fd = in_fd;
     th.out_fd = out_fd;
+    th.started = false;  // a new terminal: found anew, probed anew
+    th.probed = false;
+    th.decoder = InputDecoder{};
+    th.held.clear();
 }
 
 bool terminal_host_narrow_safe() { return th.narrow_safe; }

@@ -149,6 +149,20 @@ elif start_program && wait_until 50 screen_matches; then
     done
 fi
 
+# --- a terminal smaller than the screen: the request to enlarge it, keys kept until it fits
+screen_shows() { "${T[@]}" capture-pane -p -t t | grep -q -- "$1"; }
+if start_program && wait_until 50 screen_matches; then
+    "${T[@]}" resize-window -t t -x 70 -y 20
+    wait_until 50 screen_shows "at least 80 x 25 cells (now 70 x 20)" || fail "no request to enlarge the terminal"
+    "${T[@]}" send-keys -t t Down
+    sleep 0.5
+    ! log_has_lines 1 || fail "resize: a key reached the program while the terminal was too small"
+    "${T[@]}" resize-window -t t -x 80 -y 25
+    wait_until 30 log_has_lines 1 || fail "resize: the key kept did not reach the program"
+    # The key reaches the menu only now, and the screen is drawn whole again.
+    wait_until 50 menu_matches 1 || { fail "resize: the screen was not drawn again with the key applied"; diff "$WORK/want.txt" "$WORK/tmux.txt"; }
+fi
+
 # --- every key of the key table, by its tmux name
 KEYS=(
     "F1 scan=62 ch=00 shift=00" "F2 scan=63 ch=00 shift=00" "F3 scan=64 ch=00 shift=00"

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -117,6 +119,43 @@ TEST(TerminalWidthProbe, WideAnswerSwitchesTheWriterToNarrowSafeGlyphs) {
     termios now{};
     tcgetattr(pty.slave, &now);
     EXPECT_NE(now.c_lflag & ICANON, 0u);  // cooked again, as it was found
+}
+
+// The child-program hand-over: the child finds the terminal as it was, the program gets it back.
+TEST(TerminalChildProgram, RunsWithTheTerminalHandedBackAndTakesItAgain) {
+    Pty pty(false);
+    ASSERT_GE(pty.slave, 0);
+    setenv("TALYX_AMBIGUOUS_WIDTH", "1", 1);
+    unsetenv("TALYX_KEYLOG");
+    unsetenv("COMSPEC");
+    setenv("SHELL", "/bin/sh", 1);
+    reset_pc98();
+    terminal_host_use_fds(pty.slave, pty.slave);
+    const Host* h = terminal_host();
+    ASSERT_NE(h, nullptr);
+    h->take();
+    pty.drain();
+    std::string out_file = testing::TempDir() + "talyx_child_stty.txt";
+    std::string command = std::string("stty -a -F ") + ptsname(pty.master) + " > " + out_file + "; exit 3";
+    EXPECT_EQ(h->run_child(command), 3);
+    std::ifstream in(out_file);
+    std::stringstream child_saw;
+    child_saw << in.rdbuf();
+    for (const char* flag : {"icanon", "isig", "echo", "icrnl", "ixon"}) {  // as the terminal was found
+        EXPECT_NE(child_saw.str().find(flag), std::string::npos) << flag;
+        EXPECT_EQ(child_saw.str().find(std::string("-") + flag + " "), std::string::npos) << flag;
+    }
+    termios now{};
+    tcgetattr(pty.slave, &now);
+    EXPECT_EQ(now.c_lflag & (ICANON | ISIG | ECHO), 0u);  // raw again
+    std::string written = pty.drain();
+    std::size_t left = written.find("\x1B[?1049l"), back = written.rfind("\x1B[?1049h");
+    ASSERT_NE(left, std::string::npos);
+    ASSERT_NE(back, std::string::npos);
+    EXPECT_LT(left, back);
+    EXPECT_NE(written.find("\x1B[2J", back), std::string::npos);  // everything drawn again
+    h->give_back();
+    std::remove(out_file.c_str());
 }
 
 }  // namespace

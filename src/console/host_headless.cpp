@@ -103,7 +103,16 @@ DateOfDay civil_date(std::int64_t days) {
 
 constexpr std::int64_t start_day = 8491;  // 1993-04-01 in days since 1970-01-01
 
-void headless_take() { ensure_script(); }
+// A script that begins with <SNAPWAIT> arms it at once, so that a notice the program shows during
+// start-up, before it first waits for a key, can be seen.
+void headless_take() {
+    ensure_script();
+    HeadlessState& s = state();
+    while (s.next < s.items.size() && s.items[s.next].kind == ScriptItemKind::snap_wait) {
+        s.snap_at_sleep = true;
+        ++s.next;
+    }
+}
 void headless_give_back() {}
 void headless_present() {}
 

@@ -29,7 +29,8 @@ void spit(const std::filesystem::path& p, const std::string& bytes) {
 }
 
 std::vector<std::string> child_environment(const RunOptions& o, const std::filesystem::path& keys,
-                                           const std::filesystem::path& snap) {
+                                           const std::filesystem::path& snap,
+                                           const std::filesystem::path& program_dir) {
     std::vector<std::pair<std::string, std::string>> vars;
     for (char** e = environ; *e != nullptr; ++e) {
         std::string entry = *e;
@@ -49,6 +50,9 @@ std::vector<std::string> child_environment(const RunOptions& o, const std::files
     set("TALYX_KEYS", keys.string());
     set("TALYX_SNAP", snap.string());
     if (o.snap_attrs) set("TALYX_SNAP_ATTRS", "1");
+    // The program's own files (TALYX.DEF, TALYX.INI) come from the run's directory, never from the
+    // build directory, where a user's own settings may lie.
+    set("TALYX_PROGRAM_DIR", program_dir.string());
     for (const auto& v : o.env) set(v.first, v.second);
     std::vector<std::string> out;
     for (const auto& v : vars) out.push_back(v.first + "=" + v.second);
@@ -99,7 +103,7 @@ RunResult run_talyx(const RunOptions& options) {
     std::filesystem::path snap = io.path / "snap.txt";
     std::filesystem::path out = io.path / "stdout", err = io.path / "stderr";
 
-    std::vector<std::string> env = child_environment(options, keys, snap);
+    std::vector<std::string> env = child_environment(options, keys, snap, cwd);
     std::vector<std::string> args{TALYX_BINARY};
     args.insert(args.end(), options.args.begin(), options.args.end());
     std::vector<char*> argv, envp;

@@ -40,7 +40,8 @@ struct RunResult {
 };
 
 // Every TALYX_* variable of the test's own environment is removed first; TALYX_DISPLAY=headless,
-// TALYX_KEYS and TALYX_SNAP are set, standard input is /dev/null.
+// TALYX_KEYS and TALYX_SNAP are set, TALYX_PROGRAM_DIR is the run's directory unless env gives it,
+// standard input is /dev/null.
 RunResult run_talyx(const RunOptions& options);
 
 // The rows of one snapshot (the header line left out).

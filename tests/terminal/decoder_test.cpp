@@ -1,6 +1,7 @@
 // The terminal's key bytes as PC-98 keys: one row per byte form of every key of the key table.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -10,22 +11,12 @@ namespace talyx {
 namespace {
 
 // Expected keys in key-log form: scan code, character, shift state.
-constexpr const char* F(int n) {
-    constexpr const char* keys[] = {"",
-                                    "scan=62 ch=00 shift=00", "scan=63 ch=00 shift=00", "scan=64 ch=00 shift=00",
-                                    "scan=65 ch=00 shift=00", "scan=66 ch=00 shift=00", "scan=67 ch=00 shift=00",
-                                    "scan=68 ch=00 shift=00", "scan=69 ch=00 shift=00", "scan=6A ch=00 shift=00",
-                                    "scan=6B ch=00 shift=00"};
-    return keys[n];
+std::string F(int n, int shift = 0) {
+    char line[40];
+    std::snprintf(line, sizeof line, "scan=%02X ch=00 shift=%02X", 0x61 + n, shift);
+    return line;
 }
-constexpr const char* SF(int n) {
-    constexpr const char* keys[] = {"",
-                                    "scan=62 ch=00 shift=01", "scan=63 ch=00 shift=01", "scan=64 ch=00 shift=01",
-                                    "scan=65 ch=00 shift=01", "scan=66 ch=00 shift=01", "scan=67 ch=00 shift=01",
-                                    "scan=68 ch=00 shift=01", "scan=69 ch=00 shift=01", "scan=6A ch=00 shift=01",
-                                    "scan=6B ch=00 shift=01"};
-    return keys[n];
-}
+std::string SF(int n) { return F(n, 0x01); }
 constexpr const char* ROLL_UP = "scan=36 ch=00 shift=00";
 constexpr const char* ROLL_DOWN = "scan=37 ch=00 shift=00";
 constexpr const char* INS = "scan=38 ch=00 shift=00";

@@ -80,22 +80,61 @@ start_program() {
 # Screen text without the clock, the shade glyphs of the graphics plane and trailing blanks.
 normalise() { sed -e 's/[0-9][0-9]:[0-9][0-9]:[0-9][0-9]/hh:mm:ss/' -e 's/[░▒▏]/ /g' -e 's/ *$//'; }
 
-# --- the start screen: the headless snapshot's text, with its colours
-printf '<SNAP>' > "$WORK/snap.keys"
-(cd "$RUN" && TALYX_DISPLAY=headless TALYX_PROGRAM_DIR="$RUN" TALYX_KEYS="$WORK/snap.keys" \
-    TALYX_SNAP="$WORK/snap.txt" timeout 20 "$BIN" >/dev/null 2>&1 < /dev/null)
-sed -n '2,26p' "$WORK/snap.txt" | normalise > "$WORK/headless.txt"
-[ -s "$WORK/headless.txt" ] || fail "no headless snapshot"
+# --- the headless host's screens: the start screen, then one after each key of the menu sequence
+MENU_KEYS=(
+    "Down <DOWN>" "Down <DOWN>" "Up <UP>" "Right <RIGHT>" "Left <LEFT>" "C-x <C-X>" "C-e <C-E>"
+    "NPage <RUP>" "PPage <RDN>" "Home <HOME>" "S-Home <S-HOME>" "End <HELP>"
+    "F1 <F1>" "F2 <F2>" "F3 <F3>" "F4 <F4>" "F5 <F5>" "F6 <F6>" "F7 <F7>" "F8 <F8>" "F9 <F9>" "F10 <F10>"
+    "S-F1 <S-F1>" "F12 <S-F2>" "S-F10 <S-F10>" "Down <DOWN>"
+)
+printf '<SNAP>' > "$WORK/menu.keys"
+for entry in "${MENU_KEYS[@]}"; do printf '%s<SNAP>' "${entry#* }" >> "$WORK/menu.keys"; done
+(cd "$RUN" && TALYX_DISPLAY=headless TALYX_PROGRAM_DIR="$RUN" TALYX_KEYS="$WORK/menu.keys" TALYX_SNAP_ATTRS=1 \
+    TALYX_SNAP="$WORK/menu.snap" timeout 20 "$BIN" >/dev/null 2>&1 < /dev/null)
+SNAPS=$(grep -c '^=== snap' "$WORK/menu.snap" 2>/dev/null)
+[ "${SNAPS:-0}" -ge 1 ] || { fail "no headless snapshot"; exit 1; }
 
-screen_matches() {
-    "${T[@]}" capture-pane -p -N -t t | normalise > "$WORK/tmux.txt"
-    cmp -s "$WORK/tmux.txt" "$WORK/headless.txt"
+# A part of headless snapshot n: its text, or the rows that hold shown cells with an attribute bit
+# (from the attribute lines: reverse is bit 2 and underline bit 3 of a pair's low digit, the vertical
+# line bit 4, the high digit's lowest bit; shown is bit 0).
+snap_part() {  # <snapshot number> <text|reversed|underlined|vline>
+    awk -v n="$1" -v part="$2" '
+        function has(a, c) {
+            lo = index("0123456789ABCDEF", toupper(substr(a, 3 + 2 * c, 1))) - 1
+            hi = index("0123456789ABCDEF", toupper(substr(a, 2 + 2 * c, 1))) - 1
+            if (lo % 2 == 0) return 0
+            if (part == "reversed") return int(lo / 4) % 2
+            if (part == "underlined") return int(lo / 8) % 2
+            return hi % 2
+        }
+        /^=== snap / { k++; row = 0; next }
+        k != n { next }
+        /^@/ { if (part != "text") for (c = 0; c < 80; c++) if (has($0, c)) { print row; break }; next }
+        { row++; if (part == "text") print }' "$WORK/menu.snap"
 }
+# The same rows on tmux: reverse video is black text on a colour, underline SGR 4, the line "▏".
+tmux_part() {  # <reversed|underlined|vline>
+    local pattern
+    case "$1" in reversed) pattern=$'\e\\[30m' ;; underlined) pattern=$'\e\\[4m' ;; vline) pattern='▏' ;; esac
+    "${T[@]}" capture-pane -p -e -N -t t | grep -n -- "$pattern" | cut -d: -f1
+}
+menu_matches() {  # <snapshot number>
+    "${T[@]}" capture-pane -p -N -t t | normalise > "$WORK/tmux.txt"
+    snap_part "$1" text | normalise > "$WORK/want.txt"
+    cmp -s "$WORK/tmux.txt" "$WORK/want.txt" || return 1
+    for part in reversed underlined vline; do
+        [ "$(tmux_part "$part" | tr '\n' ' ')" = "$(snap_part "$1" "$part" | tr '\n' ' ')" ] || {
+            echo "$part rows: headless $(snap_part "$1" "$part" | tr '\n' ' '), tmux $(tmux_part "$part" | tr '\n' ' ')" > "$WORK/why"
+            return 1
+        }
+    done
+}
+screen_matches() { menu_matches 1; }
+explain() { diff "$WORK/want.txt" "$WORK/tmux.txt"; [ -f "$WORK/why" ] && cat "$WORK/why"; rm -f "$WORK/why"; }
+
+# --- the start screen: the headless snapshot's text and frame attributes, with its colours
 if start_program; then
-    if ! wait_until 50 screen_matches; then
-        fail "the start screen differs from the headless snapshot"
-        diff "$WORK/headless.txt" "$WORK/tmux.txt"
-    fi
+    wait_until 50 screen_matches || { fail "the start screen differs from the headless snapshot"; explain; }
     "${T[@]}" capture-pane -p -e -N -t t > "$WORK/sgr.txt"
     row1=$(sed -n 1p "$WORK/sgr.txt")
     row25=$(sed -n 25p "$WORK/sgr.txt")
@@ -106,44 +145,16 @@ if start_program; then
 fi
 
 # --- the main menu: keys move it as they move it on the headless host
-# Rows that hold shown reversed cells: from the snapshot's attribute lines (bits 0 and 2 of a pair's
-# low digit), and on tmux from black text on a colour, as reverse video is drawn.
-snap_part() {  # <snapshot number> <text|reversed>
-    awk -v n="$1" -v part="$2" '
-        /^=== snap / { k++; row = 0; next }
-        k != n { next }
-        /^@/ { if (part == "reversed") for (c = 0; c < 80; c++) if (substr($0, 3 + 2 * c, 1) ~ /[57DFdf]/) { print row; break } ; next }
-        { row++; if (part == "text") print }' "$WORK/menu.snap"
-}
-tmux_reversed() { "${T[@]}" capture-pane -p -e -N -t t | grep -n $'\e\\[30m' | cut -d: -f1; }
-menu_matches() {  # <snapshot number>
-    "${T[@]}" capture-pane -p -N -t t | normalise > "$WORK/tmux.txt"
-    snap_part "$1" text | normalise > "$WORK/want.txt"
-    tmux_reversed > "$WORK/tmux.rev"
-    snap_part "$1" reversed > "$WORK/want.rev"
-    cmp -s "$WORK/tmux.txt" "$WORK/want.txt" && cmp -s "$WORK/tmux.rev" "$WORK/want.rev"
-}
-MENU_KEYS=(
-    "Down <DOWN>" "Down <DOWN>" "Up <UP>" "Right <RIGHT>" "Left <LEFT>" "C-x <C-X>" "C-e <C-E>"
-    "NPage <RUP>" "PPage <RDN>" "Home <HOME>" "S-Home <S-HOME>" "End <HELP>"
-    "F1 <F1>" "F2 <F2>" "F3 <F3>" "F4 <F4>" "F5 <F5>" "F6 <F6>" "F7 <F7>" "F8 <F8>" "F9 <F9>" "F10 <F10>"
-    "S-F1 <S-F1>" "F12 <S-F2>" "S-F10 <S-F10>" "Down <DOWN>"
-)
-: > "$WORK/menu.keys"
-for entry in "${MENU_KEYS[@]}"; do printf '%s<SNAP>' "${entry#* }" >> "$WORK/menu.keys"; done
-(cd "$RUN" && TALYX_DISPLAY=headless TALYX_PROGRAM_DIR="$RUN" TALYX_KEYS="$WORK/menu.keys" TALYX_SNAP_ATTRS=1 \
-    TALYX_SNAP="$WORK/menu.snap" timeout 20 "$BIN" >/dev/null 2>&1 < /dev/null)
-if [ "$(grep -c '^=== snap' "$WORK/menu.snap" 2>/dev/null)" != "${#MENU_KEYS[@]}" ]; then
+if [ "$SNAPS" != $((${#MENU_KEYS[@]} + 1)) ]; then
     echo "note: the headless run did not stop at every key of the menu sequence; menu check skipped"
 elif start_program && wait_until 50 screen_matches; then
-    n=0
+    n=1
     for entry in "${MENU_KEYS[@]}"; do
         n=$((n + 1))
         "${T[@]}" send-keys -t t "${entry%% *}"
         if ! wait_until 50 menu_matches "$n"; then
-            fail "main menu after key $n (${entry%% *}) differs from the headless host"
-            diff "$WORK/want.txt" "$WORK/tmux.txt"
-            echo "reversed rows: headless $(tr '\n' ' ' < "$WORK/want.rev"), tmux $(tr '\n' ' ' < "$WORK/tmux.rev")"
+            fail "main menu after key $((n - 1)) (${entry%% *}) differs from the headless host"
+            explain
             break
         fi
     done
@@ -160,7 +171,7 @@ if start_program && wait_until 50 screen_matches; then
     "${T[@]}" resize-window -t t -x 80 -y 25
     wait_until 30 log_has_lines 1 || fail "resize: the key kept did not reach the program"
     # The key reaches the menu only now, and the screen is drawn whole again.
-    wait_until 50 menu_matches 1 || { fail "resize: the screen was not drawn again with the key applied"; diff "$WORK/want.txt" "$WORK/tmux.txt"; }
+    wait_until 50 menu_matches 2 || { fail "resize: the screen was not drawn again with the key applied"; explain; }
 fi
 
 # --- every key of the key table, by its tmux name

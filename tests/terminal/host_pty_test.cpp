@@ -1,14 +1,19 @@
-// The glyph-width probe against a fake terminal on a pseudo-terminal: the answer decides whether the
-// writer uses the narrow-safe glyphs.
+// The terminal host on a pseudo-terminal: the glyph-width probe against a fake terminal (its answer
+// decides whether the writer uses the narrow-safe glyphs), the child-program hand-over, and the
+// terminal handed back when the process ends by a crash or std::terminate.
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <exception>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -156,6 +161,50 @@ TEST(TerminalChildProgram, RunsWithTheTerminalHandedBackAndTakesItAgain) {
     EXPECT_NE(written.find("\x1B[2J", back), std::string::npos);  // everything drawn again
     h->give_back();
     std::remove(out_file.c_str());
+}
+
+// A process that has the terminal and ends abnormally hands it back on its way out.
+void crash_by_null_pointer() {
+    volatile int* nowhere = nullptr;
+    *nowhere = 1;
+}
+[[noreturn]] void crash_by_terminate() { std::terminate(); }
+
+TEST(TerminalRestore, CrashAndTerminateHandTheTerminalBack) {
+    const struct {
+        const char* what;
+        void (*end)();
+        int signal;
+    } cases[] = {{"SIGSEGV", crash_by_null_pointer, SIGSEGV}, {"std::terminate", crash_by_terminate, SIGABRT}};
+    for (const auto& c : cases) {
+        Pty pty(false);
+        ASSERT_GE(pty.slave, 0);
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            rlimit no_core{0, 0};
+            setrlimit(RLIMIT_CORE, &no_core);
+            setenv("TALYX_AMBIGUOUS_WIDTH", "1", 1);
+            reset_pc98();
+            terminal_host_use_fds(pty.slave, pty.slave);
+            terminal_host()->take();
+            terminal_host()->present();
+            c.end();
+            _exit(0);
+        }
+        std::string written = pty.drain(300);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << c.what << " status " << status;
+        std::size_t entered = written.find("\x1B[?1049h"), left = written.rfind("\x1B[?1049l");
+        ASSERT_NE(entered, std::string::npos) << c.what;
+        EXPECT_NE(left, std::string::npos) << c.what;
+        EXPECT_GT(left, entered) << c.what;
+        termios now{};
+        tcgetattr(pty.slave, &now);
+        EXPECT_NE(now.c_lflag & ICANON, 0u) << c.what;
+        EXPECT_NE(now.c_lflag & ECHO, 0u) << c.what;
+    }
 }
 
 }  // namespace

@@ -42,6 +42,7 @@ struct TerminalHost {
     std::vector<TermKey> held;  // keys typed while the terminal is too small
     bool probed = false;
     bool narrow_safe = false;
+    Clock::time_point late_answer_until{};  // a probe answer may still come (the probe timed out)
     int cols = 80;
     int rows = 25;
     bool too_small = false;
@@ -155,6 +156,7 @@ void decide_glyph_width() {
         std::string typeahead;
         int width = probe_ambiguous_width(th.in_fd, th.out_fd, env_int("TALYX_PROBE_MS", 400, 10, 5000), typeahead);
         th.narrow_safe = width != 1;  // drawn wide, or no answer: the safe glyphs
+        if (width == 0) th.late_answer_until = Clock::now() + std::chrono::seconds(5);
         std::vector<TermKey> keys;
         decode_input(th.decoder, typeahead, keys);
         th.held.insert(th.held.end(), keys.begin(), keys.end());
@@ -177,6 +179,7 @@ void terminal_take() {
         th.leave.clear();
         if (!th.linux_console) th.leave += "\x1B[<u\x1B[>4m\x1B[0 q";
         th.leave += "\x1B[0m\x1B>\x1B[?25h\x1B[?7h\x1B[?1049l";
+        if (th.linux_console) th.leave += "\x1B[2J\x1B[H";  // it has no alternate screen to leave
         th.esc_ms = env_int("TALYX_ESC_MS", 50, 5, 2000);
         open_keylog();
         term_signals_install({th.in_fd, th.out_fd, th.original, th.raw, th.enter, th.leave});
@@ -250,6 +253,22 @@ void terminal_lost() {
     std::exit(1);
 }
 
+// The answer of a slow terminal to the width probe, arriving after the probe gave up: it is taken out
+// of the input (it would read as SHIFT+f3) and decides the glyphs after all.
+void take_late_probe_answer(std::string& chunk) {
+    if (Clock::now() >= th.late_answer_until) return;
+    for (int col : {2, 3}) {
+        std::string answer = "\x1B[1;" + std::to_string(col) + "R";
+        auto at = chunk.find(answer);
+        if (at == std::string::npos) continue;
+        chunk.erase(at, answer.size());
+        th.narrow_safe = col == 3;
+        th.late_answer_until = Clock::time_point{};
+        th.shown.cells.clear();
+        return;
+    }
+}
+
 // Reads what the terminal has sent (waiting up to wait_ms) and decodes it; true when keys were pressed.
 bool read_input(int wait_ms) {
     pollfd p{th.in_fd, POLLIN, 0};
@@ -260,7 +279,9 @@ bool read_input(int wait_ms) {
         ssize_t n = read(th.in_fd, buf, sizeof buf);
         if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) terminal_lost();
         if (n > 0) {
-            decode_input(th.decoder, std::string_view(buf, static_cast<std::size_t>(n)), keys);
+            std::string chunk(buf, static_cast<std::size_t>(n));
+            take_late_probe_answer(chunk);
+            decode_input(th.decoder, chunk, keys);
             th.last_input = Clock::now();
         }
     } else if (r < 0 && errno != EINTR) {

@@ -257,6 +257,9 @@ void decode_csi(std::string_view params, char final, std::vector<TermKey>& out) 
 
 enum class Parse { done, incomplete };
 
+// The longest parameter part of a key sequence (kitty's CSI u with every field is about 40 bytes).
+constexpr std::size_t max_sequence = 64;
+
 // Decodes the escape sequence at the start of s (s[0] is ESC); len is set to the bytes it takes.
 Parse decode_escape(std::string_view s, std::size_t& len, std::vector<TermKey>& out) {
     if (s.size() < 2) return Parse::incomplete;
@@ -283,6 +286,10 @@ Parse decode_escape(std::string_view s, std::size_t& len, std::vector<TermKey>& 
         while (j < rest.size() && rest[j] >= 0x30 && rest[j] <= 0x3F) ++j;
         std::size_t params_end = j;
         while (j < rest.size() && rest[j] >= 0x20 && rest[j] <= 0x2F && rest[j] != '$') ++j;
+        if (j > max_sequence) {  // no key is that long: dropped, so that garbage cannot pile up
+            len = 1 + j;
+            return Parse::done;
+        }
         if (j >= rest.size()) return Parse::incomplete;
         char final = rest[j];
         if ((final < 0x40 || final > 0x7E) && final != '$') {
@@ -295,7 +302,11 @@ Parse decode_escape(std::string_view s, std::size_t& len, std::vector<TermKey>& 
     }
     if (c == 'O') {  // SS3 with an old modifier digit ("ESC O 2 P")
         std::size_t j = 1;
-        while (j < rest.size() && rest[j] >= '0' && rest[j] <= '9') ++j;
+        while (j < rest.size() && rest[j] >= '0' && rest[j] <= '9' && j <= max_sequence) ++j;
+        if (j > max_sequence) {
+            len = 1 + j;
+            return Parse::done;
+        }
         if (j >= rest.size()) return Parse::incomplete;
         len = 1 + j + 1;
         std::string digits(rest.substr(1, j - 1));

@@ -126,6 +126,27 @@ TEST(TerminalWidthProbe, WideAnswerSwitchesTheWriterToNarrowSafeGlyphs) {
     EXPECT_NE(now.c_lflag & ICANON, 0u);  // cooked again, as it was found
 }
 
+TEST(TerminalWidthProbe, LateAnswerStillDecidesAndTypesNoKey) {
+    Pty pty(false);
+    ASSERT_GE(pty.slave, 0);
+    unsetenv("TALYX_AMBIGUOUS_WIDTH");
+    setenv("TALYX_PROBE_MS", "20", 1);
+    reset_pc98();
+    terminal_host_use_fds(pty.slave, pty.slave);
+    const Host* h = terminal_host();
+    ASSERT_NE(h, nullptr);
+    h->take();
+    EXPECT_TRUE(terminal_host_narrow_safe());  // no answer yet: the safe glyphs
+    std::string late = "\x1B[1;2R";             // would read as SHIFT+f3
+    write(pty.master, late.data(), late.size());
+    h->wait_input(300);
+    EXPECT_FALSE(terminal_host_narrow_safe());
+    EXPECT_TRUE(pc98().kb.buffer.empty());
+    EXPECT_EQ(pc98().kb.last_scan, scan::none);
+    h->give_back();
+    unsetenv("TALYX_PROBE_MS");
+}
+
 // The child-program hand-over: the child finds the terminal as it was, the program gets it back.
 TEST(TerminalChildProgram, RunsWithTheTerminalHandedBackAndTakesItAgain) {
     Pty pty(false);

@@ -34,6 +34,8 @@ void append_cup(std::string& out, int row, int col) {
     out += 'H';
 }
 
+constexpr std::uint16_t ideographic_space_cell = 0x2101;  // Shift-JIS 8140h, JIS 2121h
+
 bool is_blank_code(std::uint16_t code) {
     return code == 0 || code == 0x20 || code == 0xA0 || (code < 0x20) || code == 0x7F;
 }
@@ -90,8 +92,10 @@ void compose_frame(const TextPage& page, int rows, const std::vector<CellBackdro
             bool blank = !shown;
             if (shown) {
                 std::uint16_t next = c + 1 < text_cols ? page.code[static_cast<std::size_t>(i + 1)] : 0;
-                if (code > 0xFF && !cell_is_right_half(code) && c + 1 < text_cols &&
-                    next == static_cast<std::uint16_t>(code | 0x8000)) {
+                if (code == ideographic_space_cell && next == (ideographic_space_cell | 0x8000)) {
+                    blank = true;  // a full-width blank: the graphics show through both cells
+                } else if (code > 0xFF && !cell_is_right_half(code) && c + 1 < text_cols &&
+                           next == static_cast<std::uint16_t>(code | 0x8000)) {
                     const std::string& g = sjis_glyph(cell_sjis_code(code));
                     cell.glyph = g.empty() ? std::string_view(glyph_placeholder) : std::string_view(g);
                     cell.pair_left = true;

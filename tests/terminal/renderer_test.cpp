@@ -85,6 +85,9 @@ TEST(TerminalRenderer, TwoCellCharacters) {
     s.put(4, 3, 0xFB01);
     s.put(5, 3, 0x4114);  // a left half whose right half was overwritten
     s.put(6, 3, 'Z');
+    s.put(7, 3, 0x2101);  // a full-width blank: two blank cells, the graphics show through
+    s.put(8, 3, 0xA101);
+    s.fill_pixels(7, 3, 0, 1);
     s.compose(1, 3);
     const TermCell* row = &s.cells[static_cast<std::size_t>(cell_index(1, 3))];
     EXPECT_EQ(row[0].glyph, "漢");
@@ -94,6 +97,9 @@ TEST(TerminalRenderer, TwoCellCharacters) {
     EXPECT_EQ(row[3].glyph, " ");  // written blank first, in case the terminal draws ○ narrow
     EXPECT_EQ(row[4].glyph, " ");
     EXPECT_EQ(row[5].glyph, "Z");
+    EXPECT_EQ(row[6].glyph, "▒");
+    EXPECT_FALSE(row[6].pair_left);
+    EXPECT_EQ(row[7].glyph, " ");
 }
 
 TEST(TerminalRenderer, WriterSendsOnlyChangedCellsWithAbsolutePositions) {

@@ -77,8 +77,9 @@ start_program() {
     wait_until 50 alternate_on 1 || { fail "the program did not take the terminal"; return 1; }
 }
 
-# Screen text without the clock, the shade glyphs of the graphics plane and trailing blanks.
-normalise() { sed -e 's/[0-9][0-9]:[0-9][0-9]:[0-9][0-9]/hh:mm:ss/' -e 's/[░▒▏]/ /g' -e 's/ *$//'; }
+# Screen text without the clock, the glyphs drawn for the graphics plane and the vertical line, and
+# trailing blanks; a full-width blank is two blanks.
+normalise() { sed -e 's/[0-9][0-9]:[0-9][0-9]:[0-9][0-9]/hh:mm:ss/' -e 's/[░▒▏]/ /g' -e 's/　/  /g' -e 's/ *$//'; }
 
 # --- the headless host's screens: the start screen, then one after each key of the menu sequence
 MENU_KEYS=(

@@ -73,7 +73,7 @@ program_pid() { pgrep -P "$("${T[@]}" display -p -t t '#{pane_pid}')" -x "$(base
 
 start_program() {
     rm -f "$WORK/keys.log" "$WORK/status" "$WORK/status.tmp" "$WORK/stty.before" "$WORK/stty.after" "$WORK/leaked"*
-    "${T[@]}" respawn-pane -k -t t "$WORK/wrapper.sh"
+    "${T[@]}" respawn-pane -k -t t "env WIDTH=${1:-1} $WORK/wrapper.sh"
     wait_until 50 alternate_on 1 || { fail "the program did not take the terminal"; return 1; }
 }
 
@@ -133,8 +133,9 @@ menu_matches() {  # <snapshot number>
 screen_matches() { menu_matches 1; }
 explain() { diff "$WORK/want.txt" "$WORK/tmux.txt"; [ -f "$WORK/why" ] && cat "$WORK/why"; rm -f "$WORK/why"; }
 
-# --- the start screen: the headless snapshot's text and frame attributes, with its colours
-if start_program; then
+# --- the start screen: the headless snapshot's text and frame attributes, with its colours; the
+# width probe runs (tmux draws ambiguous-width glyphs narrow: the frame lines stay "▏")
+if start_program auto; then
     wait_until 50 screen_matches || { fail "the start screen differs from the headless snapshot"; explain; }
     "${T[@]}" capture-pane -p -e -N -t t > "$WORK/sgr.txt"
     row1=$(sed -n 1p "$WORK/sgr.txt")

@@ -42,7 +42,8 @@ constexpr Range wide_ranges[] = {
 
 // East Asian Ambiguous characters that CP932 and our tables produce: Latin-1 signs, Greek, Cyrillic,
 // general punctuation, letter-like symbols, number forms, arrows, mathematical operators, technical
-// symbols, enclosed numbers, box drawing, blocks, geometric shapes, miscellaneous symbols.
+// symbols, enclosed numbers, box drawing, blocks (not the right half, the light shade and the
+// quadrants, which are narrow), geometric shapes, miscellaneous symbols.
 constexpr Range ambiguous_ranges[] = {
     {0x00A1, 0x00A1}, {0x00A4, 0x00A4}, {0x00A7, 0x00A8}, {0x00AA, 0x00AA}, {0x00AD, 0x00AE},
     {0x00B0, 0x00B4}, {0x00B6, 0x00BA}, {0x00BC, 0x00BF}, {0x00C6, 0x00C6}, {0x00D0, 0x00D0},
@@ -51,7 +52,7 @@ constexpr Range ambiguous_ranges[] = {
     {0x0391, 0x03C9}, {0x0401, 0x0451}, {0x2010, 0x2027}, {0x2030, 0x203E}, {0x2103, 0x2103},
     {0x2109, 0x2109}, {0x2113, 0x2113}, {0x2116, 0x2116}, {0x2121, 0x2122}, {0x212B, 0x212B},
     {0x2153, 0x218F}, {0x2190, 0x21FF}, {0x2200, 0x22FF}, {0x2312, 0x2312}, {0x2460, 0x24FF},
-    {0x2500, 0x257F}, {0x2580, 0x259F}, {0x25A0, 0x25FF}, {0x2600, 0x26FF}, {0x2700, 0x27BF},
+    {0x2500, 0x257F}, {0x2580, 0x258F}, {0x2592, 0x2595}, {0x25A0, 0x25FF}, {0x2600, 0x26FF}, {0x2700, 0x27BF},
     {0xE000, 0xF8FF}, {0xFFFD, 0xFFFD},
 };
 
@@ -69,7 +70,6 @@ struct Substitute {
 // One-cell glyphs the program can show and their narrow-safe stand-ins.
 constexpr Substitute substitutes[] = {
     {"\xE2\x96\x81", "_"},  // ▁ lower one-eighth block (80h)
-    {"\xE2\x96\x91", "."},  // ░ light shade
     {"\xE2\x96\x92", ":"},  // ▒ medium shade
     {"\xE2\x96\x93", "#"},  // ▓ dark shade
     {"\xE2\x96\x88", "#"},  // █ full block
@@ -79,9 +79,20 @@ constexpr Substitute substitutes[] = {
     {"\xE2\x94\x8C", "+"}, {"\xE2\x94\x90", "+"}, {"\xE2\x94\x98", "+"}, {"\xE2\x94\x94", "+"},
     {"\xE2\x94\x9C", "+"}, {"\xE2\x94\xAC", "+"}, {"\xE2\x94\xA4", "+"}, {"\xE2\x94\xB4", "+"},
     {"\xE2\x94\xBC", "+"},
+    {"\xE2\x96\x80", "\""},  // ▀ upper half
+    {"\xE2\x96\x84", ","},   // ▄ lower half
+    {"\xE2\x96\x8C", "|"},   // ▌ left half
 };
 
 }  // namespace
+
+std::string_view quadrant_glyph(int mask) {
+    static constexpr std::string_view glyphs[16] = {
+        " ",            "\xE2\x96\x98", "\xE2\x96\x9D", "\xE2\x96\x80", "\xE2\x96\x96", "\xE2\x96\x8C",
+        "\xE2\x96\x9E", "\xE2\x96\x9B", "\xE2\x96\x97", "\xE2\x96\x9A", "\xE2\x96\x90", "\xE2\x96\x9C",
+        "\xE2\x96\x84", "\xE2\x96\x99", "\xE2\x96\x9F", "\xE2\x96\x88"};  // ▘▝▀▖▌▞▛▗▚▐▜▄▙▟█
+    return glyphs[mask & 15];
+}
 
 bool is_ambiguous_width(char32_t cp) {
     return in_ranges(cp, std::begin(ambiguous_ranges), std::end(ambiguous_ranges));

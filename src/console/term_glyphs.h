@@ -28,5 +28,7 @@ std::string_view narrow_safe_glyph(std::string_view glyph);
 inline constexpr std::string_view glyph_light_shade = "\xE2\x96\x91";   // U+2591 ░
 inline constexpr std::string_view glyph_medium_shade = "\xE2\x96\x92";  // U+2592 ▒
 inline constexpr std::string_view glyph_left_line = "\xE2\x96\x8F";     // U+258F ▏ left one-eighth block
+// The quadrant block of a mask of quarters (bit 0 upper left, 1 upper right, 2 lower left, 3 lower right).
+std::string_view quadrant_glyph(int mask);
 
 }  // namespace talyx

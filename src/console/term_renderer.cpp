@@ -64,8 +64,29 @@ void sample_backdrop(const GraphicsPlane& gfx, int rows, std::vector<CellBackdro
             CellBackdrop& b = out[static_cast<std::size_t>(r * text_cols + c)];
             b.main = static_cast<std::uint8_t>(main);
             b.second = static_cast<std::uint8_t>(second);
-            if (total > 0 && count[second] * 8 >= total * 3) b.shade = 2;
-            else if (total > 0 && count[second] * 8 >= total) b.shade = 1;
+            // Solid unless the second colour covers an eighth of the cell: a one-pixel line along
+            // the cell (the title band's edge) does not make a whole row of shades.
+            if (total == 0 || count[second] * 8 < total) continue;
+            // How the second colour lies in the four quarters of the cell.
+            std::array<int, 4> quarter{};
+            for (int y = r * h; y < (r + 1) * h && y < gfx_height; ++y) {
+                const std::uint8_t* p = &gfx.pixel[static_cast<std::size_t>(y * gfx_width + c * 8)];
+                int lower = y - r * h >= h / 2 ? 2 : 0;
+                for (int x = 0; x < 8; ++x)
+                    if ((p[x] & 15) == second) ++quarter[static_cast<std::size_t>(lower + (x >= 4 ? 1 : 0))];
+            }
+            int per_quarter = total / 4;
+            bool even = true;
+            int mask = 0;
+            for (int q = 0; q < 4; ++q) {
+                int n = quarter[static_cast<std::size_t>(q)];
+                if (n * 4 < per_quarter || n * 4 > per_quarter * 3) even = false;
+                if (n * 2 >= per_quarter) mask |= 1 << q;
+            }
+            if (even && count[second] * 8 >= total * 3) b.shade = 2;
+            else if (mask == 0) b.shade = 1;
+            else if (mask == 15) b.shade = 2;
+            else b.quadrants = static_cast<std::uint8_t>(mask);
         }
     }
 }
@@ -113,7 +134,10 @@ void compose_frame(const TextPage& page, int rows, const std::vector<CellBackdro
             }
             if (blank) {
                 cell.glyph = " ";
-                if (!reverse && b.shade != 0) {
+                if (!reverse && b.quadrants != 0) {
+                    cell.glyph = one_cell(quadrant_glyph(b.quadrants));
+                    cell.fg = b.second;
+                } else if (!reverse && b.shade != 0) {
                     cell.glyph = one_cell(b.shade == 2 ? glyph_medium_shade : glyph_light_shade);
                     cell.fg = b.second;
                 }

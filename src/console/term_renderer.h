@@ -25,12 +25,15 @@ struct TermCell {
     friend bool operator==(const TermCell&, const TermCell&) = default;
 };
 
-// The graphics plane under one cell: its commonest colour, the next commonest, and how much of the
-// cell the second one covers (0 none or little, 1 a light shade, 2 about half: the checker).
+// The graphics plane under one cell: its commonest colour, the next commonest, and how the second one
+// lies in the cell: shade 0 not at all or hardly, 1 thinly (lines: a light shade), 2 evenly over about
+// half of it (the checker: a medium shade); or quadrants, the quarters it mostly covers (bit 0 upper
+// left, 1 upper right, 2 lower left, 3 lower right), drawn as a quadrant block.
 struct CellBackdrop {
     std::uint8_t main = 0;
     std::uint8_t second = 0;
     std::uint8_t shade = 0;
+    std::uint8_t quadrants = 0;
     friend bool operator==(const CellBackdrop&, const CellBackdrop&) = default;
 };
 

@@ -73,7 +73,9 @@ TEST(TerminalGlyphs, WidthsAndNarrowSafeStandIns) {
     EXPECT_EQ(glyph_columns(U'▒', true), 2);
     EXPECT_EQ(first_code_point("漢字"), U'漢');
     EXPECT_EQ(narrow_safe_glyph("▒"), ":");
-    EXPECT_EQ(narrow_safe_glyph("░"), ".");
+    EXPECT_EQ(narrow_safe_glyph("░"), "░");  // light shade and quadrants are narrow everywhere
+    EXPECT_EQ(narrow_safe_glyph("▚"), "▚");
+    EXPECT_EQ(narrow_safe_glyph("▀"), "\"");
     EXPECT_EQ(narrow_safe_glyph("▏"), "|");
     EXPECT_EQ(narrow_safe_glyph("█"), "#");
     EXPECT_EQ(narrow_safe_glyph("▁"), "_");

@@ -65,6 +65,14 @@ TEST(TerminalRenderer, GraphicsShowThroughBlankCells) {
     s.put(3, 2, 'X');            // text over the checker keeps its background plain
     s.fill_pixels(4, 2, 15, 15);
     s.put(4, 2, 'Y', 0x21);      // blue text over a white band
+    s.fill_pixels(5, 2, 7, 7);   // white with a red upper-left quarter: a quadrant block
+    for (int y = 16; y < 24; ++y)
+        for (int x = 32; x < 36; ++x) s.gfx.pixel[static_cast<std::size_t>(y * gfx_width + x)] = 2;
+    s.fill_pixels(6, 2, 0, 0);   // black with two white lines across: a light shade
+    for (int x = 40; x < 48; ++x) s.gfx.pixel[static_cast<std::size_t>(20 * gfx_width + x)] = 7;
+    for (int x = 40; x < 48; ++x) s.gfx.pixel[static_cast<std::size_t>(28 * gfx_width + x)] = 7;
+    s.fill_pixels(7, 2, 0, 0);   // one line along the cell stays solid
+    for (int x = 48; x < 56; ++x) s.gfx.pixel[static_cast<std::size_t>(31 * gfx_width + x)] = 7;
     const TermCell& solid = s.compose(1, 2);
     EXPECT_EQ(solid.glyph, " ");
     EXPECT_EQ(solid.bg, 4);
@@ -75,6 +83,15 @@ TEST(TerminalRenderer, GraphicsShowThroughBlankCells) {
     EXPECT_EQ(s.compose(2, 2, true).glyph, ":");
     EXPECT_EQ(s.compose(3, 2).glyph, "X");
     EXPECT_EQ(sgr_of(s.compose(4, 2)), "\x1B[0;94;107m");
+    const TermCell& half = s.compose(5, 2);
+    EXPECT_EQ(half.glyph, "▘");
+    EXPECT_EQ(half.fg, 2);
+    EXPECT_EQ(half.bg, 7);
+    const TermCell& line = s.compose(6, 2);
+    EXPECT_EQ(line.glyph, "░");
+    EXPECT_EQ(line.fg, 7);
+    EXPECT_EQ(line.bg, 0);
+    EXPECT_EQ(s.compose(7, 2).glyph, " ");
 }
 
 TEST(TerminalRenderer, TwoCellCharacters) {

@@ -94,21 +94,28 @@ TEST(TerminalWidthProbe, ReadsTheColumnTheTestGlyphLeftTheCursorIn) {
     EXPECT_EQ(probe_ambiguous_width(silent.slave, silent.slave, 50, typeahead), 0);
 }
 
+// The terminal host pointed at the pseudo-terminal, on a fresh machine. width is TALYX_AMBIGUOUS_WIDTH
+// (nullptr: the probe runs).
+const Host* host_on(const Pty& pty, const char* width) {
+    if (width) setenv("TALYX_AMBIGUOUS_WIDTH", width, 1);
+    else unsetenv("TALYX_AMBIGUOUS_WIDTH");
+    unsetenv("TALYX_KEYLOG");
+    reset_pc98();
+    terminal_host_use_fds(pty.slave, pty.slave);
+    return terminal_host();
+}
+
 TEST(TerminalWidthProbe, WideAnswerSwitchesTheWriterToNarrowSafeGlyphs) {
     Pty pty(false);
     ASSERT_GE(pty.slave, 0);
-    unsetenv("TALYX_AMBIGUOUS_WIDTH");
-    unsetenv("TALYX_KEYLOG");
-    reset_pc98();
+    const Host* h = host_on(pty, nullptr);
+    ASSERT_NE(h, nullptr);
     TextPage& page = pc98().text.page[0];
     page.code.fill(0x20);
     page.attr.fill(0xE1);
     page.attr[static_cast<std::size_t>(cell_index(5, 3))] = 0xE1 | attr_vline;
     page.code[static_cast<std::size_t>(cell_index(6, 3))] = 0xFF;  // a full block
     pc98().text.cursor_type = 0;
-    terminal_host_use_fds(pty.slave, pty.slave);
-    const Host* h = terminal_host();
-    ASSERT_NE(h, nullptr);
     std::thread t = fake_terminal(pty, "\x1B[1;3R");
     h->take();
     t.join();
@@ -129,11 +136,8 @@ TEST(TerminalWidthProbe, WideAnswerSwitchesTheWriterToNarrowSafeGlyphs) {
 TEST(TerminalWidthProbe, LateAnswerStillDecidesAndTypesNoKey) {
     Pty pty(false);
     ASSERT_GE(pty.slave, 0);
-    unsetenv("TALYX_AMBIGUOUS_WIDTH");
     setenv("TALYX_PROBE_MS", "20", 1);
-    reset_pc98();
-    terminal_host_use_fds(pty.slave, pty.slave);
-    const Host* h = terminal_host();
+    const Host* h = host_on(pty, nullptr);
     ASSERT_NE(h, nullptr);
     h->take();
     EXPECT_TRUE(terminal_host_narrow_safe());  // no answer yet: the safe glyphs
@@ -151,13 +155,9 @@ TEST(TerminalWidthProbe, LateAnswerStillDecidesAndTypesNoKey) {
 TEST(TerminalChildProgram, RunsWithTheTerminalHandedBackAndTakesItAgain) {
     Pty pty(false);
     ASSERT_GE(pty.slave, 0);
-    setenv("TALYX_AMBIGUOUS_WIDTH", "1", 1);
-    unsetenv("TALYX_KEYLOG");
     unsetenv("COMSPEC");
     setenv("SHELL", "/bin/sh", 1);
-    reset_pc98();
-    terminal_host_use_fds(pty.slave, pty.slave);
-    const Host* h = terminal_host();
+    const Host* h = host_on(pty, "1");
     ASSERT_NE(h, nullptr);
     h->take();
     pty.drain();
@@ -205,11 +205,9 @@ TEST(TerminalRestore, CrashAndTerminateHandTheTerminalBack) {
         if (pid == 0) {
             rlimit no_core{0, 0};
             setrlimit(RLIMIT_CORE, &no_core);
-            setenv("TALYX_AMBIGUOUS_WIDTH", "1", 1);
-            reset_pc98();
-            terminal_host_use_fds(pty.slave, pty.slave);
-            terminal_host()->take();
-            terminal_host()->present();
+            const Host* h = host_on(pty, "1");
+            h->take();
+            h->present();
             c.end();
             _exit(0);
         }

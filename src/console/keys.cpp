@@ -118,7 +118,9 @@ void flush_keys() {
 std::uint8_t poll_key() { return dos_direct_input(); }
 
 void drop_function_key_letter(std::string_view key_text) {
-    if (key_text == kt_function || key_text == kt_shift_function) (void)dos_direct_input();
+    // CTRL+A has the key text 00h 01h as well: only a function key's scan code leaves a letter behind.
+    if ((key_text == kt_function || key_text == kt_shift_function) && is_function_key_scan(kb_last_scan()))
+        (void)dos_direct_input();
 }
 
 std::uint8_t read_raw_key() {

@@ -62,6 +62,8 @@ TEST_F(KeysTest, MenuCases) {
          kt_return},
         {"a function key outside the list takes its letter along", {"Apple", "Berry"}, 1, 20, 6, 1, 2,
          {{scan::f1, 0}, k_return}, 2, 1, kt_return},
+        {"CTRL+A outside the list leaves the keys typed after it", {"Apple", "Berry"}, 1, 20, 6, 1, 1,
+         {{scan::none, 0x01, ctrl_bit}, k_char('b')}, 2, 1, kt_return},
         {"an empty list waits for an exit key", {}, 1, 20, 6, 1, 1, {k_char('z'), k_escape}, 1, 1, kt_escape},
     };
     for (const MenuCase& c : cases) {

@@ -69,6 +69,36 @@ TEST_F(MessageBoxTest, TextLongerThanTheBoxRunsOnAndIsClearedAway) {
     EXPECT_EQ(box_rows(), before);
 }
 
+TEST_F(MessageBoxTest, OpenBoxKeepsOnlyItsOwnColumnsUnlessItsTextRunsOn) {
+    // Beside the box (columns 1-2 and 78-80) the screen may change while the box is open.
+    char mode = 'R';
+    message_box("short", mode);
+    put_text(1, 23, "ab");
+    put_text(78, 22, "xyz");
+    close_message_box();
+    EXPECT_EQ(row_text(23, 1, 2), "ab");
+    EXPECT_EQ(row_text(22, 78, 3), "xyz");
+
+    // A box left open and replaced by one whose text runs on: all of it goes.
+    SetUp();
+    std::vector<std::string> before = box_rows();
+    mode = 'R';
+    message_box("first", mode);
+    mode = 'R';
+    message_box(std::string(80, 'y'), mode);
+    EXPECT_EQ(row_text(24, 1, 9), std::string(9, 'y'));
+    close_message_box();
+    EXPECT_EQ(box_rows(), before);
+}
+
+TEST_F(MessageBoxTest, FunctionKeyAnsweringAQuestionTakesItsLetterAlong) {
+    press_all({{static_cast<std::uint8_t>(scan::f1 + 2), 0}});  // f3: 01h "C"
+    char key = 'K';
+    message_box(sj("終了しますか ? (y/n) "), key);
+    EXPECT_EQ(key, '\x01');
+    EXPECT_EQ(poll_key(), 0) << "the letter would be read next as a hot key";
+}
+
 TEST_F(MessageBoxTest, QuestionWaitsForAKeyAndGivesItBack) {
     std::vector<std::string> before = box_rows();
     set_cursor(3);

@@ -221,10 +221,11 @@ void select_drive(char& letter, int left, int top, bool& ok) {
 void select_file(int top, int columns, std::string_view pattern, std::string& name) {
     name.clear();
     if (drive_missing(env.data_dir)) return;
-    show_key_guide(8, 1);
     std::string directory = directory_part(pattern);
     const std::string file_pattern(pattern.substr(directory.size()));
     directory = directory.empty() ? as_directory(env.data_dir) : as_directory(directory);
+    if (drive_missing(directory)) return;  // the drive the pattern names
+    show_key_guide(8, 1);
 
     const std::string footer = std::string(36, '\x01') + sj(" [f･1]ﾄﾞﾗｲﾌﾞ切替 ") + "\x01\x01" +
                                sj(" [TAB]:ｻﾌﾞﾃﾞｨﾚｸﾄﾘ切替 ");

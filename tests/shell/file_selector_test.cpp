@@ -237,6 +237,17 @@ TEST_F(Pickers, NotReadyDriveIsReported) {
     EXPECT_EQ(name, "");
     ASSERT_EQ(test::snapshot_count(), 1);
     EXPECT_TRUE(shows(test::snapshot(1), "ドライブ C ：未準備or未接続です。")) << test::snapshot(1);
+
+    // The drive named in the pattern is checked as well, before anything is shown.
+    env.data_dir = "A:\\";
+    test::push_keys("<SNAPWAIT>x");
+    wait_key();
+    name = "unset";
+    EXPECT_TRUE(test::run_until_keys_run_out([&] { select_file(4, 1, "C:\\DATA\\*.EDF", name); }))
+        << "the picker was shown for a drive that is not ready";
+    EXPECT_EQ(name, "");
+    ASSERT_EQ(test::snapshot_count(), 2);
+    EXPECT_TRUE(shows(test::snapshot(2), "ドライブ C ：未準備or未接続です。")) << test::snapshot(2);
 }
 
 TEST_F(Pickers, DirectoryPickerWalksAndDecides) {

@@ -115,6 +115,7 @@ std::string int_text(std::int32_t value, int width) {
 }
 
 std::string real_text(double value) {
+    if (value == 0) value = 0.0;  // a computed negative zero prints as 0, not "-0"
     char buf[64];
     if (value > -1e9 && value < 1e9)
         std::snprintf(buf, sizeof buf, "%10.6f", value);

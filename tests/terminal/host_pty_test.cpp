@@ -190,13 +190,22 @@ void crash_by_null_pointer() {
     *nowhere = 1;
 }
 [[noreturn]] void crash_by_terminate() { std::terminate(); }
+volatile bool keep_going = true;
+int go_deeper(int n) {
+    volatile char frame[1024];
+    frame[0] = static_cast<char>(n);
+    return keep_going ? go_deeper(n + 1) + frame[0] : 0;
+}
+void crash_by_stack_overflow() { go_deeper(0); }
 
 TEST(TerminalRestore, CrashAndTerminateHandTheTerminalBack) {
     const struct {
         const char* what;
         void (*end)();
         int signal;
-    } cases[] = {{"SIGSEGV", crash_by_null_pointer, SIGSEGV}, {"std::terminate", crash_by_terminate, SIGABRT}};
+    } cases[] = {{"SIGSEGV", crash_by_null_pointer, SIGSEGV},
+                 {"stack overflow", crash_by_stack_overflow, SIGSEGV},
+                 {"std::terminate", crash_by_terminate, SIGABRT}};
     for (const auto& c : cases) {
         Pty pty(false);
         ASSERT_GE(pty.slave, 0);

@@ -116,7 +116,10 @@ void press_keys(const std::vector<TermKey>& keys) {
             key_press(k.scan, k.ch, k.shift);
         }
     }
-    if (beep) write_out("\a");  // characters without a Shift-JIS code were dropped
+    if (beep) {  // characters without a Shift-JIS code were dropped
+        buzzer(true);
+        buzzer(false);
+    }
 }
 
 // Keys go to the keyboard unless the terminal is too small to show what they do: then they wait.

@@ -151,6 +151,22 @@ TEST(TerminalWidthProbe, LateAnswerStillDecidesAndTypesNoKey) {
     unsetenv("TALYX_PROBE_MS");
 }
 
+TEST(TerminalInput, TextBecomesOneBurstAndUnmappableCharactersBeep) {
+    Pty pty(false);
+    ASSERT_GE(pty.slave, 0);
+    const Host* h = host_on(pty, "1");
+    ASSERT_NE(h, nullptr);
+    h->take();
+    std::string typed = "\xE6\xBC\xA2\xEF\xBD\xB1\xF0\x9F\x98\x80";  // 漢ｱ and an emoji
+    write(pty.master, typed.data(), typed.size());
+    h->wait_input(500);
+    std::string got;
+    for (const TypedChar& t : pc98().kb.buffer) got += static_cast<char>(t.ch);
+    EXPECT_EQ(got, "\x8A\xBF\xB1");
+    EXPECT_EQ(pc98().beeps, 1);
+    h->give_back();
+}
+
 // The child-program hand-over: the child finds the terminal as it was, the program gets it back.
 TEST(TerminalChildProgram, RunsWithTheTerminalHandedBackAndTakesItAgain) {
     Pty pty(false);

@@ -184,6 +184,9 @@ void menu(int left, int top, int width, int height, const ListBlock& items, int 
             read_key(code, key_text, ch);
             paint_cell(area, cell, last_row ? COLOR(colour_hframe) : COLOR(colour_window));
 
+            if (code == key::ret) paint_cell(area, cell, COLOR(colour_chosen));
+            // A hot key ends the menu as RETURN does, at once: the list is neither scrolled to its item
+            // nor is the item marked.
             if (hot_keys && ch != 0) {
                 std::uint8_t h = upper_byte(ch);
                 for (int i = 1; i <= n; ++i)
@@ -191,15 +194,9 @@ void menu(int left, int top, int width, int height, const ListBlock& items, int 
                         current = i;
                         code = key::ret;
                         key_text = kt_return;
-                        follow_current(area, n, first, current);
-                        if (first != shown_first) {
-                            scroll_list(area, items, n, shown_first, first);
-                            shown_first = first;
-                        }
                         break;
                     }
             }
-            if (code == key::ret) paint_cell(area, cell_of(area, first, current), COLOR(colour_chosen));
             if (in_exit_list(key_text, exits)) break;
             drop_function_key_letter(key_text);
 

@@ -49,7 +49,7 @@ TEST_F(KeysTest, MenuCases) {
          kt_return},
         {"moving up before the first row scrolls back", ten, 1, 20, 3, 5, 5, {k_up, k_up, k_return}, 3, 3,
          kt_return},
-        {"a hot key far down scrolls to its item", ten, 1, 20, 3, 1, 1, {k_char('i')}, 9, 7, kt_return},
+        {"a hot key far down ends at once, unscrolled", ten, 1, 20, 3, 1, 1, {k_char('i')}, 9, 1, kt_return},
         {"two columns: right and down", ten, 2, 40, 3, 1, 1, {k_right, k_down, k_down, k_return}, 6, 1, kt_return},
         {"two columns: down past the rows scrolls by a row", ten, 2, 40, 3, 1, 5, {k_down, k_return}, 7, 3,
          kt_return},
@@ -117,6 +117,14 @@ TEST_F(KeysTest, MenuBarColoursAndTheChosenItem) {
     EXPECT_EQ(attr_at(10, 5), a);
     EXPECT_EQ(attr_at(10, 6), chosen);
     EXPECT_EQ(attr_at(29, 6), chosen);
+    EXPECT_EQ(attr_at(10, 7), u);
+
+    // A hot key ends the menu as RETURN does, but nothing is marked: the bar is painted back.
+    current = 1;
+    press_all({k_char('c')});
+    menu(10, 5, 20, 3, items, 1, "", "", first, current, "", result);
+    EXPECT_EQ(current, 3);
+    EXPECT_EQ(attr_at(10, 5), a);
     EXPECT_EQ(attr_at(10, 7), u);
     show_help_hook = nullptr;
 }

@@ -54,6 +54,9 @@ TEST_F(LineEditor, TypingInsertAndOverwrite) {
         {"abc", 6, 0, true, "あいう<RET>", "abcあ"},       // ... never inside a character
         {"  ab  ", 10, 1, true, "<RET>", "  ab"},          // trailing blanks go, leading ones stay
         {"ab", 10, 0, true, "<F3>c<TAB><C-A><RET>", "abc"}, // keys below 20h insert nothing
+        // The width ends on the second byte of い: the cursor stops on its first byte.
+        {"abcい", 5, 1, true, "<RIGHT><RIGHT><RIGHT><RIGHT>x<RET>", "abcx"},
+        {"abcい", 5, 0, false, "<RIGHT>x<RET>", "abcx"},
     };
     for (const Case& c : cases) {
         start();

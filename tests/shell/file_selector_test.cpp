@@ -179,6 +179,21 @@ TEST_F(Pickers, OneHundredFiftyFilesInTwoPages) {
     EXPECT_EQ(pick_file("<SPC><RIGHT><SPC><RET>", "E:\\*.DAT", nullptr, 3), "E:\\F100.DAT");
 }
 
+TEST_F(Pickers, AnOddLastPageClosesAfterOneEmptyItem) {
+    files(109);
+    std::vector<std::string> snaps;
+    // Two columns: the 11 entries of the second page end beside an empty item, and the closing line
+    // starts the next row.
+    pick_file("<SPC><SNAP><ESC>", "E:\\*.DAT", &snaps, 2);
+    ASSERT_EQ(snaps.size(), 1u);
+    const std::string& page = snaps[0];
+    const std::size_t last = page.find("F109    .DAT");
+    ASSERT_NE(last, std::string::npos) << page;
+    const std::size_t row_end = page.find('\n', last);
+    EXPECT_EQ(page.substr(last, row_end - last).find("[BS]"), std::string::npos) << page;
+    EXPECT_EQ(page.substr(row_end + 1, 38), "  ------------------- [BS] top dir. --") << page;
+}
+
 TEST_F(Pickers, ExactlyNinetyEightShowNoPageLine) {
     files(98);
     std::vector<std::string> snaps;

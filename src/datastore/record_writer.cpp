@@ -41,6 +41,22 @@ bool at_record_start(DosFile& f, std::int64_t offset, std::int64_t size) {
     return offset == 0 || bytes_are(f, offset - 1, std::string_view(&lf, 1));
 }
 
+// Cuts the data file back to size, dropping what an unfinished append left behind.
+void cut_back(DosFile& f, std::int64_t size) {
+    if (file_seek(f, size) == io::ok) file_truncate(f);
+}
+
+// True when the pointer entry of id is as it was before a failed write: the old offset of an existing
+// ID, or no complete entry for a new one.
+bool entry_unchanged(std::int32_t id, bool existing, std::int32_t old_offset) {
+    if (!existing) {
+        std::int64_t size = 0;
+        return file_size(data_set.pointers, size) == io::ok && size < static_cast<std::int64_t>(id) * 4;
+    }
+    std::int32_t offset = -1;
+    return read_pointer_entry(id, offset) == io::ok && offset == old_offset;
+}
+
 void record_bytes(const ItemTable& values, int n, std::int64_t cushion, std::string& out) {
     const char separator = static_cast<char>(env.separator);
     for (int i = 1; i <= n; ++i) {
@@ -133,11 +149,14 @@ void write_record(ItemTable& values, std::int32_t id, std::int32_t old_length, b
     record_bytes(values, n, cushion, bytes);
 
     if (write_at(data, data_size, bytes) != io::ok) {  // nothing points at the partial copy: drop it
-        if (file_seek(data, data_size) == io::ok) file_truncate(data);
+        cut_back(data, data_size);
         ok = false;
         return;
     }
     if (write_pointer_entry(id, static_cast<std::int32_t>(new_offset)) != io::ok) {
+        // While the entry still leads to the old record (or was not added), the new copy is dropped
+        // too: an unmarked copy that nothing points at would pass for a record in a pointer rebuild.
+        if (entry_unchanged(id, existing, old_offset)) cut_back(data, data_size);
         ok = false;
         return;
     }

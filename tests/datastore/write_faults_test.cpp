@@ -77,15 +77,25 @@ TEST_F(WriteFaultTest, EachFailedWriteLeavesTheOldOrTheNewRecord) {
     }
 }
 
-// A failed append leaves the data file as it was, so a later append starts at a record boundary.
+// A failed append, or a failed pointer write after it, leaves both files as they were: no partial copy
+// and no unmarked copy that nothing points at (the pointer rebuild would take it for a record).
 TEST_F(WriteFaultTest, FailedAppendLeavesNoPartialCopy) {
-    for (FaultOp op : {FaultOp::write, FaultOp::flush}) {
-        reset_files();
-        inject_fault(op, 1, io::disk_write_error);
-        EXPECT_FALSE(write_values(1, {"ABCDE", "XY", "BC"}, 12));
-        clear_faults();
-        EXPECT_EQ(get("SURVEY.RSD"), first + second);
-        EXPECT_EQ(get("SURVEY.EPS"), pointer_bytes({0, 13}));
+    const Scenario scenarios[] = {
+        {"moved", 1, {"ABCDE", "XY", "BC"}, {"A", "", "BC"}},
+        {"appended", 3, {"N", "E", "W"}, {}},
+    };
+    for (const Scenario& s : scenarios) {
+        for (FaultOp op : {FaultOp::write, FaultOp::flush}) {
+            for (int nth : {1, 2}) {  // the new copy, then the pointer entry
+                SCOPED_TRACE(std::string(s.name) + (op == FaultOp::write ? " write " : " flush ") + std::to_string(nth));
+                reset_files();
+                inject_fault(op, nth, io::disk_write_error);
+                EXPECT_FALSE(write_values(s.id, s.values, s.old_values.empty() ? 0 : 12));
+                clear_faults();
+                EXPECT_EQ(get("SURVEY.RSD"), first + second);
+                EXPECT_EQ(get("SURVEY.EPS"), pointer_bytes({0, 13}));
+            }
+        }
     }
 }
 

@@ -124,7 +124,6 @@ void read_record(ItemTable& values, std::int32_t id, std::int32_t& length, int& 
     int i = 1;
     std::int32_t counted = 0;
     bool after_cr = false;
-    bool first = true;
     HeapTally tally = open_tally();
     auto store_value = [&]() {
         bool ok = true;
@@ -137,16 +136,14 @@ void read_record(ItemTable& values, std::int32_t id, std::int32_t& length, int& 
     for (;;) {
         std::uint8_t b = 0;
         rc = file_read_byte(f, b);
-        if (rc == io::read_past_end) {  // the end of the file ends the record; nothing at all is no record
-            if (first) status = record_status::not_at_record_start;
-            else if (value_length > 0) store_value();  // a last record without its CR LF keeps its last value
+        if (rc == io::read_past_end) {  // the end of the file ends the record (right at the end: an empty one)
+            if (value_length > 0) store_value();  // a last record without its CR LF keeps its last value
             break;
         }
         if (rc != io::ok) {
             status = rc;
             break;
         }
-        first = false;
         if (separator != cr) {
             ++counted;
             if (b == separator) {

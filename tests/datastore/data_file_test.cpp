@@ -140,21 +140,36 @@ TEST_F(DataFileTest, RecordsWithSeparatorCrReadOneAfterAnother) {
     close_data_set();
 }
 
-// Pointer entries that lead to no record give a status and never touch the files.
+// Pointer entries that lead to no record give a status and never touch the files. An entry at the very
+// end of the data file (after its last LF) is a record that the end of the file ends at once: it reads
+// as empty, so that it can be keyed in again (the state a full disk left when the old copy was marked
+// and the entry moved before the new copy was written).
 TEST_F(DataFileTest, BadPointersGiveAStatus) {
     const std::string data = "A,B,C,*****\r\nD,E,F,*****\r\n";
     const std::pair<std::int32_t, int> cases[] = {
-        {13, 0}, {5, 1}, {-4, 1}, {26, 1}, {1000, 1}, {12, 1},
+        {13, 0}, {5, 1}, {-4, 1}, {26, 0}, {27, 1}, {1000, 1}, {12, 1},
     };
     for (const auto& [offset, status] : cases) {
         SCOPED_TRACE(offset);
         put("SURVEY.RSD", data);
         put("SURVEY.EPS", pointer_bytes({0, offset}));
-        std::int32_t length = 0;
+        std::int32_t length = -1;
         EXPECT_EQ(read_id(2, length), status);
         EXPECT_EQ(get("SURVEY.RSD"), data);
+        if (offset == 26) {
+            EXPECT_EQ(length, 0);
+            EXPECT_EQ(values_of(4), (std::vector<std::string>{"", "", "", ""}));
+            ASSERT_TRUE(write_values(2, {"X", "Y", "Z"}, length));  // appended where the entry points
+            EXPECT_EQ(get("SURVEY.RSD"), data + "X,Y,Z,*****\r\n");
+            EXPECT_EQ(pointer_entries(), (std::vector<std::int32_t>{0, 26}));
+            data_drive_free = 0;
+        }
     }
-    std::int32_t length = 0;
+    put("SURVEY.RSD", "");
+    put("SURVEY.EPS", pointer_bytes({0}));
+    std::int32_t length = -1;
+    EXPECT_EQ(read_id(1, length), 0);  // an empty data file: the entry 0 is at its end
+    EXPECT_EQ(length, 0);
     EXPECT_EQ(read_id(3, length), 100);
     EXPECT_EQ(read_id(0, length), 100);
     put("SURVEY.EPS", pointer_bytes({0}) + "\x01\x02");  // a torn last entry

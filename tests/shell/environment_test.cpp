@@ -151,7 +151,12 @@ TEST_F(EnvironmentFile, SeparatorPromptTakesAnyKey) {
         std::uint8_t stored;
     };
     const std::vector<Case> cases{{"<RET>", "[#13]", 0x0D}, {"<TAB>", "[#9]", 0x09}, {"`", "[#96]", 0x60},
-                                  {";", "[;]", ';'},         {"ｱ", "[ｱ]", 0xB1},      {"<ESC>", "[,]", ','}};
+                                  {";", "[;]", ';'},         {"ｱ", "[ｱ]", 0xB1},      {"<ESC>", "[,]", ','},
+                                  // the edges of the bytes shown as themselves
+                                  {"<X 1F>", "[#31]", 0x1F}, {"<SPC>", "[ ]", 0x20},   {"_", "[_]", 0x5F},
+                                  {"a", "[a]", 0x61},        {"~", "[~]", 0x7E},       {"<X 7F>", "[#127]", 0x7F},
+                                  {"<X A0>", "[#160]", 0xA0}, {"<X A1>", "[｡]", 0xA1}, {"<X DF>", "[ﾟ]", 0xDF},
+                                  {"<X E0>", "[#224]", 0xE0}, {"<X FF>", "[#255]", 0xFF}};
     for (const Case& c : cases) {
         read_environment();
         const auto snaps = settings("2" + c.key + "<SNAP><ESC>");

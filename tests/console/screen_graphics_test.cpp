@@ -169,5 +169,45 @@ TEST(TitleBar, PlainBandOnThe20RowDisplayInEightColours) {
     EXPECT_EQ(row_text(20, 5, 76), std::string(35, '-') + "abc" + std::string(34, '-'));
 }
 
+TEST(TitleBar, BandRulesForEachLineModeAndGraphicsMode) {
+    struct Case {
+        int lines, mode, background, band;
+        int strip;  // colour from y f (380 or 384) to 399
+    };
+    // COLOR8 nonzero: colour 1 in mode 0, 8 in mode 1; COLOR8 0: colour 0.
+    const Case cases[] = {
+        {25, 1, 0, 0, 0}, {24, 1, 3, 1, 8}, {25, 0, 1, 0, 1}, {19, 1, 5, 0, 8}, {20, 0, 0, 1, 0}, {20, 1, 2, 1, 8},
+    };
+    for (const Case& c : cases) {
+        fresh_screen(c.lines);
+        setenv("TALYX_GFX_MODE", c.mode == 0 ? "0" : "1", 1);
+        ASSERT_EQ(gfx_start(), 0);
+        unsetenv("TALYX_GFX_MODE");
+        SCOPED_TRACE(testing::Message() << c.lines << " lines, mode " << c.mode << ", band " << c.band);
+        COLOR(colour_gfx_background) = static_cast<std::uint8_t>(c.background);
+        COLOR(colour_backdrop) = 4;
+        gfx_set_fill(solid_pattern, 6);  // a plane without backdrop shows what the title bar draws
+        gfx_bar(0, 0, gfx_width - 1, gfx_height - 1);
+        gfx_set_background(c.background);
+        draw_title_bar("", "", c.band);
+        const bool rows25 = c.lines > 20;
+        const int e = rows25 ? 15 : 17, f = rows25 ? 384 : 380, white = c.mode == 0 ? 7 : 15;
+        const int checker = 4 + c.background;  // a 1 bit and a 0 bit side by side
+        EXPECT_EQ(pixel(300, 14), c.band == 0 ? white : 6);
+        EXPECT_EQ(pixel(300, e - 1), c.band == 0 || !rows25 ? white : 6);
+        EXPECT_EQ(pixel(300, e), 1);  // the line across y e
+        if (rows25) {
+            EXPECT_EQ(pixel(300, 16) + pixel(301, 16), checker);  // the strips at y 15-17 and 380-384
+            EXPECT_EQ(pixel(300, 382) + pixel(301, 382), checker);
+        } else {
+            EXPECT_EQ(pixel(300, 16), white);
+            EXPECT_EQ(pixel(300, 382), c.strip);
+        }
+        EXPECT_EQ(pixel(300, 379), 6);
+        EXPECT_EQ(pixel(300, f), c.strip);
+        EXPECT_EQ(pixel(639, 399), c.strip);
+    }
+}
+
 }  // namespace
 }  // namespace talyx

@@ -27,6 +27,54 @@ TEST(KeyGuide, DataEntryRowCellByCell) {
                      {1, false}, {7, true}, {1, false}, {7, true}, {1, false}});
 }
 
+TEST(KeyGuide, EveryKindRowByRow) {
+    struct Case {
+        int kind;
+        const char* text;  // the row, trailing blanks left out
+        const char* cells; // r: reverse video (a label, its blanks included), .: COLOR0
+    };
+    const Case cases[] = {
+        {2, "  行削除   行挿入                                                       決  定",
+         ".rrrrrrrr.rrrrrrrr.rrrrrr.rrrrrr.rrrrrrr...rrrrrr.rrrrrr.rrrrrr.rrrrrr.rrrrrrrr."},
+        {3, " 通常入力 ﾛｰﾏ漢字 かな漢字 ﾛｰﾏ>ｶﾅ                                       決  定",
+         ".rrrrrrrr.rrrrrrr.rrrrrrrr.rrrrrr.rrrrrr...rrrrrr.rrrrrr.rrrrrr.rrrrrr.rrrrrrrr."},
+        {4, "   0～9     A～F     -*/+=                                              決  定",
+         ".rrrrrrrr.rrrrrrrr.rrrrrrrrr.rrrrr.rrrrr...rrrrrr.rrrrrr.rrrrrr.rrrrrr.rrrrrrrr."},
+        {5, "  Sound On   Sound Off                                                  決  定",
+         ".rrrrrrrrrr.rrrrrrrrrrr.rrrrr.rrrrr.rrrrr..rrrrrr.rrrrrr.rrrrrr.rrrrrr.rrrrrrrr."},
+        {6, "                                                                        決  定",
+         ".rrrrrrr.rrrrrrr.rrrrrrr.rrrrrrr.rrrrrrr...rrrrrr.rrrrrr.rrrrrr.rrrrrr.rrrrrrrr."},
+        {7, "  ﾄﾞﾗｲﾌﾞ   ｻﾌﾞﾃﾞｨﾚｸﾄﾘ                                                   決  定",
+         ".rrrrrrrr.rrrrrrrrrrrr.rrrrr.rrrrr.rrrrrr..rrrrrr.rrrrrr.rrrrrr.rrrrrr.rrrrrrrr."},
+        {8, "  ﾄﾞﾗｲﾌﾞ",
+         ".rrrrrrrr.rrrrrr.rrrrrrr.rrrrrrr.rrrrrrr...rrrrrrr.rrrrrr.rrrrrr.rrrrrr.rrrrrrr."},
+        {9, "  前 ID   次 ID   任意ID   挿 入   削 除     検 索  再検索      処理EXE  終 了",
+         ".rrrrrrr.rrrrrrr.rrrrrrrr.rrrrrrr.rrrrrrr...rrrrrrr.rrrrrr.rrrr.rrrrrrr.rrrrrrr."},
+        {10, "  ○出力   ×非出力        文字型   数値型    全 ○   全 ×              決 定",
+         ".rrrrrrrr.rrrrrrrrrr.rrrr.rrrrrrrr.rrrrrrrr..rrrrrrr.rrrrrrr.rrrr.rrrrr.rrrrrrr."},
+        {11, "  ○集計   ×非集計                       全 ○   全 ×               集計開始",
+         ".rrrrrrrr.rrrrrrrrrr.rrrrr.rrrrr.rrrrr...rrrrrrr.rrrrrrr.rrrrr.rrrrr.rrrrrrrrrr."},
+        {12, "                              次 指定                                 集計開始",
+         ".rrrrrr.rrrrrr.rrrrrr.rrrrrr.rrrrrrrrr...rrrrrr.rrrrrr.rrrrrr.rrrrrr.rrrrrrrrrr."},
+        {13, "  ○取込む   ×ｷｬﾝｾﾙ                                                    決 定",
+         ".rrrrrrrrrr.rrrrrrrrr.rrrrr.rrrrr.rrrrrr...rrrrrr.rrrrrr.rrrrrr.rrrrrr.rrrrrrr.."},
+        {14, "  ○出力   ×ｷｬﾝｾﾙ                        全 ○   全 ×                 決 定",
+         ".rrrrrrrr.rrrrrrrrr.rrrrr.rrrrr.rrrrrr...rrrrrrr.rrrrrrr.rrrrrr.rrrrrr.rrrrrrr.."},
+        {15, "                                                               既存設計",
+         ".rrrrrr.rrrrrrr.rrrrrrr.rrrrrr.rrrrrr....rrrrrr.rrrrrr.rrrrrr.rrrrrrrrrr.rrrrrr."},
+    };
+    for (const Case& c : cases) {
+        fresh_screen(25);
+        show_key_guide(c.kind, 1);
+        SCOPED_TRACE(c.kind);
+        const std::string text = sj(c.text);
+        EXPECT_EQ(row_text(24), text + std::string(80 - text.size(), ' '));
+        std::string cells;
+        for (int col = 1; col <= 80; ++col) cells += attr_at(col, 24) == 0xE5 ? 'r' : attr_at(col, 24) == 0xE1 ? '.' : '?';
+        EXPECT_EQ(cells, c.cells);
+    }
+}
+
 TEST(KeyGuide, GapsBetweenTheFifthAndSixthLabel) {
     struct Case {
         int kind;

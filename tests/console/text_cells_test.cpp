@@ -16,6 +16,8 @@ TEST(TextCells, ShiftJisCharactersToCodeWordsAndBack) {
         {"half-width katakana", "\xB1", 0x00B1},
         {"ASCII", "A", 0x0041},
         {"hiragana a", "\x82\xA0", 0x2204},         // JIS 2422
+        {"katakana a", "\x83\x41", 0x2205},         // JIS 2522
+        {"kanji, trail 9Fh and above", "\x91\xCE", 0x5022},  // JIS 4250
         {"kanji", "\x88\x9F", 0x2110},              // JIS 3021
         {"wave dash, trail 60h", "\x81\x60", 0x4101},  // JIS 2141
         {"PC-98 row 85h", "\x85\x40", 0x2109},      // JIS 2921

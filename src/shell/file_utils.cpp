@@ -155,8 +155,10 @@ int replace_file(std::string_view finished, std::string_view destination) {
     // moment at which the destination is missing or half-written.
     const int rc = dos_rename(finished, destination);
     if (rc != io::access_denied) return rc;
+    // A read-only destination is not written over, as the system never did.
     std::uint8_t attr = 0;
-    if (dos_get_attr(destination, attr) != io::ok || (attr & dos_attr::directory) != 0) return rc;
+    if (dos_get_attr(destination, attr) != io::ok || (attr & (dos_attr::directory | dos_attr::read_only)) != 0)
+        return rc;
     std::string from, to;
     if (dos_host_path(finished, from) != io::ok || dos_host_path(destination, to) != io::ok) return rc;
     if (std::rename(from.c_str(), to.c_str()) != 0) return io::access_denied;

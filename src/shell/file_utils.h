@@ -20,7 +20,8 @@ std::string number_text(std::int32_t value, int width);
 std::string directory_part(std::string_view path);
 std::string name_part(std::string_view path);
 // Moves a finished file over destination (which may exist) so that destination holds either its old or
-// its new content at every moment; the source is gone afterwards. 0 or the system's error code.
+// its new content at every moment; the source is gone afterwards. 0 or the system's error code (a
+// read-only or directory destination is refused).
 int replace_file(std::string_view finished, std::string_view destination);
 // A file name in directory (which ends in "\") that does not exist yet, for a file written beside another.
 std::string spare_name(std::string_view directory);

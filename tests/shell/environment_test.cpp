@@ -142,6 +142,19 @@ TEST_F(EnvironmentFile, NotWrittenWhenTheProgramDriveIsFull) {
         << test::snapshot(2);
     EXPECT_EQ(DriveFixture::get(def_file).substr(0, 14), "A:\\OLD\\\r\n\r\n9\r\n");
     EXPECT_EQ(DriveFixture::names(drives.a / "PROG"), std::vector<std::string>{"TALYX.DEF"});
+
+    // A read-only file is not written over: the same message, the file as it was.
+    ASSERT_EQ(dos_set_attr("A:\\PROG\\TALYX.DEF", dos_attr::read_only), io::ok);
+    test::push_keys("<SNAP>x");
+    write_environment();
+    EXPECT_NE(test::snapshot(3).find("ファイル A:\\PROG\\TALYX.DEF の書き込みに失敗しました。"), std::string::npos)
+        << test::snapshot(3);
+    EXPECT_EQ(DriveFixture::get(def_file).substr(0, 14), "A:\\OLD\\\r\n\r\n9\r\n");
+    EXPECT_EQ(DriveFixture::names(drives.a / "PROG"), std::vector<std::string>{"TALYX.DEF"});
+    std::uint8_t attr = 0;
+    ASSERT_EQ(dos_get_attr("A:\\PROG\\TALYX.DEF", attr), io::ok);
+    EXPECT_NE(attr & dos_attr::read_only, 0);
+    dos_set_attr("A:\\PROG\\TALYX.DEF", 0);
 }
 
 TEST_F(EnvironmentFile, SeparatorPromptTakesAnyKey) {

@@ -122,6 +122,26 @@ TEST_F(DataFileTest, ReadingFollowsTheSeparatorRules) {
     }
 }
 
+// A value that runs the heap short ends the record there (status 2): the value keeps what its nodes
+// took, the later slots stay empty, and the count stops at that separator.
+TEST_F(DataFileTest, ShortageWhileReadingEndsTheRecord) {
+    for (char separator : {',', '\r'}) {
+        SCOPED_TRACE(static_cast<int>(separator));
+        use_layout(3, separator, 5);
+        const std::string s(1, separator);
+        put("SURVEY.RSD", std::string(23, 'A') + s + "B" + s + "C" + s + "*****\r\n");
+        put("SURVEY.EPS", pointer_bytes({0}));
+        set_memory_budget(pc98().mem_used + 3 * 16);  // the 23 bytes fill 3 nodes; their spare does not fit
+        std::int32_t length = 0;
+        EXPECT_EQ(read_id(1, length), 2);
+        EXPECT_EQ(length, 24);
+        EXPECT_EQ(values_of(4), (std::vector<std::string>{std::string(23, 'A'), "", "", ""}));
+        EXPECT_LE(pc98().mem_used, pc98().mem_budget);
+        set_memory_budget(1 << 20);
+        release_table(record_values);
+    }
+}
+
 TEST_F(DataFileTest, RecordsWithSeparatorCrReadOneAfterAnother) {
     use_layout(2, '\r', 2);
     ASSERT_TRUE(write_values(1, {"A", "B"}, 0));

@@ -123,6 +123,12 @@ void drop_function_key_letter(std::string_view key_text) {
         (void)dos_direct_input();
 }
 
+std::uint8_t wait_answer_key() {
+    const std::uint8_t c = wait_key();
+    if (c == 0x01) drop_function_key_letter(kt_function);
+    return c;
+}
+
 std::uint8_t read_raw_key() {
     while (!dos_input_status()) wait_for_key_event(key_wait_slice_ms);
     return dos_read_char();

@@ -56,6 +56,9 @@ std::uint8_t read_raw_key();
 // After a function key that a screen does not take: drops its letter from the type-ahead, so that the
 // letter is not read as a key of its own (a hot key "A" to "T").
 void drop_function_key_letter(std::string_view key_text);
+// wait_key for a one-key answer: a function key answers with 01h and its letter is dropped, so that it
+// is not read as a hot key by the next menu.
+std::uint8_t wait_answer_key();
 
 void save_function_keys();
 void restore_function_keys();

@@ -67,9 +67,7 @@ void message_box(std::string_view text, char& key) {
         set_cursor(1);
         bool was_busy = help_busy;
         help_busy = true;
-        key = static_cast<char>(wait_key());
-        // A function key answers with 01h; its letter must not stay behind to be read as a hot key next.
-        if (key == '\x01') drop_function_key_letter(kt_function);
+        key = static_cast<char>(wait_answer_key());
         help_busy = was_busy;
         set_cursor(saved_cursor);
     }

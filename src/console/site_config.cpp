@@ -194,7 +194,7 @@ void check_input_front_end() {
         text_clear_screen();
         console_locate(1, 1);
         console_write(sj("日本語入力は ") + site.fep_name + sj(" ですか ? (y/n) "));
-        std::uint8_t answer = wait_key();
+        std::uint8_t answer = wait_answer_key();
         if (answer != 'Y' && answer != 'y') front_end_interrupt = 0;
     }
     const int row = cursor_row();

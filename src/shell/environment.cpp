@@ -177,7 +177,7 @@ bool function_key_is(const std::string& result, char letter) {
 std::uint8_t prompt_key(int col, int row) {
     locate_cursor(col, row);
     set_cursor(1);
-    const std::uint8_t c = wait_key();
+    const std::uint8_t c = wait_answer_key();
     set_cursor(0);
     return c;
 }

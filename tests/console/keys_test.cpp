@@ -172,5 +172,16 @@ TEST_F(KeysTest, ExitKeyListsAreBuiltAndSearched) {
     EXPECT_EQ(key_text_of(key::roll_up + key::shift), kt(0x11, 0x36));
 }
 
+TEST_F(KeysTest, AOneKeyAnswerByFunctionKeyLeavesNoLetterBehind) {
+    // f3 types 01h "C": a prompt that takes any key must not leave "C" for the next menu's hot keys,
+    // while CTRL+A (01h too) keeps the key typed after it.
+    press_all({{static_cast<std::uint8_t>(scan::f1 + 2), 0}, k_char('x')});
+    EXPECT_EQ(wait_answer_key(), 0x01);
+    EXPECT_EQ(poll_key(), 'x');
+    press_all({{scan::none, 0x01, ctrl_bit}, k_char('x')});
+    EXPECT_EQ(wait_answer_key(), 0x01);
+    EXPECT_EQ(poll_key(), 'x');
+}
+
 }  // namespace
 }  // namespace talyx::test

@@ -30,10 +30,16 @@ void delay_ms(int ms) {
     host().sleep_ms(ms);
 }
 
+// TALYX_BELL=off keeps the buzzer silent: the host's bell is never rung (switch-ons are still counted).
+bool bell_silenced() {
+    const char* bell = std::getenv("TALYX_BELL");
+    return bell != nullptr && std::string(bell) == "off";
+}
+
 void buzzer(bool on) {
     if (on && !pc98().buzzer_on) ++pc98().beeps;
     pc98().buzzer_on = on;
-    host().bell(on);
+    if (!bell_silenced()) host().bell(on);
 }
 
 void front_end_call(int interrupt_number, std::uint16_t ax) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "console/dos_files.h"
+#include "console/host_headless.h"
 #include "console/platform.h"
 #include "support/run_talyx.h"
 #include "support/session.h"
@@ -69,6 +70,25 @@ TEST(MachineServices, BuzzerCountsSwitchOnsAndFrontEndCallsAreRecorded) {
     front_end_call(0x7F, 0x1234);
     ASSERT_EQ(pc98().front_end_calls.size(), 1u);
     EXPECT_EQ(pc98().front_end_calls[0], (std::pair<int, std::uint16_t>(0x7F, 0x1234)));
+}
+
+int bells_rung = 0;
+
+TEST(MachineServices, TheBellCanBeSilenced) {
+    test::start_session();
+    Host counting = host();
+    counting.bell = [](bool on) { bells_rung += on ? 1 : 0; };
+    set_host(&counting);
+    bells_rung = 0;
+    buzzer(true);
+    buzzer(false);
+    setenv("TALYX_BELL", "off", 1);
+    buzzer(true);
+    buzzer(false);
+    unsetenv("TALYX_BELL");
+    set_host(headless_host());
+    EXPECT_EQ(bells_rung, 1);
+    EXPECT_EQ(test::beeps(), 2);  // a silent beep is still a beep
 }
 
 TEST(MachineServices, FrontEndCommandGetsTheValueAsAnArgumentWithoutAShell) {

@@ -220,7 +220,12 @@ TEST_F(DataFileTest, LoadRecordReportsEachStatus) {
         if (*c.shown) {  // the message stands beside the reading window
             const std::string page = page_at_key_wait(load);
             EXPECT_TRUE(shows(page, c.shown)) << page;
-            EXPECT_TRUE(shows(page, "データ読み込み中")) << page;
+            // The text stands in row 12 from column 32, inside the window (30, 11)-(52, 13).
+            std::vector<std::string> rows;  // rows[0] is the snapshot's heading
+            for (std::size_t at = 0, nl; (nl = page.find('\n', at)) != std::string::npos; at = nl + 1)
+                rows.push_back(page.substr(at, nl - at));
+            ASSERT_GT(rows.size(), 12u) << page;
+            EXPECT_EQ(rows[12], std::string(31, ' ') + sjis_to_utf8(sj("データ読み込み中"))) << page;
         } else {
             load();
         }

@@ -134,7 +134,13 @@ std::string format_entry(const DosDirEntry& entry, std::string_view directory, b
     item += letter;
 
     const bool is_dir = (entry.attr & dos_attr::directory) != 0;
-    item += is_dir ? std::string(8, ' ') : number_text(static_cast<std::int32_t>(entry.size), 8);
+    if (is_dir) {
+        item += std::string(8, ' ');
+    } else {
+        const std::string size = std::to_string(entry.size);  // unsigned: a host file may pass 2 GB
+        if (size.size() < 8) item += std::string(8 - size.size(), ' ');
+        item += size;
+    }
 
     item += ' ';
     item += two_digits(1980 + (entry.date >> 9)) + "-" + two_digits((entry.date >> 5) & 15) + "-" +

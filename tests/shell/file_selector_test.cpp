@@ -31,6 +31,8 @@ TEST(FormatEntry, NameAttributeSizeAndTime) {
         {{"IO.SYS", 0x07, 7, day_1993_04_01, time_09_05}, "IO      .SYSs       7 93-04-01 09:05"},
         {{"SUB", 0x10, 0, (20 << 9) | (12 << 5) | 31, (23 << 11) | (59 << 5)}, "SUB         \\         00-12-31 23:59"},
         {{"..", 0x10, 0, 0x21, 0}, "..          \\         80-01-01 00:00"},
+        // a host file beyond 2 GB is shown with its true size, never as a negative number
+        {{"BIG.DAT", 0x20, 3000000000u, day_1993_04_01, time_09_05}, "BIG     .DAT 3000000000 93-04-01 09:05"},
     };
     for (const Case& c : cases) EXPECT_EQ(format_entry(c.entry, "A:\\", false), c.want) << c.entry.name;
     for (const Case& c : cases) {

@@ -31,6 +31,10 @@ TEST_F(DefinitionTest, LoadsAndWritesBackByteForByte) {
          "T\r\n1\r\nQ\r\n" + attr_default + "\r\n2\r\n25\r\n5\r\n,\r\n\r\n\r\n", 1, ',', "", ""},
         {"separator CR", "T\r\n1\r\nQ\r\n" + attr_default + "\r\n2\r\n25\r\n5\r\n\r\r\nBK\r\n\r\n", "", 1, 0x0D, "BK",
          ""},
+        {"separator CR, empty backup base", "T\r\n1\r\nQ\r\n" + attr_default + "\r\n2\r\n25\r\n5\r\n\r\r\n\r\nCSV\r\n", "", 1,
+         0x0D, "", "CSV"},
+        {"separator CR in an older file", "T\r\n1\r\nQ\r\n" + attr_default + "\r\n2\r\n25\r\n5\r\n\r\r\n",
+         "T\r\n1\r\nQ\r\n" + attr_default + "\r\n2\r\n25\r\n5\r\n\r\r\n\r\n\r\n", 1, 0x0D, "", ""},
         {"empty separator line", "T\r\n1\r\nQ\r\n" + attr_default + "\r\n2\r\n25\r\n5\r\n\r\nBK\r\nCSV\r\n",
          "T\r\n1\r\nQ\r\n" + attr_default + "\r\n2\r\n25\r\n5\r\n\r\r\nBK\r\nCSV\r\n", 1, 0x0D, "BK", "CSV"},
     };

@@ -110,11 +110,14 @@ bool parse_token(std::string_view token, ScriptItem& item) {
     return false;
 }
 
-std::size_t utf8_length(unsigned char b) {
-    if ((b & 0xE0) == 0xC0) return 2;
-    if ((b & 0xF0) == 0xE0) return 3;
-    if ((b & 0xF8) == 0xF0) return 4;
-    return 1;
+// The length of the UTF-8 character at text[i], or 0 when the bytes there are no UTF-8 character.
+std::size_t utf8_length(std::string_view text, std::size_t i) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    const std::size_t n = b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
+    if (n == 0 || i + n > text.size()) return 0;
+    for (std::size_t k = 1; k < n; ++k)
+        if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return 0;
+    return n;
 }
 
 }  // namespace
@@ -151,12 +154,23 @@ bool parse_key_script(std::string_view utf8, std::vector<ScriptItem>& items, std
             ++i;
         } else {
             std::size_t end = i;  // the run of non-ASCII characters
-            while (end < utf8.size() && static_cast<unsigned char>(utf8[end]) >= 0x80)
-                end += utf8_length(static_cast<unsigned char>(utf8[end]));
-            end = std::min(end, utf8.size());
+            while (end < utf8.size() && static_cast<unsigned char>(utf8[end]) >= 0x80) {
+                const std::size_t n = utf8_length(utf8, end);
+                if (n == 0) {  // the keys after it would be swallowed or mistyped
+                    error = "line " + std::to_string(line) + ": bytes that are no UTF-8 text";
+                    return false;
+                }
+                end += n;
+            }
             ScriptItem burst;
             burst.kind = ScriptItemKind::burst;
-            burst.text = sj(utf8.substr(i, end - i));
+            int dropped = 0;
+            burst.text = utf8_to_sjis(utf8.substr(i, end - i), dropped);
+            if (dropped != 0) {
+                error = "line " + std::to_string(line) + ": \"" + std::string(utf8.substr(i, end - i)) +
+                        "\" holds a character without a Shift-JIS code";
+                return false;
+            }
             items.push_back(burst);
             i = end;
         }

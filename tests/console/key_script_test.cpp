@@ -55,7 +55,10 @@ TEST(KeyScript, DirectivesBurstsAndLineEnds) {
 }
 
 TEST(KeyScript, MalformedTokensAreRejectedWithTheirLine) {
-    const char* bad[] = {"<FOO>", "a\n<RET", "<X 4G>", "<X 123>", "<WAIT x>", "<WAIT>", "<F11>", "<C-1>", "<RET\n>"};
+    const char* bad[] = {"<FOO>", "a\n<RET", "<X 4G>", "<X 123>", "<WAIT x>", "<WAIT>", "<F11>", "<C-1>", "<RET\n>",
+                         "\xE9" "ab",        // no UTF-8: the keys after it would be swallowed
+                         "ok\n\xE3\x81",     // a character cut off at the end
+                         "\xF0\x9F\x98\x80"}; // no Shift-JIS code
     for (const char* script : bad) {
         std::vector<ScriptItem> items;
         std::string error;

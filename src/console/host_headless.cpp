@@ -3,8 +3,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 #include "console/host_process.h"
 #include "console/key_script.h"
@@ -44,12 +42,17 @@ void ensure_script() {
     s.script_given = true;
     const char* path = std::getenv("TALYX_KEYS");
     if (path == nullptr || *path == 0) return;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) bad_script(std::string(path) + ": cannot be read");
-    std::ostringstream text;
-    text << in.rdbuf();
+    // Read with a check of every read: a directory or an unreadable device opens but gives no bytes.
+    std::FILE* in = std::fopen(path, "rb");
+    if (in == nullptr) bad_script(std::string(path) + ": cannot be read");
+    std::string text;
+    char chunk[4096];
+    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, in)) > 0;) text.append(chunk, n);
+    const bool failed = std::ferror(in) != 0;
+    std::fclose(in);
+    if (failed) bad_script(std::string(path) + ": cannot be read");
     std::string error;
-    if (!parse_key_script(text.str(), s.items, error)) bad_script(std::string(path) + ": " + error);
+    if (!parse_key_script(text, s.items, error)) bad_script(std::string(path) + ": " + error);
 }
 
 void append_snapshot_file(const std::string& text) {

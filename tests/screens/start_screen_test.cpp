@@ -29,6 +29,12 @@ TEST(StartScreen, AnEndedKeyScriptEndsTheProgramWithItsOwnStatus) {
     r = test::run_talyx(o);
     EXPECT_EQ(r.status, 125);
     EXPECT_NE(r.err.find("unknown key <NOSUCHKEY>"), std::string::npos) << r.err;
+
+    test::TempDir dir;  // a directory opens but cannot be read: no empty script
+    o.env = {{"TALYX_KEYS", dir.path.string()}};
+    r = test::run_talyx(o);
+    EXPECT_EQ(r.status, 125);
+    EXPECT_NE(r.err.find("cannot be read"), std::string::npos) << r.err;
 }
 
 TEST(StartScreen, SnapshotAttributesOnRequest) {

@@ -86,7 +86,7 @@ void screen_rect(int left, int top, int right, int bottom, int op, int value) {
     TextPage& shown = pc98().text.page[0];
     TextPage& hidden = pc98().text.page[1];
     auto code = [&](int c, int r) -> std::uint16_t& { return shown.code[static_cast<std::size_t>(cell_index(c, r))]; };
-    const int n = std::max(value, 0);
+    const int n = std::clamp(value, 0, text_cols);  // a larger shift empties the area all the same
     switch (op) {
     case 1:  // scroll up
         for (int r = top; r <= bottom; ++r)

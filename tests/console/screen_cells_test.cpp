@@ -67,6 +67,7 @@ TEST(ScreenCells, RectangleOperationsMoveAndFillCharacterWords) {
         {1, 1, "XXXXX/XDEFX/XGHIX/X...X/XXXXX"},
         {1, 2, "XXXXX/XGHIX/X...X/X...X/XXXXX"},
         {1, 9, "XXXXX/X...X/X...X/X...X/XXXXX"},
+        {3, 2147483647, "XXXXX/X...X/X...X/X...X/XXXXX"},
         {2, 1, "XXXXX/X...X/XABCX/XDEFX/XXXXX"},
         {3, 1, "XXXXX/XBC.X/XEF.X/XHI.X/XXXXX"},
         {4, 2, "XXXXX/X..AX/X..DX/X..GX/XXXXX"},

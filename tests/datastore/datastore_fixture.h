@@ -20,6 +20,7 @@
 #include "shell/environment.h"
 #include "shell/program_state.h"
 #include "support/session.h"
+#include "support/snapshots.h"
 
 namespace talyx::testing_datastore {
 
@@ -57,7 +58,7 @@ protected:
     }
     // True when the page (UTF-8) shows the Shift-JIS rendering of the UTF-8 text.
     static bool shows(const std::string& page, const std::string& utf8) {
-        return page.find(sjis_to_utf8(sj(utf8))) != std::string::npos;
+        return test::shows(page, sjis_to_utf8(sj(utf8)));
     }
 
     // A data set of n items with the separator and cushion length, no definition file needed.

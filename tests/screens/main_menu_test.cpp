@@ -49,41 +49,27 @@ TEST(MainProgram, ExitModeOptionsStartTheProgram) {
     }
 }
 
-// Rows of a snapshot taken with attributes: text rows and their attribute lines.
-struct Snap {
-    std::vector<std::string> lines;
-    const std::string& text(int row) const { return lines[static_cast<std::size_t>(2 * (row - 1))]; }
-    std::string attr(int col, int row) const {
-        return lines[static_cast<std::size_t>(2 * (row - 1) + 1)].substr(static_cast<std::size_t>(1 + 2 * (col - 1)), 2);
-    }
-    // The main-menu item the bar stands on (the row whose column 10 has the bar colour), 0 for none.
-    int bar_item() const {
-        for (int row = 6; row <= 19; ++row)
-            if (attr(10, row) == "E5" || attr(10, row) == "ED") return row - 5;
-        return 0;
-    }
-};
-
-std::vector<Snap> snaps_of(const test::RunResult& r) {
-    std::vector<Snap> out;
-    for (const std::string& s : r.snaps) out.push_back({test::snap_rows(s)});
-    return out;
+// The main-menu item the bar stands on (the row whose column 10 has the bar colour), 0 for none.
+int bar_item(const test::AttrSnap& s) {
+    for (int row = 6; row <= 19; ++row)
+        if (s.attr(10, row) == "E5" || s.attr(10, row) == "ED") return row - 5;
+    return 0;
 }
 
 // Runs a key script without a target and gives its snapshots (with attributes); the run must end well.
-std::vector<Snap> run_menu_script(const std::string& keys) {
+std::vector<test::AttrSnap> run_menu_script(const std::string& keys) {
     test::RunOptions o;
     o.keys = keys;
     o.snap_attrs = true;
     test::RunResult r = test::run_talyx(o);
     EXPECT_EQ(r.status, 0) << r.err;
-    return snaps_of(r);
+    return test::attr_snaps(r.snaps);
 }
 
 TEST(MainProgram, MainScreenShowsTheTitleWindowTheTargetLineAndTheMenu) {
-    std::vector<Snap> snaps = run_menu_script("<SNAP><ESC>y");
+    std::vector<test::AttrSnap> snaps = run_menu_script("<SNAP><ESC>y");
     ASSERT_EQ(snaps.size(), 1u);
-    const Snap& s = snaps[0];
+    const test::AttrSnap& s = snaps[0];
     ASSERT_EQ(s.lines.size(), 50u);
     const std::vector<std::string> want = {
         "   対象 :",
@@ -107,41 +93,41 @@ TEST(MainProgram, MainScreenShowsTheTitleWindowTheTargetLineAndTheMenu) {
     for (int row = 3; row <= 19; ++row) EXPECT_EQ(s.text(row), want[static_cast<std::size_t>(row - 3)]) << row;
     EXPECT_EQ(s.text(23), no_target);  // the start-up check, left open over the first menu
     EXPECT_EQ(s.text(25), "    ----------------- questionaire analyzer ver3.40 1993.04 -----------------");
-    EXPECT_EQ(s.bar_item(), 1);
+    EXPECT_EQ(bar_item(s), 1);
 }
 
 TEST(MainProgram, QuitQuestionReturnsToTheSameItemOnAnyKeyButY) {
-    std::vector<Snap> s = run_menu_script("<DOWN><DOWN><ESC><SNAP>n<SNAP>q<SNAP><ESC><SNAP><UP><ESC>Y");
+    std::vector<test::AttrSnap> s = run_menu_script("<DOWN><DOWN><ESC><SNAP>n<SNAP>q<SNAP><ESC><SNAP><UP><ESC>Y");
     ASSERT_EQ(s.size(), 4u);
     EXPECT_EQ(s[0].text(23), quit_question);
     EXPECT_EQ(s[1].text(23), "");
-    EXPECT_EQ(s[1].bar_item(), 3);  // "n": back on the item of the ESC
+    EXPECT_EQ(bar_item(s[1]), 3);  // "n": back on the item of the ESC
     EXPECT_EQ(s[2].text(23), quit_question);  // the hot key Q asks the same
     EXPECT_EQ(s[3].text(23), "");
-    EXPECT_EQ(s[3].bar_item(), 14);  // ESC answers no
+    EXPECT_EQ(bar_item(s[3]), 14);  // ESC answers no
 }
 
 TEST(MainProgram, DataJobsAreRefusedWithoutATargetAndTheMenuStays) {
     // By cursor and RETURN, then by every hot key of a job that needs a data set.
-    std::vector<Snap> s = run_menu_script("<DOWN><RET><SNAP>1<SNAP>3<SNAP>5<SNAP>7<SNAP>s<SNAP>C<SNAP><ESC>y");
+    std::vector<test::AttrSnap> s = run_menu_script("<DOWN><RET><SNAP>1<SNAP>3<SNAP>5<SNAP>7<SNAP>s<SNAP>C<SNAP><ESC>y");
     ASSERT_EQ(s.size(), 7u);
     const int items[] = {2, 1, 3, 5, 7, 9, 10};
     for (std::size_t i = 0; i < s.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(s[i].text(23), no_target);
-        EXPECT_EQ(s[i].bar_item(), items[i]);
+        EXPECT_EQ(bar_item(s[i]), items[i]);
     }
 }
 
 TEST(MainProgram, OtherJobsRunWithoutATargetAndTheMenuReopensOnTheirItem) {
-    std::vector<Snap> s = run_menu_script("<DOWN><DOWN><DOWN><SNAPWAIT><RET><SNAP><SNAPWAIT>o<SNAP><SNAPWAIT>E<SNAP><ESC>y");
+    std::vector<test::AttrSnap> s = run_menu_script("<DOWN><DOWN><DOWN><SNAPWAIT><RET><SNAP><SNAPWAIT>o<SNAP><SNAPWAIT>E<SNAP><ESC>y");
     ASSERT_EQ(s.size(), 6u);
     const int items[] = {4, 11, 13};
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(items[i]);
         EXPECT_EQ(s[static_cast<std::size_t>(2 * i)].text(23), not_yet);
         EXPECT_EQ(s[static_cast<std::size_t>(2 * i + 1)].text(23), "");
-        EXPECT_EQ(s[static_cast<std::size_t>(2 * i + 1)].bar_item(), items[i]);
+        EXPECT_EQ(bar_item(s[static_cast<std::size_t>(2 * i + 1)]), items[i]);
     }
 }
 

@@ -12,16 +12,6 @@ namespace {
 
 const std::string subtitle = "    ----------------- questionaire analyzer ver3.40 1993.04 -----------------";
 
-// A snapshot taken with attributes: each text row followed by its attribute line.
-struct AttrSnap {
-    std::vector<std::string> lines;
-    int rows() const { return static_cast<int>(lines.size() / 2); }
-    const std::string& text(int row) const { return lines[static_cast<std::size_t>(2 * (row - 1))]; }
-    std::string attr(int col, int row) const {
-        return lines[static_cast<std::size_t>(2 * (row - 1) + 1)].substr(static_cast<std::size_t>(1 + 2 * (col - 1)), 2);
-    }
-};
-
 test::RunResult run_with_config(const test::TempDir& prog, const std::string& keys) {
     test::RunOptions o;
     o.keys = keys;
@@ -42,7 +32,7 @@ TEST(SiteConfigScreen, LineModeAndColoursOfTheMainScreen) {
     EXPECT_EQ(r.status, 0) << r.err;
     ASSERT_EQ(r.snaps.size(), 1u) << r.snap_file;
     EXPECT_EQ(r.snaps[0].substr(0, r.snaps[0].find('\n')), "=== snap 1 lines=20 ===");
-    AttrSnap s{test::snap_rows(r.snaps[0])};
+    test::AttrSnap s{test::snap_rows(r.snaps[0])};
     ASSERT_EQ(s.rows(), 20);
     EXPECT_EQ(s.text(3), "   対象 :");
     EXPECT_EQ(s.text(5), "          1) データ   入力/編集");  // the menu starts a row higher in 20 lines
@@ -61,7 +51,7 @@ TEST(SiteConfigScreen, TheShippedExampleGivesItsColourScheme) {
     test::RunResult r = run_with_config(prog, "<SNAP><ESC>y");
     EXPECT_EQ(r.status, 0) << r.err;
     ASSERT_EQ(r.snaps.size(), 1u) << r.snap_file;
-    AttrSnap s{test::snap_rows(r.snaps[0])};
+    test::AttrSnap s{test::snap_rows(r.snaps[0])};
     ASSERT_EQ(s.rows(), 25);
     EXPECT_EQ(s.text(25), subtitle);
     EXPECT_EQ(s.attr(12, 6), "85");
@@ -73,7 +63,7 @@ TEST(SiteConfigScreen, NoConfigurationAtAllKeepsTheDefaults) {
     test::RunResult r = run_with_config(prog, "<SNAP><ESC>y");
     EXPECT_EQ(r.status, 0) << r.err;
     ASSERT_EQ(r.snaps.size(), 1u) << r.snap_file;
-    AttrSnap s{test::snap_rows(r.snaps[0])};
+    test::AttrSnap s{test::snap_rows(r.snaps[0])};
     ASSERT_EQ(s.rows(), 25);
     EXPECT_EQ(s.attr(12, 6), "E5");
 }

@@ -13,11 +13,13 @@
 #include "shell/program_state.h"
 #include "shell/shell_session.h"
 #include "support/session.h"
+#include "support/snapshots.h"
 
 namespace talyx {
 namespace {
 
 using test::DriveFixture;
+using test::shows;
 
 struct EnvironmentFile : ::testing::Test {
     DriveFixture drives;
@@ -37,11 +39,8 @@ struct EnvironmentFile : ::testing::Test {
         const int before = test::snapshot_count();
         test::push_keys(keys);
         EXPECT_TRUE(test::run_until_keys_run_out([] { environment_screen(); })) << "the screen wanted more keys";
-        std::vector<std::string> snaps;
-        for (int i = before + 1; i <= test::snapshot_count(); ++i) snaps.push_back(test::snapshot(i));
-        return snaps;
+        return test::snapshots_since(before);
     }
-    static bool shows(const std::string& snap, const std::string& text) { return snap.find(text) != std::string::npos; }
 };
 
 TEST_F(EnvironmentFile, DefaultsWithoutAFileAndOnTheSettingsScreen) {

@@ -10,11 +10,13 @@
 #include "shell/environment.h"
 #include "shell/shell_session.h"
 #include "support/session.h"
+#include "support/snapshots.h"
 
 namespace talyx {
 namespace {
 
 using test::DriveFixture;
+using test::shows;
 
 constexpr std::uint16_t day_1993_04_01 = (13 << 9) | (4 << 5) | 1;
 constexpr std::uint16_t time_09_05 = (9 << 11) | (5 << 5);
@@ -140,9 +142,7 @@ struct Pickers : Listing {
         const int before = test::snapshot_count();
         test::push_keys(keys);
         EXPECT_TRUE(test::run_until_keys_run_out(body)) << "the picker wanted more keys";
-        std::vector<std::string> snaps;
-        for (int i = before + 1; i <= test::snapshot_count(); ++i) snaps.push_back(test::snapshot(i));
-        return snaps;
+        return test::snapshots_since(before);
     }
     std::string pick_file(const std::string& keys, const std::string& pattern, std::vector<std::string>* snaps = nullptr,
                           int columns = 1) {
@@ -151,7 +151,6 @@ struct Pickers : Listing {
         if (snaps) *snaps = shots;
         return name;
     }
-    static bool shows(const std::string& snap, const std::string& text) { return snap.find(text) != std::string::npos; }
     static std::string downs(int n) {
         std::string s;
         for (int i = 0; i < n; ++i) s += "<DOWN>";

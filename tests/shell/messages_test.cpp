@@ -16,6 +16,7 @@
 #include "shell/program_state.h"
 #include "shell/shell_session.h"
 #include "support/session.h"
+#include "support/snapshots.h"
 
 namespace talyx {
 namespace {
@@ -38,15 +39,7 @@ struct ShownMessages : ::testing::Test {
     }
     // The snapshot row that holds the message box text.
     static std::string snapped_box_line(int number) {
-        const std::string snap = test::snapshot(number);
-        std::vector<std::string> rows;
-        std::size_t start = snap.find('\n') + 1;
-        while (start < snap.size()) {
-            std::size_t end = snap.find('\n', start);
-            if (end == std::string::npos) end = snap.size();
-            rows.push_back(snap.substr(start, end - start));
-            start = end + 1;
-        }
+        const std::vector<std::string> rows = test::snap_rows(test::snapshot(number));
         return rows.size() >= static_cast<std::size_t>(message_row) ? rows[static_cast<std::size_t>(message_row - 1)] : "";
     }
 };

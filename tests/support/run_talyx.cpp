@@ -151,19 +151,4 @@ RunResult run_talyx(const RunOptions& options) {
     return result;
 }
 
-std::vector<std::string> snap_rows(const std::string& snap) {
-    std::vector<std::string> rows;
-    std::istringstream in(snap);
-    std::string line;
-    bool header = true;
-    while (std::getline(in, line)) {
-        if (header) {
-            header = false;
-            continue;
-        }
-        rows.push_back(line);
-    }
-    return rows;
-}
-
 }  // namespace talyx::test

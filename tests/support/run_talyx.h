@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/snapshots.h"
+
 namespace talyx::test {
 
 // A temporary directory, removed with everything in it when the value goes away.
@@ -43,8 +45,5 @@ struct RunResult {
 // TALYX_KEYS and TALYX_SNAP are set, TALYX_PROGRAM_DIR is the run's directory unless env gives it,
 // standard input is /dev/null.
 RunResult run_talyx(const RunOptions& options);
-
-// The rows of one snapshot (the header line left out).
-std::vector<std::string> snap_rows(const std::string& snap);
 
 }  // namespace talyx::test

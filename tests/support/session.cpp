@@ -81,4 +81,10 @@ std::string snapshot(int number) {
     return snaps[static_cast<std::size_t>(number - 1)];
 }
 
+std::vector<std::string> snapshots_since(int before) {
+    std::vector<std::string> out;
+    for (int i = before + 1; i <= snapshot_count(); ++i) out.push_back(snapshot(i));
+    return out;
+}
+
 }  // namespace talyx::test

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace talyx::test {
 
@@ -34,5 +35,6 @@ int beeps();
 // Snapshots taken by <SNAP> and <SNAPWAIT> in this session.
 int snapshot_count();
 std::string snapshot(int number);              // 1-based
+std::vector<std::string> snapshots_since(int before);  // those after the first `before`
 
 }  // namespace talyx::test

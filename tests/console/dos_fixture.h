@@ -4,14 +4,11 @@
 #include "console/dos_files.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
+
+#include "support/host_files.h"
 
 namespace talyx {
 
@@ -19,28 +16,23 @@ struct DosDriveTest : ::testing::Test {
     std::string root;
 
     void SetUp() override {
-        char tmpl[] = "/tmp/talyx_dos_XXXXXX";
-        root = ::mkdtemp(tmpl);
+        root = test::make_temp_dir("talyx_dos").string();
+        ASSERT_FALSE(root.empty()) << "no temporary directory";
         set_drive_map({{'C', root, false}});
         clear_faults();
     }
     void TearDown() override {
         clear_faults();
-        std::filesystem::permissions(root, std::filesystem::perms::owner_all, std::filesystem::perm_options::add);
-        std::filesystem::remove_all(root);
+        if (!root.empty()) {
+            std::filesystem::permissions(root, std::filesystem::perms::owner_all, std::filesystem::perm_options::add);
+            std::filesystem::remove_all(root);
+        }
         load_drive_map();
     }
     // A host file below root with the given bytes (directories on the way are made).
-    void put(const std::string& rel, const std::string& bytes) {
-        std::filesystem::path p = root + "/" + rel;
-        std::filesystem::create_directories(p.parent_path());
-        std::ofstream(p, std::ios::binary) << bytes;
-    }
+    void put(const std::string& rel, const std::string& bytes) { test::write_host_file(root + "/" + rel, bytes); }
     void mkdir(const std::string& rel) { std::filesystem::create_directories(root + "/" + rel); }
-    std::string get(const std::string& rel) {
-        std::ifstream in(root + "/" + rel, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
+    std::string get(const std::string& rel) { return test::read_host_file(root + "/" + rel); }
     bool host_exists(const std::string& rel) { return std::filesystem::exists(root + "/" + rel); }
 };
 

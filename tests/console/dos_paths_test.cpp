@@ -93,7 +93,7 @@ TEST_F(DosPaths, ShiftJisNamesAreUtf8OnTheHost) {
 TEST_F(DosPaths, NothingLeavesTheMappedDirectory) {
     std::string outside = root + "_outside";
     std::filesystem::create_directories(outside);
-    std::ofstream(outside + "/secret.txt") << "s";
+    test::write_host_file(outside + "/secret.txt", "s");
     mkdir("in");
     std::filesystem::create_directory_symlink(outside, root + "/out");
     std::filesystem::create_directory_symlink(root + "/in", root + "/inlink");

@@ -1,38 +1,19 @@
 // Shift-JIS text to the printer: JIS codes with the configured switches, byte for byte at the sink.
 #include <gtest/gtest.h>
-#include <stdlib.h>
-
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "console/platform.h"
 #include "console/site_config.h"
 #include "console/sjis.h"
+#include "support/printer_sink.h"
 
 namespace talyx {
 namespace {
 
 struct PrinterOutput : ::testing::Test {
-    std::filesystem::path sink;
+    test::PrinterSink sink;
 
-    void SetUp() override {
-        char tmpl[] = "/tmp/talyx_printer_XXXXXX";
-        sink = std::filesystem::path(::mkdtemp(tmpl)) / "PRINTER.OUT";
-        ::setenv("TALYX_PRINTER", sink.c_str(), 1);
-        printer_close();
-        reset_site_config();
-    }
-    void TearDown() override {
-        printer_close();
-        ::unsetenv("TALYX_PRINTER");
-        std::filesystem::remove_all(sink.parent_path());
-    }
-    std::string printed() {
-        printer_close();
-        std::ifstream in(sink, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
+    void SetUp() override { reset_site_config(); }
+    std::string printed() { return sink.printed(); }
 };
 
 TEST_F(PrinterOutput, MixedTextSwitchesModesInsideOneCall) {

@@ -195,8 +195,7 @@ TEST_F(SiteConfigFile, HostLineEndsAndTheEndOfFileMark) {
 }
 
 TEST_F(SiteConfigFile, TheShippedExampleReads) {
-    std::ifstream in(std::string(TALYX_SOURCE_DIR) + "/config/TALYX.INI", std::ios::binary);
-    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::string text = test::read_host_file(std::string(TALYX_SOURCE_DIR) + "/config/TALYX.INI");
     ASSERT_FALSE(text.empty());
     put("PROG/TALYX.INI", text);
     EXPECT_TRUE(read_site_config());

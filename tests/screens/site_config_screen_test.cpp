@@ -2,9 +2,7 @@
 // example, and the start that cannot get its graphics plane.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
-
+#include "support/host_files.h"
 #include "support/run_talyx.h"
 
 namespace talyx {
@@ -43,8 +41,7 @@ TEST(SiteConfigScreen, LineModeAndColoursOfTheMainScreen) {
 }
 
 TEST(SiteConfigScreen, TheShippedExampleGivesItsColourScheme) {
-    std::ifstream in(std::string(TALYX_SOURCE_DIR) + "/config/TALYX.INI", std::ios::binary);
-    const std::string example{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string example = test::read_host_file(std::string(TALYX_SOURCE_DIR) + "/config/TALYX.INI");
     ASSERT_FALSE(example.empty());
     test::TempDir prog;
     prog.write("TALYX.INI", example);

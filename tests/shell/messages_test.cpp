@@ -1,6 +1,5 @@
 // Numbered messages, the working notice and the work-file check.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <string>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "shell/messages.h"
 #include "shell/program_state.h"
 #include "shell/shell_session.h"
+#include "support/printer_sink.h"
 #include "support/session.h"
 #include "support/snapshots.h"
 
@@ -119,21 +119,15 @@ TEST_F(ShownMessages, BlankRowsClearsOnlyItsRows) {
 }
 
 TEST_F(ShownMessages, PrinterCheckSendsTheInitialisationAndPutsTheRowBack) {
-    char tmpl[] = "/tmp/talyx_shell_printer_XXXXXX";
-    const std::filesystem::path sink = std::filesystem::path(::mkdtemp(tmpl)) / "PRINTER.OUT";
-    ::setenv("TALYX_PRINTER", sink.c_str(), 1);
-    printer_close();
+    test::PrinterSink sink;
     site.pcode[0] = "\x1B@\x1B" "c1";
     put_text(1, 25, "bottom row");
     screen_rect(1, 25, 80, 25, 6, 0x41);
     check_printer();
-    printer_close();
-    EXPECT_EQ(DriveFixture::get(sink), "\x1B@\x1B" "c1");
+    EXPECT_EQ(sink.printed(), "\x1B@\x1B" "c1");
     EXPECT_EQ(test::row_text(25), "bottom row");
     EXPECT_EQ(test::attr_at(40, 25), 0x41);
-    ::unsetenv("TALYX_PRINTER");
     reset_site_config();
-    std::filesystem::remove_all(sink.parent_path());
 }
 
 struct WorkFileCheck : ShownMessages {

@@ -1,5 +1,7 @@
 #include "support/run_talyx.h"
 
+#include "support/host_files.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -7,26 +9,12 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 extern char** environ;
 
 namespace talyx::test {
 namespace {
-
-std::string slurp(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void spit(const std::filesystem::path& p, const std::string& bytes) {
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
 
 std::vector<std::string> child_environment(const RunOptions& o, const std::filesystem::path& keys,
                                            const std::filesystem::path& snap,
@@ -74,9 +62,8 @@ std::vector<std::string> split_snaps(const std::string& file) {
 }  // namespace
 
 TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "talyx-test-XXXXXX").string();
-    char* made = mkdtemp(pattern.data());
-    path = made != nullptr ? std::filesystem::path(made) : std::filesystem::temp_directory_path();
+    path = make_temp_dir("talyx-test");
+    if (path.empty()) path = std::filesystem::temp_directory_path();
 }
 
 TempDir::~TempDir() {
@@ -86,12 +73,11 @@ TempDir::~TempDir() {
 
 std::filesystem::path TempDir::write(const std::string& relative, const std::string& bytes) const {
     std::filesystem::path p = path / relative;
-    std::filesystem::create_directories(p.parent_path());
-    spit(p, bytes);
+    write_host_file(p, bytes);
     return p;
 }
 
-std::string TempDir::read(const std::string& relative) const { return slurp(path / relative); }
+std::string TempDir::read(const std::string& relative) const { return read_host_file(path / relative); }
 
 bool TempDir::exists(const std::string& relative) const { return std::filesystem::exists(path / relative); }
 
@@ -144,9 +130,9 @@ RunResult run_talyx(const RunOptions& options) {
         result.status = WEXITSTATUS(status);
     else if (WIFSIGNALED(status))
         result.status = 128 + WTERMSIG(status);
-    result.out = slurp(out);
-    result.err = slurp(err);
-    result.snap_file = slurp(snap);
+    result.out = read_host_file(out);
+    result.err = read_host_file(err);
+    result.snap_file = read_host_file(snap);
     result.snaps = split_snaps(result.snap_file);
     return result;
 }

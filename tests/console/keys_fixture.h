@@ -35,19 +35,7 @@ inline std::int64_t virtual_ms() {
 
 class KeysTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        start_session();
-        reset_screen_state();
-        set_default_colours(0xE1);
-        screen_lines = 25;
-        message_row = 23;
-        help_page = 0;
-        help_busy = false;
-        box_closed = true;
-        program_function_keys();
-        screen_rect(1, 1, 80, 25, 5, 32);
-        screen_rect(1, 1, 80, 25, 6, COLOR(colour_text));
-    }
+    void SetUp() override { start_screen_session(); }
 };
 
 }  // namespace talyx::test

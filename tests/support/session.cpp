@@ -34,6 +34,14 @@ void start_session() {
     box_closed = true;
 }
 
+void start_screen_session() {
+    start_session();
+    set_default_colours(0xE1);
+    program_function_keys();
+    screen_rect(1, 1, 80, 25, 5, 32);
+    screen_rect(1, 1, 80, 25, 6, COLOR(colour_text));
+}
+
 void push_keys(std::string_view key_script) {
     std::string error;
     ASSERT_TRUE(headless_add_script(key_script, error)) << error;

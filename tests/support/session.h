@@ -19,6 +19,9 @@ struct NoMoreKeys : std::runtime_error {
 // headless host (virtual time 12:00:00, no keys, no snapshots) and installs it as the host; the
 // screen layer starts empty on 25 lines with the default colour slots, clock off, help_page 0.
 void start_session();
+// start_session, then the program's own function-key strings and a blank screen in the default colours
+// of an E1h console, as the program's screens find it after the start-up.
+void start_screen_session();
 // Appends keys in key-script syntax (docs/TESTING.md), for example "abc<RET><F3>". A script that does
 // not parse fails the test.
 void push_keys(std::string_view key_script);

@@ -9,7 +9,12 @@
 
 #include <string>
 
+#include "support/session.h"
+
 namespace talyx {
+
+using test::attr_at;
+using test::code_at;
 
 inline void fresh_screen(int lines = 25) {
     reset_pc98();
@@ -19,9 +24,6 @@ inline void fresh_screen(int lines = 25) {
     message_row = (lines + 1) / 5 * 5 - 2;
     clock_on = false;
 }
-
-inline std::uint16_t code_at(int col, int row) { return pc98().text.page[0].code[static_cast<std::size_t>(cell_index(col, row))]; }
-inline std::uint8_t attr_at(int col, int row) { return pc98().text.page[0].attr[static_cast<std::size_t>(cell_index(col, row))]; }
 
 // The Shift-JIS text of cols from..to of a row (code 0 reads as a blank).
 inline std::string row_text(int row, int from = 1, int to = 80) {

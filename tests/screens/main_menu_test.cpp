@@ -134,9 +134,7 @@ TEST(MainProgram, OtherJobsRunWithoutATargetAndTheMenuReopensOnTheirItem) {
 // An environment file naming target, on a C: drive in dir/c and a write-protected A: in dir/a.
 test::RunOptions with_target(const test::TempDir& dir, const std::string& target) {
     dir.write("c/PROG/TALYX.DEF", "C:\\DATA\\\r\n" + target + "\r\n5\r\nC:\\PROG\\TEMPFILE.$$$\r\n1\r\n,\r\n");
-    test::RunOptions o;
-    o.env = {{"TALYX_DRIVES", "C=" + (dir.path / "c").string() + ";A=" + (dir.path / "a").string() + ":ro"},
-             {"TALYX_PROGRAM_DIR", (dir.path / "c" / "PROG").string()}};
+    test::RunOptions o = test::on_drive_c(dir.path / "c", ";A=" + (dir.path / "a").string() + ":ro");
     o.cwd = dir.path;
     return o;
 }

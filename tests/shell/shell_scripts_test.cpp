@@ -15,11 +15,8 @@ namespace {
 struct ProgramRun {
     test::TempDir dir;
     test::RunResult run(const std::string& keys) {
-        test::RunOptions o;
+        test::RunOptions o = test::on_drive_c(dir.path);
         o.keys = keys;
-        o.cwd = dir.path;
-        o.env = {{"TALYX_DRIVES", "C=" + dir.path.string()}, {"TALYX_PROGRAM_DIR", (dir.path / "PROG").string()}};
-        std::filesystem::create_directories(dir.path / "PROG");
         return test::run_talyx(o);
     }
 };

@@ -81,6 +81,14 @@ std::string TempDir::read(const std::string& relative) const { return read_host_
 
 bool TempDir::exists(const std::string& relative) const { return std::filesystem::exists(path / relative); }
 
+RunOptions on_drive_c(const std::filesystem::path& drive_c, const std::string& more_drives) {
+    std::filesystem::create_directories(drive_c / "PROG");
+    RunOptions o;
+    o.env = {{"TALYX_DRIVES", "C=" + drive_c.string() + more_drives}, {"TALYX_PROGRAM_DIR", (drive_c / "PROG").string()}};
+    o.cwd = drive_c;
+    return o;
+}
+
 RunResult run_talyx(const RunOptions& options) {
     TempDir io;  // the key script, snapshots and captured output
     TempDir scratch;

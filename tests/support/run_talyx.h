@@ -46,4 +46,9 @@ struct RunResult {
 // standard input is /dev/null.
 RunResult run_talyx(const RunOptions& options);
 
+// Options for a run in the host folder drive_c, mapped as drive C: (more_drives, such as
+// ";A=/some/dir:ro", is added to TALYX_DRIVES), with the program's own files (TALYX.DEF, TALYX.INI) in
+// its folder PROG, which is made.
+RunOptions on_drive_c(const std::filesystem::path& drive_c, const std::string& more_drives = "");
+
 }  // namespace talyx::test

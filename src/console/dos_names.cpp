@@ -1,6 +1,7 @@
 // DOS names: the 8.3 rule, upper case, and the one place where Shift-JIS names meet the UTF-8 host.
 #include "console/dos_files_internal.h"
 #include "console/sjis.h"
+#include "console/text_utils.h"
 
 #include <cstring>
 
@@ -46,18 +47,7 @@ bool valid_83(std::string_view name) {
     return base >= 1 && base <= 8 && ext <= 3;
 }
 
-std::string upper_dos(std::string_view text) {
-    std::string out(text);
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        auto b = static_cast<std::uint8_t>(out[i]);
-        if (is_sjis_lead(b)) {
-            ++i;  // the second byte stays as it is
-        } else if (b >= 'a' && b <= 'z') {
-            out[i] = static_cast<char>(b - 'a' + 'A');
-        }
-    }
-    return out;
-}
+std::string upper_dos(std::string_view text) { return change_case(text, false); }
 
 bool host_to_dos_name(std::string_view host_name, std::string& dos_name) {
     if (host_name == "." || host_name == "..") return false;

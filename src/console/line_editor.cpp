@@ -58,8 +58,7 @@ std::string edit_line(int col, int row, std::string_view initial, int width, int
     set_cursor(insert_mode ? 1 : 4);
 
     for (;;) {
-        if (static_cast<int>(text.size()) > width)
-            text.resize(static_cast<std::size_t>(char_kind(text, width) == 1 ? width - 1 : width));
+        text = cut_text(text, static_cast<std::size_t>(width));
         show_field(col, row, text, width);
         locate_cursor(col + position - 1, row);
 

@@ -4,7 +4,7 @@
 #include "console/keys.h"
 #include "console/platform.h"
 #include "console/screen.h"
-#include "console/sjis.h"
+#include "console/text_utils.h"
 
 namespace talyx {
 namespace {
@@ -91,15 +91,9 @@ bool in_exit_list(std::string_view key_text, std::string_view exit_key_list) {
 }
 
 std::string fit_to_width(std::string_view text, int width) {
-    std::string out;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        std::size_t len = is_sjis_lead(static_cast<std::uint8_t>(text[i])) && i + 1 < text.size() ? 2 : 1;
-        if (static_cast<int>(out.size() + len) > width) break;
-        out.append(text.substr(i, len));
-        i += len;
-    }
-    if (static_cast<int>(out.size()) < width) out.append(static_cast<std::size_t>(width) - out.size(), ' ');
+    if (width <= 0) return {};
+    std::string out = cut_text(text, static_cast<std::size_t>(width));
+    out.resize(static_cast<std::size_t>(width), ' ');
     return out;
 }
 

@@ -206,10 +206,6 @@ void copy_file(std::string_view source, std::string_view destination, bool& ok) 
     ok = true;
 }
 
-std::string number_text(std::int32_t value, int width) {
-    std::string digits = std::to_string(value);
-    if (width > static_cast<int>(digits.size())) digits.insert(0, static_cast<std::size_t>(width) - digits.size(), ' ');
-    return digits;
-}
+std::string number_text(std::int32_t value, int width) { return int_text(value, width); }
 
 }  // namespace talyx

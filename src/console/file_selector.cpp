@@ -84,17 +84,12 @@ std::string parent_directory(const std::string& directory) {
     return directory_part(directory.substr(0, directory.size() - 1));
 }
 
-std::string as_directory(std::string_view path) {
-    std::string d = expand_path(path);
-    if (!d.empty() && last_char(d) != '\\') d += '\\';
-    return d;
-}
+std::string as_directory(std::string_view path) { return with_final_backslash(expand_path(path)); }
 
 // The drive of a path is not ready (or missing): message 2 names it.
 bool drive_missing(std::string_view path) {
     if (drive_state(path) < 225) return false;
-    const std::string full = expand_path(path);
-    show_error(2, 'W', full.substr(0, 1));
+    show_error(2, 'W', drive_letter_of(expand_path(path)));
     return true;
 }
 
@@ -220,7 +215,7 @@ void select_drive(char& letter, int left, int top, bool& ok) {
             ok = true;
             return;
         }
-        show_error(2, 'W', root.substr(0, 1));
+        show_error(2, 'W', drive_letter_of(root));
     }
 }
 

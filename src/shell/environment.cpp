@@ -52,11 +52,6 @@ bool leading_number(std::string_view line, long& value) {
     return true;
 }
 
-std::string with_final_backslash(std::string path) {
-    if (!path.empty() && last_char(path) != '\\') path += '\\';
-    return path;
-}
-
 // Reads the six lines into e. A line that is missing or cannot be read keeps its default, and so do the
 // lines after a read error; nothing here ends the program.
 void read_lines(DosFile& f, Environment& e) {
@@ -182,8 +177,6 @@ std::uint8_t prompt_key(int col, int row) {
     return c;
 }
 
-std::string drive_of(std::string_view path) { return path.empty() ? std::string() : std::string(1, path[0]); }
-
 void edit_data_dir() {
     help_page = 34;
     show_key_guide(7, 1);
@@ -209,10 +202,10 @@ void edit_data_dir() {
         // RETURN, and f10 as the key guide's "decide".
         if (!key_is(result, kt_return) && !function_key_is(result, 'J')) continue;
         if (drive_state(value) > 224) {
-            show_error(2, 'W', drive_of(value));
+            show_error(2, 'W', drive_letter_of(value));
             continue;
         }
-        if (!value.empty() && last_char(value) != '\\') value += '\\';
+        value = with_final_backslash(value);
         if (!dir_exists(value)) make_directory(value);
         if (dir_exists(value)) {
             env.data_dir = value;
@@ -256,7 +249,7 @@ void edit_work_file() {
     if (key_is(result, kt_return)) {
         const std::string path = expand_path(text);
         if (drive_state(path) > 224)
-            show_error(2, 'W', drive_of(path));
+            show_error(2, 'W', drive_letter_of(path));
         else
             env.work_file = path;
     }

@@ -72,6 +72,14 @@ std::string directory_part(std::string_view path) { return std::string(path.subs
 
 std::string name_part(std::string_view path) { return std::string(path.substr(name_start(path))); }
 
+std::string drive_letter_of(std::string_view path) { return std::string(path.substr(0, 1)); }
+
+std::string with_final_backslash(std::string_view path) {
+    std::string out(path);
+    if (!out.empty() && last_char(out) != '\\') out += '\\';
+    return out;
+}
+
 std::string change_extension(std::string_view path, std::string_view extension) {
     const std::size_t start = name_start(path);
     std::string_view name = path.substr(start);
@@ -107,7 +115,7 @@ void make_directory(std::string_view path) {
     char key = 'K';
     message_box(sj("ディレクトリ ") + target + sj(" がありません。新規作成 ? (y/n) "), key);
     if (key != 'Y' && key != 'y') return;
-    if (static_cast<std::uint8_t>(last_char(target)) != '\\') target += '\\';  // the walk needs its end mark
+    target = with_final_backslash(target);  // the walk needs its end mark
     int errors = 0;
     for (std::size_t i = 1; i < target.size(); ++i) {
         const auto b = static_cast<std::uint8_t>(target[i]);

@@ -19,6 +19,11 @@ std::string number_text(std::int32_t value, int width);
 // (or the drive's ":"), and the name after it.
 std::string directory_part(std::string_view path);
 std::string name_part(std::string_view path);
+// The drive letter of a full path as a text of one byte, as messages name a drive (empty for an empty path).
+std::string drive_letter_of(std::string_view path);
+// The path with a "\" at its end: unchanged when it is empty or ends in one (not the second byte of a
+// double-width character) already.
+std::string with_final_backslash(std::string_view path);
 // Moves a finished file over destination (which may exist) so that destination holds either its old or
 // its new content at every moment; the source is gone afterwards. 0 or the system's error code (a
 // read-only or directory destination is refused).

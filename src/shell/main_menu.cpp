@@ -7,6 +7,7 @@
 #include "console/sjis.h"
 #include "console/text_utils.h"
 #include "shell/environment.h"
+#include "shell/file_utils.h"
 #include "shell/jobs.h"
 #include "shell/messages.h"
 #include "shell/program_state.h"
@@ -34,7 +35,7 @@ bool check_target() {
         show_error(1, site.line[0] == 20 ? 'W' : 'R', "");
         return false;
     }
-    std::string drive(1, current_target[0]);
+    const std::string drive = drive_letter_of(current_target);
     int state = drive_state(current_target);
     if (state > 224) {
         show_error(2, 'W', drive);

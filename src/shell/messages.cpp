@@ -59,9 +59,6 @@ const MessageForm* find_message(int code) {
     return nullptr;
 }
 
-// The drive letter of a full path, as text for the messages.
-std::string drive_letter_of(std::string_view path) { return path.empty() ? std::string() : std::string(1, path[0]); }
-
 }  // namespace
 
 std::string compose_message(int code, std::string_view text) {

@@ -1,6 +1,7 @@
 #include "console/graphics.h"
 #include "console/platform.h"
 #include "console/stroke_font.h"
+#include "support/session.h"
 
 #include <gtest/gtest.h>
 
@@ -10,12 +11,12 @@
 namespace talyx {
 namespace {
 
-int px(int x, int y) { return pc98().gfx.pixel[static_cast<std::size_t>(y * gfx_width + x)]; }
+using test::pixel;
 
 int count_colour(int x1, int y1, int x2, int y2, int colour) {
     int n = 0;
     for (int y = y1; y <= y2; ++y)
-        for (int x = x1; x <= x2; ++x) n += px(x, y) == colour;
+        for (int x = x1; x <= x2; ++x) n += pixel(x, y) == colour;
     return n;
 }
 
@@ -36,7 +37,7 @@ TEST_F(Graphics, StartChoosesModeOrFails) {
     EXPECT_EQ(gfx_mode(), 0);
     gfx_set_fill(solid_pattern, 15);  // eight colours: 15 shows as 7
     gfx_bar(0, 0, 0, 0);
-    EXPECT_EQ(px(0, 0), 7);
+    EXPECT_EQ(pixel(0, 0), 7);
     setenv("TALYX_GFX_FAIL", "1", 1);
     EXPECT_EQ(gfx_start(), gfx_error_not_detected);
     EXPECT_FALSE(pc98().gfx.started);
@@ -51,8 +52,8 @@ TEST_F(Graphics, LinesReachBothEndpointsWithOnePixelPerStep) {
         reset_pc98();
         gfx_set_colour(3);
         gfx_line(c.x1, c.y1, c.x2, c.y2);
-        EXPECT_EQ(px(c.x1, c.y1), 3);
-        EXPECT_EQ(px(c.x2, c.y2), 3);
+        EXPECT_EQ(pixel(c.x1, c.y1), 3);
+        EXPECT_EQ(pixel(c.x2, c.y2), 3);
         const int steps = std::max(std::abs(c.x2 - c.x1), std::abs(c.y2 - c.y1)) + 1;
         EXPECT_EQ(count_colour(0, 0, 60, 60, 3), steps) << c.x1 << "," << c.y1 << "-" << c.x2 << "," << c.y2;
     }
@@ -64,14 +65,14 @@ TEST_F(Graphics, ViewportMovesTheOriginAndClips) {
     gfx_bar(-5, -5, 20, 20);
     EXPECT_EQ(count_colour(90, 40, 120, 70, 4), 100);
     gfx_point(0, 0, 2);
-    EXPECT_EQ(px(100, 50), 2);
+    EXPECT_EQ(pixel(100, 50), 2);
     gfx_set_colour(6);
     gfx_line(-10, 5, 30, 5);  // clipped to the ten columns of the viewport
     EXPECT_EQ(count_colour(0, 0, 639, 399, 6), 10);
     gfx_set_background(1);
     gfx_clear();
     EXPECT_EQ(count_colour(100, 50, 109, 59, 1), 100);
-    EXPECT_EQ(px(99, 50), 0);
+    EXPECT_EQ(pixel(99, 50), 0);
 }
 
 TEST_F(Graphics, PatternIsAnchoredToThePlaneAndZeroBitsTakeTheBackground) {
@@ -82,14 +83,14 @@ TEST_F(Graphics, PatternIsAnchoredToThePlaneAndZeroBitsTakeTheBackground) {
     for (int y = 5; y <= 9; ++y)
         for (int x = 3; x <= 20; ++x) {
             const bool one = (checker_pattern[static_cast<std::size_t>(y & 7)] & (0x80 >> (x & 7))) != 0;
-            ASSERT_EQ(px(x, y), one ? 9 : 8) << x << "," << y;
+            ASSERT_EQ(pixel(x, y), one ? 9 : 8) << x << "," << y;
         }
     // Bit 7 is the leftmost pixel.
     gfx_set_fill({0x80, 0, 0, 0, 0, 0, 0, 0}, 5);
     gfx_bar(0, 16, 15, 16);
-    EXPECT_EQ(px(0, 16), 5);
-    EXPECT_EQ(px(1, 16), 8);
-    EXPECT_EQ(px(8, 16), 5);
+    EXPECT_EQ(pixel(0, 16), 5);
+    EXPECT_EQ(pixel(1, 16), 8);
+    EXPECT_EQ(pixel(8, 16), 5);
 }
 
 TEST_F(Graphics, CircleLiesOnItsRadius) {
@@ -100,13 +101,13 @@ TEST_F(Graphics, CircleLiesOnItsRadius) {
         reset_pc98();
         gfx_set_colour(2);
         gfx_circle(50, 50, r);
-        for (const auto& [x, y] : {std::pair{50 + r, 50}, {50 - r, 50}, {50, 50 + r}, {50, 50 - r}}) EXPECT_EQ(px(x, y), 2);
+        for (const auto& [x, y] : {std::pair{50 + r, 50}, {50 - r, 50}, {50, 50 + r}, {50, 50 - r}}) EXPECT_EQ(pixel(x, y), 2);
         for (int y = 30; y <= 70; ++y)
             for (int x = 30; x <= 70; ++x)
-                if (px(x, y) == 2) {
+                if (pixel(x, y) == 2) {
                     EXPECT_NEAR(std::hypot(x - 50, y - 50), r, 0.75) << r;
-                    EXPECT_EQ(px(100 - x, y), 2);  // symmetric
-                    EXPECT_EQ(px(x, 100 - y), 2);
+                    EXPECT_EQ(pixel(100 - x, y), 2);  // symmetric
+                    EXPECT_EQ(pixel(x, 100 - y), 2);
                 }
     }
 }
@@ -134,10 +135,10 @@ TEST_F(Graphics, FloodFillFillsACircleAndStartingOnTheBorderDoesNothing) {
     gfx_flood_fill(120, 100, 4);  // on the outline
     EXPECT_EQ(pc98().gfx.pixel, before);
     gfx_flood_fill(100, 100, 4);
-    EXPECT_EQ(px(100, 100), 5);
-    EXPECT_EQ(px(100, 81), 5);
-    EXPECT_EQ(px(100, 79), 0);
-    EXPECT_EQ(px(121, 100), 0);
+    EXPECT_EQ(pixel(100, 100), 5);
+    EXPECT_EQ(pixel(100, 81), 5);
+    EXPECT_EQ(pixel(100, 79), 0);
+    EXPECT_EQ(pixel(121, 100), 0);
     EXPECT_EQ(count_colour(75, 75, 125, 125, 4), count_colour(0, 0, 639, 399, 4));
     const int filled = count_colour(0, 0, 639, 399, 5);
     EXPECT_NEAR(filled, 3.14159 * 20 * 20, 3.14159 * 2 * 20);

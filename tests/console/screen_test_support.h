@@ -15,6 +15,7 @@ namespace talyx {
 
 using test::attr_at;
 using test::code_at;
+using test::pixel;
 
 inline void fresh_screen(int lines = 25) {
     reset_pc98();
@@ -35,7 +36,5 @@ inline std::string row_text(int row, int from = 1, int to = 80) {
     }
     return s;
 }
-
-inline int pixel(int x, int y) { return pc98().gfx.pixel[static_cast<std::size_t>(y * gfx_width + x)]; }
 
 }  // namespace talyx

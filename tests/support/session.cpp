@@ -73,6 +73,8 @@ std::uint8_t attr_at(int col, int row) { return pc98().text.page[0].attr[static_
 
 std::uint16_t code_at(int col, int row) { return pc98().text.page[0].code[static_cast<std::size_t>(cell_index(col, row))]; }
 
+int pixel(int x, int y) { return pc98().gfx.pixel[static_cast<std::size_t>(y * gfx_width + x)]; }
+
 std::string screen_text() {
     std::string out;
     for (int row = 1; row <= pc98().text.display_rows; ++row) out += snapshot_row(row) + "\n";

@@ -33,6 +33,7 @@ std::string row_text(int row);                 // UTF-8, trailing blanks removed
 std::string row_text(int row, int col, int width);  // the cells col .. col + width - 1, as they are
 std::uint8_t attr_at(int col, int row);
 std::uint16_t code_at(int col, int row);
+int pixel(int x, int y);                       // the colour of a point of the graphics plane
 std::string screen_text();                     // every displayed row, each followed by "\n"
 int beeps();
 // Snapshots taken by <SNAP> and <SNAPWAIT> in this session.

@@ -93,10 +93,6 @@ bool drive_missing(std::string_view path) {
     return true;
 }
 
-// The key texts of a menu's result.
-bool result_is(const std::string& result, const std::string& key_text) { return result.compare(0, 2, key_text) == 0; }
-bool result_is_f1(const std::string& result) { return result_is(result, kt_function) && result.size() > 2 && result[2] == 'A'; }
-
 // Keeps help_page for the time of a picker and puts it back on every way out.
 struct HelpPageScope {
     int saved;
@@ -208,7 +204,7 @@ void select_drive(char& letter, int left, int top, bool& ok) {
     for (;;) {
         std::string result;
         menu(left, top, 10, 5, items, 2, sj(" ﾄﾞﾗｲﾌﾞ "), "", first, current, exit_keys({}, mark_restore), result);
-        if (!result_is(result, kt_return) || drives == 0) return;
+        if (!result_key_is(result, kt_return) || drives == 0) return;
         const std::string root = items[static_cast<std::size_t>(current)];
         if (drive_state(root) < 225) {
             letter = root[0];
@@ -257,25 +253,25 @@ void select_file(int top, int columns, std::string_view pattern, std::string& na
         saved = true;
         const std::string item = current >= 1 && current < static_cast<int>(list.size()) ? list[static_cast<std::size_t>(current)] : "";
         const bool on_entry = count > 0 && current <= count;
-        if (result_is(result, kt_escape)) break;
-        if (result_is(result, kt_return)) {
+        if (result_key_is(result, kt_escape)) break;
+        if (result_key_is(result, kt_return)) {
             if (on_entry && !is_directory_item(item)) {
                 name = directory + entry_file_name(item);
                 break;
             }
-        } else if (result_is(result, kt_bs)) {
+        } else if (result_key_is(result, kt_bs)) {
             resume = ResumeMarker{};
             reread = true;
-        } else if (result_is(result, kt_space)) {
+        } else if (result_key_is(result, kt_space)) {
             reread = !resume.empty();
-        } else if (result_is(result, kt_tab)) {
+        } else if (result_key_is(result, kt_tab)) {
             if (on_entry && is_directory_item(item)) {
                 const std::string sub = entry_file_name(item);
                 directory = sub == ".." ? parent_directory(directory) : directory + sub + "\\";
                 resume = ResumeMarker{};
                 reread = true;
             }
-        } else if (result_is_f1(result)) {
+        } else if (result_function_key_is(result, 'A')) {
             char letter = directory.empty() ? 'A' : directory[0];
             bool ok = false;
             select_drive(letter, 40, top + 4, ok);
@@ -313,24 +309,24 @@ void select_directory(std::string& path, int left, int top) {
         std::string result;
         menu(left, top, 30, 8, list, 2, "DIR " + directory, footer, first, current, keys, result);
         const bool on_entry = count > 0 && current <= count;
-        if (result_is(result, kt_escape)) return;
-        if (result_is(result, kt_shift_return)) {
+        if (result_key_is(result, kt_escape)) return;
+        if (result_key_is(result, kt_shift_return)) {
             path = directory;
             return;
         }
-        if (result_is(result, kt_bs)) {
+        if (result_key_is(result, kt_bs)) {
             resume = ResumeMarker{};
             reread = true;
-        } else if (result_is(result, kt_space)) {
+        } else if (result_key_is(result, kt_space)) {
             reread = !resume.empty();
-        } else if (result_is(result, kt_tab)) {
+        } else if (result_key_is(result, kt_tab)) {
             if (on_entry) {
                 const std::string sub = entry_file_name(list[static_cast<std::size_t>(current)]);
                 directory = sub == ".." ? parent_directory(directory) : directory + sub + "\\";
                 resume = ResumeMarker{};
                 reread = true;
             }
-        } else if (result_is_f1(result)) {
+        } else if (result_function_key_is(result, 'A')) {
             char letter = directory[0];
             bool ok = false;
             select_drive(letter, left, top, ok);

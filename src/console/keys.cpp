@@ -64,6 +64,12 @@ std::string exit_keys(std::initializer_list<std::string_view> texts, char mark) 
     return list;
 }
 
+bool result_key_is(std::string_view result, std::string_view key_text) { return result.substr(0, 2) == key_text; }
+
+bool result_function_key_is(std::string_view result, char letter) {
+    return result_key_is(result, kt_function) && result.size() > 2 && result[2] == letter;
+}
+
 std::uint8_t wait_key() {
     std::uint8_t c = 0;
     for (;;) {

@@ -75,6 +75,10 @@ using ListBlock = std::vector<std::string>;
 int list_count(const ListBlock& items);
 // True when key_text occurs in an exit-key list.
 bool in_exit_list(std::string_view key_text, std::string_view exit_key_list);
+// True when the result of a menu or field (its key text, then the type-ahead) begins with key_text.
+bool result_key_is(std::string_view result, std::string_view key_text);
+// True when that result is an unshifted function key whose letter is letter ('A' for f1).
+bool result_function_key_is(std::string_view result, char letter);
 // Text cut or padded with blanks to width bytes; a double-width character never is cut in half.
 std::string fit_to_width(std::string_view text, int width);
 

@@ -155,7 +155,7 @@ void menu(int left, int top, int width, int height, const ListBlock& items, int 
 
     if (exit_key_list == idle_list) return;
 
-    std::string exits = kt_return + '\xFF' + kt_escape + '\xFF' + std::string(exit_key_list);
+    const std::string exits = exit_keys({kt_return, kt_escape}) + std::string(exit_key_list);
     int code = 0;
     std::string key_text;
     std::uint8_t ch = 0;

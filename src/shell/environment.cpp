@@ -162,12 +162,6 @@ void open_field(std::string_view prompt) {
     put_text(12, 11, prompt);
 }
 
-bool key_is(const std::string& result, const std::string& key_text) { return result.compare(0, 2, key_text) == 0; }
-
-bool function_key_is(const std::string& result, char letter) {
-    return key_is(result, kt_function) && result.size() > 2 && result[2] == letter;
-}
-
 // One key at a prompt, with the cursor shown at (col, row).
 std::uint8_t prompt_key(int col, int row) {
     locate_cursor(col, row);
@@ -187,20 +181,20 @@ void edit_data_dir() {
         value = edit_line(33, 11, value, 35, 1, exit_keys({kt_function}), result);
         value = expand_path(value);
         if (value.size() > 67) value.resize(67);
-        if (key_is(result, kt_escape)) break;
-        if (function_key_is(result, 'A')) {
+        if (result_key_is(result, kt_escape)) break;
+        if (result_function_key_is(result, 'A')) {
             char letter = value.empty() ? 'A' : value[0];
             bool ok = false;
             select_drive(letter, 45, 11, ok);
             if (ok) value = std::string(1, letter) + ":\\";
             continue;
         }
-        if (function_key_is(result, 'B')) {
+        if (result_function_key_is(result, 'B')) {
             select_directory(value, 45, 8);
             continue;
         }
         // RETURN, and f10 as the key guide's "decide".
-        if (!key_is(result, kt_return) && !function_key_is(result, 'J')) continue;
+        if (!result_key_is(result, kt_return) && !result_function_key_is(result, 'J')) continue;
         if (drive_state(value) > 224) {
             show_error(2, 'W', drive_letter_of(value));
             continue;
@@ -232,7 +226,7 @@ void edit_cushion_length() {
     open_field(sj("クッション項目長さ = "));
     std::string result;
     const std::string text = edit_line(33, 11, std::to_string(env.cushion_length), 5, 1, "", result);
-    if (key_is(result, kt_return)) {
+    if (result_key_is(result, kt_return)) {
         std::int32_t v = int_value(text, 0);
         if (v < -32768) v = -32768;
         if (v > 32767) v = 32767;
@@ -246,7 +240,7 @@ void edit_work_file() {
     open_field(sj("一時ファイル = "));
     std::string result;
     const std::string text = edit_line(27, 11, env.work_file, 40, 1, "", result);
-    if (key_is(result, kt_return)) {
+    if (result_key_is(result, kt_return)) {
         const std::string path = expand_path(text);
         if (drive_state(path) > 224)
             show_error(2, 'W', drive_letter_of(path));
@@ -305,8 +299,8 @@ void environment_screen() {
         set_cursor(0);
         std::string result;
         menu(6, 4, 70, 13, items, 1, sj(" 環 境 設 定 "), "", first, current, keys, result);
-        if (key_is(result, kt_escape)) return;
-        if (function_key_is(result, 'J') || key_is(result, kt_shift_return)) current = 12;
+        if (result_key_is(result, kt_escape)) return;
+        if (result_function_key_is(result, 'J') || result_key_is(result, kt_shift_return)) current = 12;
         switch (current) {
             case 2: edit_data_dir(); break;
             case 4: edit_separator(); break;

@@ -96,7 +96,7 @@ void show_main_menu(int& choice, bool interactive) {
         return;
     }
 
-    const std::string exit_list = kt_ctrl_d + mark_no_save;
+    const std::string exit_list = exit_keys({kt_ctrl_d}, mark_no_save);
     bool logo_drawn = false;
     for (;;) {
         set_cursor(0);

@@ -49,6 +49,12 @@ int saved_area_depth();   // 1 when nothing is saved
 void draw_window(int left, int top, int right, int bottom, std::string_view title, std::string_view footer,
                  int style);
 
+// A window over what it covers: save_window_area, draw_window and push_shade with the same corners.
+void open_window(int left, int top, int right, int bottom, std::string_view title, std::string_view footer,
+                 int style);
+// Closes the newest window open_window opened: pop_shade, redraw_shades, restore_area.
+void close_window();
+
 // Shade boxes on the graphics plane under open windows (at most eight, newest first).
 void push_shade(int left, int top, int right, int bottom);
 void pop_shade();

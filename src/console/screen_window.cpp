@@ -55,4 +55,17 @@ void draw_window(int left, int top, int right, int bottom, std::string_view titl
     text_touched();
 }
 
+void open_window(int left, int top, int right, int bottom, std::string_view title, std::string_view footer,
+                 int style) {
+    save_window_area(left, top, right, bottom);
+    draw_window(left, top, right, bottom, title, footer, style);
+    push_shade(left, top, right, bottom);
+}
+
+void close_window() {
+    pop_shade();
+    redraw_shades();
+    restore_area();
+}
+
 }  // namespace talyx

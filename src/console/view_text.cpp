@@ -23,9 +23,7 @@ void view_text(int left, int top, int width, int height, const ListBlock& lines,
     set_cursor(0);
     int right = left + width - 1;
     int bottom = top + height - 1;
-    save_window_area(left, top, right, bottom);
-    draw_window(left, top, right, bottom, title, "", 1);
-    push_shade(left, top, right, bottom);
+    open_window(left, top, right, bottom, title, "", 1);
     int n = list_count(lines);
     int first = 1;
     int shown = 0;

@@ -13,9 +13,7 @@ namespace talyx {
 void load_record(ItemTable& values, std::int32_t& id, std::int32_t& length, bool& ok) {
     const int saved_cursor = cursor_type();
     set_cursor(0);
-    save_window_area(30, 11, 52, 13);
-    draw_window(30, 11, 52, 13, "", "", 1);
-    push_shade(30, 11, 52, 13);
+    open_window(30, 11, 52, 13, "", "", 1);
     put_text(32, 12, sj("データ読み込み中"));
 
     ok = true;
@@ -57,9 +55,7 @@ void load_record(ItemTable& values, std::int32_t& id, std::int32_t& length, bool
         }
     }
     close_data_set();
-    pop_shade();
-    redraw_shades();
-    restore_area();
+    close_window();
     set_cursor(saved_cursor);
 }
 

@@ -87,9 +87,7 @@ void blank_rows(int first_row, int count) {
 }
 
 void open_working_notice() {
-    save_window_area(30, 11, 56, 13);
-    draw_window(30, 11, 56, 13, "", "", 1);
-    push_shade(30, 11, 56, 13);
+    open_window(30, 11, 56, 13, "", "", 1);
     put_text(32, 12, sj("作業中です"));
 }
 
@@ -98,9 +96,7 @@ void close_working_notice(int seconds) {
         put_text(32, 12, sj("作業終了しました           "));
         wait_seconds(seconds);
     }
-    pop_shade();
-    redraw_shades();
-    restore_area();
+    close_window();
 }
 
 void check_printer() {

@@ -16,6 +16,7 @@
 #include "shell/environment.h"
 #include "shell/jobs.h"
 #include "shell/main_menu.h"
+#include "shell/messages.h"
 #include "shell/program_state.h"
 
 namespace talyx {
@@ -31,10 +32,8 @@ constexpr int unhandled_error = 255;
 
 // Blanks the screen body between two jobs; a message box left open stays readable.
 void blank_body() {
-    int last = box_closed ? screen_lines - 1 : screen_lines - 5;
-    if (last < 2) return;
-    screen_rect(1, 2, 80, last, 5, 32);
-    screen_rect(1, 2, 80, last, 6, COLOR(colour_text));
+    const int last = box_closed ? screen_lines - 1 : screen_lines - 5;
+    blank_rows(2, last - 1);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "console/platform.h"
+#include "keys_fixture.h"
 #include "support/session.h"
 
 namespace talyx {
@@ -12,11 +13,7 @@ std::string drain() {
     return out;
 }
 
-std::array<std::uint8_t, 16> key_string(std::string_view text) {
-    std::array<std::uint8_t, 16> a{};
-    for (std::size_t i = 0; i < text.size() && i < 16; ++i) a[i] = static_cast<std::uint8_t>(text[i]);
-    return a;
-}
+using test::key_string;
 
 TEST(Keyboard, ProgrammableKeysTypeTheirStringsWithTheirScanAndShift) {
     test::start_session();

@@ -3,7 +3,9 @@
 // reads them and the screen read back as UTF-8.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/keys.h"
@@ -26,6 +28,13 @@ inline Press k_char(char c) { return {scan::none, static_cast<std::uint8_t>(c)};
 
 inline void press_all(const std::vector<Press>& keys) {
     for (const Press& p : keys) key_press(p.scan, p.ch, p.shift);
+}
+
+// A programmable key's 16-byte string, zero-filled after the text (cut at 16 bytes).
+inline std::array<std::uint8_t, 16> key_string(std::string_view text) {
+    std::array<std::uint8_t, 16> a{};
+    for (std::size_t i = 0; i < text.size() && i < 16; ++i) a[i] = static_cast<std::uint8_t>(text[i]);
+    return a;
 }
 
 inline std::int64_t virtual_ms() {

@@ -104,10 +104,7 @@ TEST_F(KeysTest, HelpKeyShowsTheHelpPageOnlyWhenThereIsOneAndHelpIsNotBusy) {
 }
 
 TEST_F(KeysTest, FunctionKeysAreProgrammedAndTheSystemStringsComeBack) {
-    std::array<std::uint8_t, 16> system{};
-    system[0] = 'd';
-    system[1] = 'i';
-    system[2] = 'r';
+    const std::array<std::uint8_t, 16> system = key_string("dir");
     fkey_define(1, system);
     save_function_keys();
     program_function_keys();

@@ -14,13 +14,12 @@
 
 #include <csignal>
 #include <exception>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 
 #include "console/host_terminal.h"
 #include "console/term_probe.h"
+#include "support/host_files.h"
 
 namespace talyx {
 namespace {
@@ -180,12 +179,10 @@ TEST(TerminalChildProgram, RunsWithTheTerminalHandedBackAndTakesItAgain) {
     std::string out_file = testing::TempDir() + "talyx_child_stty.txt";
     std::string command = std::string("stty -a -F ") + ptsname(pty.master) + " > " + out_file + "; exit 3";
     EXPECT_EQ(h->run_child(command), 3);
-    std::ifstream in(out_file);
-    std::stringstream child_saw;
-    child_saw << in.rdbuf();
+    const std::string child_saw = test::read_host_file(out_file);
     for (const char* flag : {"icanon", "isig", "echo", "icrnl", "ixon"}) {  // as the terminal was found
-        EXPECT_NE(child_saw.str().find(flag), std::string::npos) << flag;
-        EXPECT_EQ(child_saw.str().find(std::string("-") + flag + " "), std::string::npos) << flag;
+        EXPECT_NE(child_saw.find(flag), std::string::npos) << flag;
+        EXPECT_EQ(child_saw.find(std::string("-") + flag + " "), std::string::npos) << flag;
     }
     termios now{};
     tcgetattr(pty.slave, &now);

@@ -112,8 +112,7 @@ bool parse_token(std::string_view token, ScriptItem& item) {
 
 // The length of the UTF-8 character at text[i], or 0 when the bytes there are no UTF-8 character.
 std::size_t utf8_length(std::string_view text, std::size_t i) {
-    const auto b = static_cast<unsigned char>(text[i]);
-    const std::size_t n = b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
+    const std::size_t n = utf8_sequence_length(static_cast<std::uint8_t>(text[i]));
     if (n == 0 || i + n > text.size()) return 0;
     for (std::size_t k = 1; k < n; ++k)
         if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return 0;

@@ -24,6 +24,21 @@ inline bool is_sjis_lead(std::uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b
 // the single bytes 80h, A0h, FDh-FFh) have entries of their own.
 const std::string& sjis_glyph(std::uint16_t code);
 
+// The code sjis_glyph takes for the bytes of one character: a single byte, or lead * 256 + trail.
+inline std::uint16_t sjis_char_code(std::string_view bytes) {
+    if (bytes.size() == 1) return static_cast<std::uint8_t>(bytes[0]);
+    return static_cast<std::uint16_t>(static_cast<std::uint8_t>(bytes[0]) << 8 | static_cast<std::uint8_t>(bytes[1]));
+}
+
+// Bytes of the UTF-8 character that byte b starts (2-4), 0 when b starts none (ASCII, a continuation
+// byte, or a byte no UTF-8 text holds).
+inline std::size_t utf8_sequence_length(std::uint8_t b) {
+    if (b >= 0xC2 && b <= 0xDF) return 2;
+    if (b >= 0xE0 && b <= 0xEF) return 3;
+    if (b >= 0xF0 && b <= 0xF4) return 4;
+    return 0;
+}
+
 // Shift-JIS text as UTF-8 through the glyph table (a lone lead byte at the end gives a placeholder).
 std::string sjis_to_utf8(std::string_view sjis);
 

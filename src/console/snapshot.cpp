@@ -7,14 +7,6 @@
 #include "console/sjis.h"
 
 namespace talyx {
-namespace {
-
-std::uint16_t glyph_code(const std::string& sjis) {
-    if (sjis.size() == 1) return static_cast<std::uint8_t>(sjis[0]);
-    return static_cast<std::uint16_t>(static_cast<std::uint8_t>(sjis[0]) << 8 | static_cast<std::uint8_t>(sjis[1]));
-}
-
-}  // namespace
 
 std::string snapshot_row(int row) {
     const TextPage& page = pc98().text.page[0];
@@ -25,12 +17,12 @@ std::string snapshot_row(int row) {
         bool secret = (page.attr[i] & attr_shown) == 0;
         bool left_form = code > 0xFF && ((code >> 8) < 0x80 || (code >> 8) >= 0xF0);
         if (left_form && col < text_cols && page.code[i + 1] == static_cast<std::uint16_t>(code + 0x8000)) {
-            line += secret ? "  " : sjis_glyph(glyph_code(cell_left_to_sjis(code)));
+            line += secret ? "  " : sjis_glyph(sjis_char_code(cell_left_to_sjis(code)));
             ++col;
         } else if (secret || code == 0 || cell_is_right_half(code)) {
             line += ' ';
         } else {
-            line += sjis_glyph(glyph_code(cell_to_sjis(code)));
+            line += sjis_glyph(sjis_char_code(cell_to_sjis(code)));
         }
     }
     std::size_t end = line.find_last_not_of(' ');

@@ -1,6 +1,7 @@
 #include "console/term_glyphs.h"
 
 #include "console/platform.h"
+#include "console/sjis.h"
 
 namespace talyx {
 
@@ -8,12 +9,10 @@ std::uint16_t cell_sjis_code(std::uint16_t cell_code) {
     if (cell_code <= 0xFF) return cell_code;
     if (cell_is_right_half(cell_code)) return 0;
     // Left half: JIS first byte - 20h in the low byte, JIS second byte in the high byte.
-    int j1 = (cell_code & 0xFF) + 0x20;
-    int j2 = cell_code >> 8;
+    const int j1 = (cell_code & 0xFF) + 0x20;
+    const int j2 = cell_code >> 8;
     if (j1 < 0x21 || j1 > 0x7E || j2 < 0x21 || j2 > 0x7E) return 0xFFFF;  // no Shift-JIS code: placeholder
-    int lead = ((j1 + 1) >> 1) + (j1 <= 0x5E ? 0x70 : 0xB0);
-    int trail = (j1 & 1) ? j2 + (j2 >= 0x60 ? 0x20 : 0x1F) : j2 + 0x7E;
-    return static_cast<std::uint16_t>(lead * 256 + trail);
+    return sjis_char_code(cell_left_to_sjis(cell_code));
 }
 
 char32_t first_code_point(std::string_view s) {

@@ -328,13 +328,6 @@ Parse decode_escape(std::string_view s, std::size_t& len, std::vector<TermKey>& 
     return Parse::done;
 }
 
-std::size_t utf8_sequence_length(std::uint8_t b) {
-    if (b >= 0xC2 && b <= 0xDF) return 2;
-    if (b >= 0xE0 && b <= 0xEF) return 3;
-    if (b >= 0xF0 && b <= 0xF4) return 4;
-    return 0;
-}
-
 // Text from the first non-ASCII character up to the next control byte: one burst. An unfinished
 // character at the end of s is left (len stops before it).
 void decode_text_run(std::string_view s, std::size_t& len, std::vector<TermKey>& out) {

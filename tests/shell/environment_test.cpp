@@ -36,10 +36,7 @@ struct EnvironmentFile : ::testing::Test {
 
     // Runs the settings screen on the keys and returns the snapshots it took.
     std::vector<std::string> settings(const std::string& keys) {
-        const int before = test::snapshot_count();
-        test::push_keys(keys);
-        EXPECT_TRUE(test::run_until_keys_run_out([] { environment_screen(); })) << "the screen wanted more keys";
-        return test::snapshots_since(before);
+        return test::snapshots_of_run(keys, [] { environment_screen(); }, "the screen");
     }
 };
 

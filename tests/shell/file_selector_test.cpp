@@ -139,10 +139,7 @@ struct Pickers : Listing {
     }
     // Runs a picker on the keys; returns its snapshots.
     std::vector<std::string> run(const std::string& keys, const std::function<void()>& body) {
-        const int before = test::snapshot_count();
-        test::push_keys(keys);
-        EXPECT_TRUE(test::run_until_keys_run_out(body)) << "the picker wanted more keys";
-        return test::snapshots_since(before);
+        return test::snapshots_of_run(keys, body, "the picker");
     }
     std::string pick_file(const std::string& keys, const std::string& pattern, std::vector<std::string>* snaps = nullptr,
                           int columns = 1) {

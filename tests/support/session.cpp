@@ -56,6 +56,14 @@ bool run_until_keys_run_out(const std::function<void()>& body) {
     }
 }
 
+std::vector<std::string> snapshots_of_run(std::string_view key_script, const std::function<void()>& body,
+                                          const std::string& who) {
+    const int before = snapshot_count();
+    push_keys(key_script);
+    EXPECT_TRUE(run_until_keys_run_out(body)) << who << " wanted more keys";
+    return snapshots_since(before);
+}
+
 std::string row_text(int row) { return snapshot_row(row); }
 
 std::string row_text(int row, int col, int width) {

@@ -27,6 +27,10 @@ void start_screen_session();
 void push_keys(std::string_view key_script);
 // Runs body until it returns (true) or waits for a key when none is left (false).
 bool run_until_keys_run_out(const std::function<void()>& body);
+// Appends the keys, runs body on them and gives the snapshots taken meanwhile. The test fails, with
+// "<who> wanted more keys", when body still waits for a key after the last one.
+std::vector<std::string> snapshots_of_run(std::string_view key_script, const std::function<void()>& body,
+                                          const std::string& who);
 
 // The shown page.
 std::string row_text(int row);                 // UTF-8, trailing blanks removed (as in snapshots)

@@ -59,9 +59,7 @@ TEST_F(KeysTest, ChooseInLinePaintsTheChosenWord) {
 }
 
 TEST_F(KeysTest, ViewTextScrollsWithinItsLinesAndRestoresTheScreen) {
-    ListBlock lines{""};
-    for (int i = 1; i <= 5; ++i) lines.push_back("line " + std::to_string(i));
-    lines.push_back("");
+    ListBlock lines = list_block({"line 1", "line 2", "line 3", "line 4", "line 5"});
     put_text(10, 6, "under the viewer");
     std::string before = row_text(6);
     static std::vector<std::string> tops;

@@ -37,6 +37,14 @@ inline std::array<std::uint8_t, 16> key_string(std::string_view text) {
     return a;
 }
 
+// A list block of the items: the unused slot 0, the items and the closing empty item.
+inline ListBlock list_block(const std::vector<std::string>& items) {
+    ListBlock b{""};
+    b.insert(b.end(), items.begin(), items.end());
+    b.push_back("");
+    return b;
+}
+
 inline std::int64_t virtual_ms() {
     TimeOfDay t = time_of_day();
     return ((t.hour * 60 + t.minute) * 60 + t.second) * 1000LL + t.hundredths * 10LL;

@@ -14,13 +14,6 @@ struct MenuCase {
     std::string want_key_text;
 };
 
-ListBlock block(const std::vector<std::string>& items) {
-    ListBlock b{""};
-    b.insert(b.end(), items.begin(), items.end());
-    b.push_back("");
-    return b;
-}
-
 TEST_F(KeysTest, MenuCases) {
     const std::vector<std::string> ten = {"a1", "b2", "c3", "d4", "e5", "f6", "g7", "h8", "i9", "j10"};
     const std::vector<MenuCase> cases = {
@@ -72,7 +65,7 @@ TEST_F(KeysTest, MenuCases) {
         press_all(c.keys);
         int first = c.first, current = c.current;
         std::string result;
-        menu(10, 5, c.width, c.height, block(c.items), c.columns, "", "", first, current, "", result);
+        menu(10, 5, c.width, c.height, list_block(c.items), c.columns, "", "", first, current, "", result);
         EXPECT_EQ(current, c.want_current);
         EXPECT_EQ(first, c.want_first);
         EXPECT_EQ(result, c.want_key_text);
@@ -81,7 +74,7 @@ TEST_F(KeysTest, MenuCases) {
 }
 
 TEST_F(KeysTest, MenuDrawsItemsInColumnsWithTheirLeadingBlanks) {
-    ListBlock items = block({"one", "(two", std::string("\0three", 6), "#four", "five"});
+    ListBlock items = list_block({"one", "(two", std::string("\0three", 6), "#four", "five"});
     int first = 1, current = 1;
     std::string result;
     menu(10, 5, 30, 3, items, 2, "", "", first, current, idle_list, result);
@@ -103,7 +96,7 @@ TEST_F(KeysTest, MenuBarColoursAndTheChosenItem) {
     std::uint8_t a = COLOR(colour_window), u = COLOR(colour_hframe), bar = COLOR(colour_cursor_bar);
     std::uint8_t chosen = COLOR(colour_chosen);
 
-    ListBlock items = block({"Apple", "(Berry", "Cherry"});
+    ListBlock items = list_block({"Apple", "(Berry", "Cherry"});
     int first = 1, current = 3;
     std::string result;
     press_all({help, k_up, help, k_up, help, k_down, k_return});
@@ -130,7 +123,7 @@ TEST_F(KeysTest, MenuBarColoursAndTheChosenItem) {
 }
 
 TEST_F(KeysTest, MenuFunctionKeyEndsWithItsLetterInTheResult) {
-    ListBlock items = block({"Apple", "Berry"});
+    ListBlock items = list_block({"Apple", "Berry"});
     int first = 1, current = 1;
     std::string result;
     press_all({{static_cast<std::uint8_t>(scan::f1 + 2), 0}});
@@ -139,7 +132,7 @@ TEST_F(KeysTest, MenuFunctionKeyEndsWithItsLetterInTheResult) {
 }
 
 TEST_F(KeysTest, MenuMarksDecideWhatIsSavedAndRestored) {
-    ListBlock items = block({"Apple", "Berry"});
+    ListBlock items = list_block({"Apple", "Berry"});
     for (char mark : {mark_restore, mark_no_save, '\0'}) {
         SCOPED_TRACE(static_cast<int>(static_cast<std::uint8_t>(mark)));
         SetUp();
@@ -167,7 +160,7 @@ TEST_F(KeysTest, MenuMarksDecideWhatIsSavedAndRestored) {
 }
 
 TEST_F(KeysTest, MenuResultFlagsChooseTheFrameStyleAndMarkAll) {
-    ListBlock items = block({"Apple", "Berry"});
+    ListBlock items = list_block({"Apple", "Berry"});
     struct StyleCase {
         std::string result;
         bool saved;     // styles 1 and 2 save the area; style 0 draws the frame only
@@ -200,7 +193,7 @@ TEST_F(KeysTest, MenuResultFlagsChooseTheFrameStyleAndMarkAll) {
 }
 
 TEST_F(KeysTest, MenuWithFooterKeepsTheLastRowForIt) {
-    ListBlock items = block({"a1", "b2", "c3", "d4"});
+    ListBlock items = list_block({"a1", "b2", "c3", "d4"});
     int first = 1, current = 3;
     std::string result;
     press_all({k_return});
@@ -210,7 +203,7 @@ TEST_F(KeysTest, MenuWithFooterKeepsTheLastRowForIt) {
 }
 
 TEST_F(KeysTest, MenuKeepsTheCursorWithFCh) {
-    ListBlock items = block({"Apple"});
+    ListBlock items = list_block({"Apple"});
     int first = 1, current = 1;
     std::string result;
     set_cursor(1);

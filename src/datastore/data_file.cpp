@@ -1,5 +1,7 @@
 #include "datastore/data_file.h"
 
+#include <algorithm>
+
 #include "datastore/definition.h"
 #include "shell/environment.h"
 
@@ -22,6 +24,10 @@ bool open_or_create(DosFile& f, const std::string& path) {
 }
 
 }  // namespace
+
+std::string cushion_text(std::int64_t length) {
+    return std::string(static_cast<std::size_t>(std::clamp<std::int64_t>(length, 0, max_text_length)), '*');
+}
 
 int read_pointer_entry(std::int32_t id, std::int32_t& offset) {
     if (id < 1) return io::read_past_end;

@@ -32,6 +32,10 @@ inline constexpr int not_at_record_start = 1;  // the pointer entry points at no
 inline constexpr int short_of_memory = 2;
 }  // namespace record_status
 
+// The value of the cushion item of a record whose cushion is length bytes long: that many "*", as many as a
+// slot holds at most (none for a negative length).
+std::string cushion_text(std::int64_t length);
+
 // The garbage marker written over the first four bytes of an abandoned copy.
 inline constexpr char garbage_marker[] = "\xBA\xDE\xD0\x24";  // "ｺﾞﾐ$"
 

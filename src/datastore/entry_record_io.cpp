@@ -1,6 +1,4 @@
 // The record read and write of the data entry screen: one open, read or write, and close each.
-#include <algorithm>
-
 #include "console/screen.h"
 #include "console/sjis.h"
 #include "datastore/data_file.h"
@@ -29,8 +27,7 @@ void load_record(ItemTable& values, std::int32_t& id, std::int32_t& length, bool
             stored = stored && slot_ok;
         }
         bool slot_ok = true;
-        store_text(values, n + 1, std::string(static_cast<std::size_t>(std::clamp<int>(env.cushion_length, 0, max_text_length)), '*'),
-                   slot_ok);
+        store_text(values, n + 1, cushion_text(env.cushion_length), slot_ok);
         length = 0;
         if (!(stored && slot_ok)) {
             show_error(13, 'K', sj("データを読み込めません。"));

@@ -119,8 +119,7 @@ void write_record(ItemTable& values, std::int32_t id, std::int32_t old_length, b
     if (in_place) {
         const std::int64_t cushion = old_length - total - 1;
         bool stored = true;
-        store_text(values, n + 1, std::string(static_cast<std::size_t>(std::min<std::int64_t>(cushion, max_text_length)), '*'),
-                   stored);
+        store_text(values, n + 1, cushion_text(cushion), stored);
         if (!stored) {
             show_error(13, 'W', "");
             ok = false;
@@ -143,8 +142,7 @@ void write_record(ItemTable& values, std::int32_t id, std::int32_t old_length, b
         return;
     }
     bool stored = true;
-    store_text(values, n + 1, std::string(static_cast<std::size_t>(std::min<std::int64_t>(cushion, max_text_length)), '*'),
-               stored);
+    store_text(values, n + 1, cushion_text(cushion), stored);
     data_drive_free -= static_cast<std::uint32_t>(total);
     record_bytes(values, n, cushion, bytes);
 

@@ -78,10 +78,7 @@ void set_cell_attrs(int col, int row, int count, std::uint8_t attr) {
 }
 
 void screen_rect(int left, int top, int right, int bottom, int op, int value) {
-    left = std::max(left, 1);
-    top = std::max(top, 1);
-    right = std::min(right, text_cols);
-    bottom = std::min(bottom, text_rows);
+    clip_to_page(left, top, right, bottom);
     if (left > right || top > bottom) return;
     TextPage& shown = pc98().text.page[0];
     TextPage& hidden = pc98().text.page[1];

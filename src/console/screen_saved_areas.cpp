@@ -19,10 +19,7 @@ void save_area(int left, int top, int right, int bottom) {
         ++s.saved_overflow;
         return;
     }
-    left = std::max(left, 1);
-    top = std::max(top, 1);
-    right = std::min(right, text_cols);
-    bottom = std::min(bottom, text_rows);
+    clip_to_page(left, top, right, bottom);
     const int cells = left <= right && top <= bottom ? (right - left + 1) * (bottom - top + 1) : 0;
     SavedArea& rec = s.saved[static_cast<std::size_t>(s.saved_count++)];
     rec = {left, top, right, bottom, s.store_position, false};

@@ -1,10 +1,13 @@
 #pragma once
 // State shared by the screen layer's files: the saved-area stack, the shade list, the clock's last
 // second and the key-guide row. One instance; reset_screen_state() empties it.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "console/platform.h"
 
 namespace talyx {
 
@@ -46,6 +49,14 @@ ScreenState& screen_state();
 // colour, reverse and underline carried, always shown.
 inline std::uint8_t text_window_attr(std::uint8_t a) {
     return static_cast<std::uint8_t>((a & 0xEC) | 0x01);
+}
+
+// Cuts a rectangle (inclusive, 1-based) to the page; it is empty afterwards when left > right or top > bottom.
+inline void clip_to_page(int& left, int& top, int& right, int& bottom) {
+    left = std::max(left, 1);
+    top = std::max(top, 1);
+    right = std::min(right, text_cols);
+    bottom = std::min(bottom, text_rows);
 }
 
 // Sets the attributes of cols col..col+count-1 of row (1-based, clipped to the page) to attr.

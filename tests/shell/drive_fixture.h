@@ -1,6 +1,6 @@
 #pragma once
-// Host directories mapped as drives for the shell's tests: A: writable, B: write-protected, and
-// helpers to put bytes into files and read them back through the host.
+// Host directories mapped as drives for the shell's tests: A: writable, B: write-protected (files are
+// put and read back with support/host_files.h).
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -35,10 +35,6 @@ struct DriveFixture {
     }
     DriveFixture(const DriveFixture&) = delete;
     DriveFixture& operator=(const DriveFixture&) = delete;
-
-    static void put(const std::filesystem::path& p, const std::string& bytes) { write_host_file(p, bytes); }
-    static std::string get(const std::filesystem::path& p) { return read_host_file(p); }
-    static std::vector<std::string> names(const std::filesystem::path& dir) { return host_names(dir); }
 };
 
 }  // namespace talyx::test

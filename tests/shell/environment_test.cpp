@@ -68,9 +68,9 @@ TEST_F(EnvironmentFile, WrittenAndReadBack) {
     env.entry_background = 0;
     env.separator = 0x0D;
     write_environment();
-    EXPECT_EQ(DriveFixture::get(def_file),
+    EXPECT_EQ(test::read_host_file(def_file),
               "A:\\DATA\\\r\nA:\\DATA\\SURVEY.EDF\r\n-3\r\nB:\\TEMP.$$$\r\n0\r\n\r\r\n");
-    EXPECT_EQ(DriveFixture::names(drives.a / "PROG"), std::vector<std::string>{"TALYX.DEF"});
+    EXPECT_EQ(test::host_names(drives.a / "PROG"), std::vector<std::string>{"TALYX.DEF"});
     env = Environment{};
     current_target.clear();
     read_environment();
@@ -101,7 +101,7 @@ TEST_F(EnvironmentFile, DamagedLinesFallBackOneByOne) {
         {std::string("\xFF\xFE\x00\x01garbage", 11), "A:\\", "", 5, "A:\\PROG\\TEMPFILE.$$$", 1, ','},
     };
     for (const Case& c : cases) {
-        DriveFixture::put(def_file, c.file);
+        test::write_host_file(def_file, c.file);
         read_environment();
         SCOPED_TRACE(c.file);
         if (c.file.size() != 11) {
@@ -116,17 +116,17 @@ TEST_F(EnvironmentFile, DamagedLinesFallBackOneByOne) {
 }
 
 TEST_F(EnvironmentFile, NotWrittenWhenTheProgramDriveIsFull) {
-    DriveFixture::put(def_file, "A:\\OLD\\\r\n");
+    test::write_host_file(def_file, "A:\\OLD\\\r\n");
     read_environment();
     env.cushion_length = 9;
     set_free_space_override('A', 255);
     test::push_keys("<SNAP>x");
     write_environment();
     EXPECT_NE(test::snapshot(1).find(" ドライブの容量が足りないので、DEFﾌｧｲﾙを保存できません。"), std::string::npos);
-    EXPECT_EQ(DriveFixture::get(def_file), "A:\\OLD\\\r\n");
+    EXPECT_EQ(test::read_host_file(def_file), "A:\\OLD\\\r\n");
     set_free_space_override('A', 256);
     write_environment();
-    EXPECT_EQ(DriveFixture::get(def_file).substr(0, 14), "A:\\OLD\\\r\n\r\n9\r\n");
+    EXPECT_EQ(test::read_host_file(def_file).substr(0, 14), "A:\\OLD\\\r\n\r\n9\r\n");
 
     // A write that fails keeps the old file whole.
     env.cushion_length = 4;
@@ -136,8 +136,8 @@ TEST_F(EnvironmentFile, NotWrittenWhenTheProgramDriveIsFull) {
     clear_faults();
     EXPECT_NE(test::snapshot(2).find("ファイル A:\\PROG\\TALYX.DEF の書き込みに失敗しました。"), std::string::npos)
         << test::snapshot(2);
-    EXPECT_EQ(DriveFixture::get(def_file).substr(0, 14), "A:\\OLD\\\r\n\r\n9\r\n");
-    EXPECT_EQ(DriveFixture::names(drives.a / "PROG"), std::vector<std::string>{"TALYX.DEF"});
+    EXPECT_EQ(test::read_host_file(def_file).substr(0, 14), "A:\\OLD\\\r\n\r\n9\r\n");
+    EXPECT_EQ(test::host_names(drives.a / "PROG"), std::vector<std::string>{"TALYX.DEF"});
 
     // A read-only file is not written over: the same message, the file as it was.
     ASSERT_EQ(dos_set_attr("A:\\PROG\\TALYX.DEF", dos_attr::read_only), io::ok);
@@ -145,8 +145,8 @@ TEST_F(EnvironmentFile, NotWrittenWhenTheProgramDriveIsFull) {
     write_environment();
     EXPECT_NE(test::snapshot(3).find("ファイル A:\\PROG\\TALYX.DEF の書き込みに失敗しました。"), std::string::npos)
         << test::snapshot(3);
-    EXPECT_EQ(DriveFixture::get(def_file).substr(0, 14), "A:\\OLD\\\r\n\r\n9\r\n");
-    EXPECT_EQ(DriveFixture::names(drives.a / "PROG"), std::vector<std::string>{"TALYX.DEF"});
+    EXPECT_EQ(test::read_host_file(def_file).substr(0, 14), "A:\\OLD\\\r\n\r\n9\r\n");
+    EXPECT_EQ(test::host_names(drives.a / "PROG"), std::vector<std::string>{"TALYX.DEF"});
     std::uint8_t attr = 0;
     ASSERT_EQ(dos_get_attr("A:\\PROG\\TALYX.DEF", attr), io::ok);
     EXPECT_NE(attr & dos_attr::read_only, 0);
@@ -176,7 +176,7 @@ TEST_F(EnvironmentFile, SeparatorPromptTakesAnyKey) {
     // Saved with "M)": the sixth line holds 0Dh and then CR LF.
     read_environment();
     settings("2<RET>M");
-    const std::string saved = DriveFixture::get(def_file);
+    const std::string saved = test::read_host_file(def_file);
     ASSERT_GE(saved.size(), 3u);
     EXPECT_EQ(saved.substr(saved.size() - 3), "\r\r\n");
 }
@@ -224,7 +224,7 @@ TEST_F(EnvironmentFile, DataDirectoryGetsItsBackslashAndMissingOnesAreOffered) {
     settings("1<DEL><DEL><DEL>A:\\NEW\\SUB<RET>y<F10>");
     EXPECT_TRUE(std::filesystem::is_directory(drives.a / "NEW" / "SUB"));
     EXPECT_EQ(env.data_dir, "A:\\NEW\\SUB\\");
-    EXPECT_EQ(DriveFixture::get(def_file).substr(0, 15), "A:\\NEW\\SUB\\\r\n\r\n");
+    EXPECT_EQ(test::read_host_file(def_file).substr(0, 15), "A:\\NEW\\SUB\\\r\n\r\n");
 
     // A drive that is not there is refused and the field stays open.
     settings("1<DEL><DEL><DEL><DEL><DEL><DEL><DEL><DEL><DEL><DEL><DEL><DEL>Q:\\<RET><ESC><ESC>");
@@ -233,8 +233,8 @@ TEST_F(EnvironmentFile, DataDirectoryGetsItsBackslashAndMissingOnesAreOffered) {
 
 TEST_F(EnvironmentFile, ChoosingATargetRewritesTheFileAtOnce) {
     std::filesystem::create_directories(drives.a / "DATA" / "OLD");
-    DriveFixture::put(drives.a / "DATA" / "SURVEY.EDF", sj("顧客満足度調査") + "\r\n3\r\n");
-    DriveFixture::put(drives.a / "DATA" / "NOTES.TXT", "x");
+    test::write_host_file(drives.a / "DATA" / "SURVEY.EDF", sj("顧客満足度調査") + "\r\n3\r\n");
+    test::write_host_file(drives.a / "DATA" / "NOTES.TXT", "x");
     read_environment();
     env.data_dir = "A:\\DATA\\";
     // ".." and the directory OLD come first, then the only definition file.
@@ -244,7 +244,7 @@ TEST_F(EnvironmentFile, ChoosingATargetRewritesTheFileAtOnce) {
     EXPECT_EQ(test::snapshot(1).find("NOTES"), std::string::npos);
     EXPECT_EQ(current_target, "A:\\DATA\\SURVEY.EDF");
     EXPECT_EQ(sjis_to_utf8(target_title), "顧客満足度調査");
-    EXPECT_EQ(DriveFixture::get(def_file), "A:\\DATA\\\r\nA:\\DATA\\SURVEY.EDF\r\n5\r\nA:\\PROG\\TEMPFILE.$$$\r\n1\r\n,\r\n");
+    EXPECT_EQ(test::read_host_file(def_file), "A:\\DATA\\\r\nA:\\DATA\\SURVEY.EDF\r\n5\r\nA:\\PROG\\TEMPFILE.$$$\r\n1\r\n,\r\n");
 
     // ESC changes nothing.
     std::filesystem::remove(def_file);

@@ -45,11 +45,11 @@ TEST(FormatEntry, NameAttributeSizeAndTime) {
 
 TEST(FormatEntry, LongFormShowsTheFirstLine) {
     DriveFixture d;
-    DriveFixture::put(d.a / "T.EDF", sj("顧客調査") + "\r\n2\r\n");
+    test::write_host_file(d.a / "T.EDF", sj("顧客調査") + "\r\n2\r\n");
     // 38 ASCII bytes and a double-width character across the 39-byte limit: its lead byte is dropped.
-    DriveFixture::put(d.a / "LONG.TXT", std::string(38, 'x') + sj("あいう"));
-    DriveFixture::put(d.a / "RUN.EXE", "MZ binary");
-    DriveFixture::put(d.a / "TAB.TXT", "ab\tcd");
+    test::write_host_file(d.a / "LONG.TXT", std::string(38, 'x') + sj("あいう"));
+    test::write_host_file(d.a / "RUN.EXE", "MZ binary");
+    test::write_host_file(d.a / "TAB.TXT", "ab\tcd");
     const std::string stamp = "       9 93-04-01 09:05 ";
     auto entry = [](const char* name) { return DosDirEntry{name, 0x20, 9, day_1993_04_01, time_09_05}; };
     auto pad = [](std::string s) {
@@ -75,7 +75,7 @@ struct Listing : ::testing::Test {
         std::filesystem::create_directories(dir);
         for (int i = 1; i <= n; ++i) {
             std::string number = std::to_string(i);
-            DriveFixture::put(dir / ("F" + std::string(3 - number.size(), '0') + number + ".DAT"), "x");
+            test::write_host_file(dir / ("F" + std::string(3 - number.size(), '0') + number + ".DAT"), "x");
         }
         set_drive_map({{'A', drives.a.string(), false}, {'B', drives.b.string(), true}, {'C', (drives.root / "gone").string(), false},
                        {'D', (drives.root / "d").string(), false}, {'E', dir.string(), false}});
@@ -109,7 +109,7 @@ TEST_F(Listing, PagesOfNinetyEight) {
 
     // A subdirectory's ".." is one of its entries.
     std::filesystem::create_directories(drives.a / "SUB");
-    DriveFixture::put(drives.a / "SUB" / "ONE.DAT", "x");
+    test::write_host_file(drives.a / "SUB" / "ONE.DAT", "x");
     read_directory("A:\\SUB\\", "*.DAT", 0x11, false, list, resume, count);
     EXPECT_EQ(names(), (std::vector<std::string>{"..", "ONE.DAT"}));
 
@@ -120,7 +120,7 @@ TEST_F(Listing, PagesOfNinetyEight) {
 TEST_F(Listing, DirectoriesFirstThenEachPatternInTurn) {
     std::filesystem::create_directories(drives.a / "MIX" / "ZSUB");
     std::filesystem::create_directories(drives.a / "MIX" / "ASUB");
-    for (const char* f : {"B.RSD", "A.RSD", "B.EDF", "A.EDF", "C.TXT"}) DriveFixture::put(drives.a / "MIX" / f, "x");
+    for (const char* f : {"B.RSD", "A.RSD", "B.EDF", "A.EDF", "C.TXT"}) test::write_host_file(drives.a / "MIX" / f, "x");
     read_directory("A:\\MIX\\", "*.EDF;*.RSD", 0x11, false, list, resume, count);
     EXPECT_EQ(names(), (std::vector<std::string>{"..", "ASUB", "ZSUB", "A.EDF", "B.EDF", "A.RSD", "B.RSD"}));
     read_directory("A:\\MIX\\", "", 0x11, false, list, resume, count);
@@ -204,8 +204,8 @@ TEST_F(Pickers, ExactlyNinetyEightShowNoPageLine) {
 
 TEST_F(Pickers, TwoPatternsAndSubdirectories) {
     std::filesystem::create_directories(drives.a / "MIX" / "SUB");
-    for (const char* f : {"A.RSD", "A.EDF", "C.TXT"}) DriveFixture::put(drives.a / "MIX" / f, "x");
-    DriveFixture::put(drives.a / "MIX" / "SUB" / "IN.EDF", "inner");
+    for (const char* f : {"A.RSD", "A.EDF", "C.TXT"}) test::write_host_file(drives.a / "MIX" / f, "x");
+    test::write_host_file(drives.a / "MIX" / "SUB" / "IN.EDF", "inner");
     std::vector<std::string> snaps;
     // Into SUB with TAB, out again on "..", then the .RSD file, which follows the .EDF one.
     const std::string name =
@@ -227,7 +227,7 @@ TEST_F(Pickers, TwoPatternsAndSubdirectories) {
 TEST_F(Pickers, FunctionKeyOneChangesToAReadyDrive) {
     set_drive_map({{'A', drives.a.string(), false}, {'B', drives.b.string(), true},
                    {'C', (drives.root / "gone").string(), false}});
-    DriveFixture::put(drives.b / "ON.EDF", "b");
+    test::write_host_file(drives.b / "ON.EDF", "b");
     std::vector<std::string> snaps;
     // C: is not ready: message 2, the drive menu stays; then B:.
     const std::string name = pick_file("<F1><SNAP><DOWN><SNAPWAIT><RET><UP><RIGHT><RET><SNAP><RET>", "*.EDF", &snaps);
@@ -266,7 +266,7 @@ TEST_F(Pickers, NotReadyDriveIsReported) {
 TEST_F(Pickers, DirectoryPickerWalksAndDecides) {
     std::filesystem::create_directories(drives.a / "DATA" / "SUB");
     std::filesystem::create_directories(drives.a / "DATA" / "TWO");
-    DriveFixture::put(drives.a / "DATA" / "FILE.EDF", "x");
+    test::write_host_file(drives.a / "DATA" / "FILE.EDF", "x");
     std::string path = "A:\\DATA\\GONE\\DEEPER\\";
     std::vector<std::string> snaps = run("<SNAP><RIGHT><TAB><SNAP><S-RET>", [&] { select_directory(path, 45, 8); });
     ASSERT_EQ(snaps.size(), 2u);

@@ -61,7 +61,7 @@ TEST(NumberText, RightAlignedWithoutFillWhenNarrow) {
 
 TEST(FileUtilities, SizesDeleteAndRenameCodes) {
     DriveFixture d;
-    DriveFixture::put(d.a / "ONE.DAT", std::string(1234, 'x'));
+    test::write_host_file(d.a / "ONE.DAT", std::string(1234, 'x'));
     EXPECT_EQ(file_size("A:\\ONE.DAT"), 1234);
     EXPECT_EQ(file_size("A:\\NONE.DAT"), 0);
     EXPECT_GT(cluster_size("A:\\ONE.DAT"), 0);
@@ -80,19 +80,19 @@ TEST(FileUtilities, SizesDeleteAndRenameCodes) {
 TEST(CopyFile, TwentyThousandBytesWithTheirTimeStamp) {
     DriveFixture d;
     const std::string content = pattern_bytes(20000, 3);
-    DriveFixture::put(d.a / "SRC.DAT", content);
+    test::write_host_file(d.a / "SRC.DAT", content);
     const std::uint16_t date = (13 << 9) | (4 << 5) | 1, time = (9 << 11) | (30 << 5) | 10;  // 1993-04-01 09:30:20
     stamp("A:\\SRC.DAT", date, time);
 
     bool ok = false;
     copy_file("A:\\SRC.DAT", "A:\\SUB\\..\\COPY.DAT", ok);
     ASSERT_TRUE(ok);
-    EXPECT_EQ(DriveFixture::get(d.a / "COPY.DAT"), content);
+    EXPECT_EQ(test::read_host_file(d.a / "COPY.DAT"), content);
     std::uint16_t got_date = 0, got_time = 0;
     stamp_of("A:\\COPY.DAT", got_date, got_time);
     EXPECT_EQ(got_date, date);
     EXPECT_EQ(got_time, time);
-    EXPECT_EQ(DriveFixture::names(d.a), (std::vector<std::string>{"COPY.DAT", "SRC.DAT"}));
+    EXPECT_EQ(test::host_names(d.a), (std::vector<std::string>{"COPY.DAT", "SRC.DAT"}));
 
     // The copy is written as one block of 16,384 bytes, no block of 4,096, 28 blocks of 128 and the last
     // 32 bytes: 30 writes, so failing the 30th fails the copy and a 31st is never reached.
@@ -104,33 +104,33 @@ TEST(CopyFile, TwentyThousandBytesWithTheirTimeStamp) {
     copy_file("A:\\SRC.DAT", "A:\\C31.DAT", ok);
     EXPECT_TRUE(ok);
     clear_faults();
-    EXPECT_EQ(DriveFixture::names(d.a), (std::vector<std::string>{"C31.DAT", "COPY.DAT", "SRC.DAT"}));
+    EXPECT_EQ(test::host_names(d.a), (std::vector<std::string>{"C31.DAT", "COPY.DAT", "SRC.DAT"}));
 }
 
 TEST(CopyFile, ReadOnlySourceGivesReadOnlyCopy) {
     DriveFixture d;
-    DriveFixture::put(d.a / "RO.DAT", "read only");
+    test::write_host_file(d.a / "RO.DAT", "read only");
     ASSERT_EQ(dos_set_attr("A:\\RO.DAT", dos_attr::read_only), io::ok);
     bool ok = false;
     copy_file("A:\\RO.DAT", "A:\\COPY.DAT", ok);
     ASSERT_TRUE(ok);
-    EXPECT_EQ(DriveFixture::get(d.a / "COPY.DAT"), "read only");
+    EXPECT_EQ(test::read_host_file(d.a / "COPY.DAT"), "read only");
     for (const char* p : {"A:\\RO.DAT", "A:\\COPY.DAT"}) {
         std::uint8_t attr = 0;
         ASSERT_EQ(dos_get_attr(p, attr), io::ok);
         EXPECT_NE(attr & dos_attr::read_only, 0) << p;
     }
     // A read-only file in the way is not overwritten.
-    DriveFixture::put(d.a / "NEW.DAT", "new");
+    test::write_host_file(d.a / "NEW.DAT", "new");
     copy_file("A:\\NEW.DAT", "A:\\COPY.DAT", ok);
     EXPECT_FALSE(ok);
-    EXPECT_EQ(DriveFixture::get(d.a / "COPY.DAT"), "read only");
+    EXPECT_EQ(test::read_host_file(d.a / "COPY.DAT"), "read only");
 }
 
 TEST(CopyFile, RefusedBeforeAnythingIsOpened) {
     DriveFixture d;
-    DriveFixture::put(d.a / "SRC.DAT", "source");
-    DriveFixture::put(d.b / "OLD.DAT", "old");
+    test::write_host_file(d.a / "SRC.DAT", "source");
+    test::write_host_file(d.b / "OLD.DAT", "old");
     set_drive_map({{'A', d.a.string(), false}, {'B', d.b.string(), true}, {'C', (d.root / "gone").string(), false}});
     const std::vector<std::pair<std::string, std::string>> refused{
         {"A:\\SRC.DAT", "A:\\SRC.DAT"},            // onto itself
@@ -147,10 +147,10 @@ TEST(CopyFile, RefusedBeforeAnythingIsOpened) {
         copy_file(from, to, ok);
         EXPECT_FALSE(ok) << from << " -> " << to;
     }
-    EXPECT_EQ(DriveFixture::names(d.a), (std::vector<std::string>{"SRC.DAT"}));
-    EXPECT_EQ(DriveFixture::names(d.b), (std::vector<std::string>{"OLD.DAT"}));
-    EXPECT_EQ(DriveFixture::get(d.a / "SRC.DAT"), "source");
-    EXPECT_EQ(DriveFixture::get(d.b / "OLD.DAT"), "old");
+    EXPECT_EQ(test::host_names(d.a), (std::vector<std::string>{"SRC.DAT"}));
+    EXPECT_EQ(test::host_names(d.b), (std::vector<std::string>{"OLD.DAT"}));
+    EXPECT_EQ(test::read_host_file(d.a / "SRC.DAT"), "source");
+    EXPECT_EQ(test::read_host_file(d.b / "OLD.DAT"), "old");
 }
 
 // Every write, flush, close and rename of a copy over an existing file fails in turn: the destination
@@ -160,11 +160,11 @@ TEST(CopyFile, AFailureAtAnyStepKeepsTheOldDestination) {
     DriveFixture d;
     const std::string fresh = pattern_bytes(20000, 1);
     const std::string old = pattern_bytes(5000, 2);
-    DriveFixture::put(d.a / "WORK.$$$", fresh);
+    test::write_host_file(d.a / "WORK.$$$", fresh);
     for (FaultOp op : {FaultOp::write, FaultOp::flush, FaultOp::close, FaultOp::rename}) {
         const int op_number = static_cast<int>(op);
         // A clean copy counts the calls.
-        DriveFixture::put(d.a / "DATA.RSD", old);
+        test::write_host_file(d.a / "DATA.RSD", old);
         clear_faults();
         bool ok = false;
         copy_file("A:\\WORK.$$$", "A:\\DATA.RSD", ok);
@@ -172,14 +172,14 @@ TEST(CopyFile, AFailureAtAnyStepKeepsTheOldDestination) {
         const int calls = fault_op_count(op);
         ASSERT_GT(calls, 0) << "op " << op_number;
         for (int nth = 1; nth <= calls; ++nth) {
-            DriveFixture::put(d.a / "DATA.RSD", old);
+            test::write_host_file(d.a / "DATA.RSD", old);
             clear_faults();
             inject_fault(op, nth, nth % 2 ? io::disk_write_error : io::device_io_error);
             copy_file("A:\\WORK.$$$", "A:\\DATA.RSD", ok);
             clear_faults();
             SCOPED_TRACE("op " + std::to_string(op_number) + " call " + std::to_string(nth));
-            EXPECT_EQ(DriveFixture::get(d.a / "DATA.RSD"), ok ? fresh : old);
-            EXPECT_EQ(DriveFixture::names(d.a), (std::vector<std::string>{"DATA.RSD", "WORK.$$$"}));
+            EXPECT_EQ(test::read_host_file(d.a / "DATA.RSD"), ok ? fresh : old);
+            EXPECT_EQ(test::host_names(d.a), (std::vector<std::string>{"DATA.RSD", "WORK.$$$"}));
             // Only the close of the source may fail without harm; every call on the copy counts.
             const bool source_close = op == FaultOp::close && nth == calls;
             EXPECT_EQ(ok, source_close);
@@ -189,14 +189,14 @@ TEST(CopyFile, AFailureAtAnyStepKeepsTheOldDestination) {
 
 TEST(CopyFile, AFailedCopyOntoANewNameLeavesNothing) {
     DriveFixture d;
-    DriveFixture::put(d.a / "SRC.DAT", pattern_bytes(300, 5));
+    test::write_host_file(d.a / "SRC.DAT", pattern_bytes(300, 5));
     for (FaultOp op : {FaultOp::write, FaultOp::close, FaultOp::rename}) {
         inject_fault(op, 1, io::disk_write_error);
         bool ok = true;
         copy_file("A:\\SRC.DAT", "A:\\NEW.DAT", ok);
         clear_faults();
         EXPECT_FALSE(ok);
-        EXPECT_EQ(DriveFixture::names(d.a), (std::vector<std::string>{"SRC.DAT"}));
+        EXPECT_EQ(test::host_names(d.a), (std::vector<std::string>{"SRC.DAT"}));
     }
 }
 

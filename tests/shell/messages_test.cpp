@@ -160,7 +160,7 @@ TEST_F(WorkFileCheck, RefusalsNameTheirReason) {
     set_free_space_override('A', 16000);
     EXPECT_EQ(check("A:\\WORK\\TEMPFILE.$$$"), std::make_pair(true, std::string()));
     // The write test leaves nothing behind.
-    EXPECT_EQ(DriveFixture::names(drives.a / "WORK"), std::vector<std::string>{});
+    EXPECT_EQ(test::host_names(drives.a / "WORK"), std::vector<std::string>{});
 
     inject_fault(FaultOp::close, 1, io::device_io_error);
     EXPECT_EQ(check("A:\\WORK\\TEMPFILE.$$$"), std::make_pair(false, no_file + " ???"));
@@ -168,11 +168,11 @@ TEST_F(WorkFileCheck, RefusalsNameTheirReason) {
 }
 
 TEST_F(WorkFileCheck, AnExistingWorkFileIsTakenWithoutAWriteTest) {
-    DriveFixture::put(drives.a / "TEMPFILE.$$$", "left over");
+    test::write_host_file(drives.a / "TEMPFILE.$$$", "left over");
     inject_fault(FaultOp::close, 1, io::device_io_error);  // a write test would fail on it
     EXPECT_EQ(check("A:\\TEMPFILE.$$$"), std::make_pair(true, std::string()));
     clear_faults();
-    EXPECT_EQ(DriveFixture::get(drives.a / "TEMPFILE.$$$"), "left over");
+    EXPECT_EQ(test::read_host_file(drives.a / "TEMPFILE.$$$"), "left over");
 }
 
 }  // namespace

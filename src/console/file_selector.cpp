@@ -93,6 +93,31 @@ bool drive_missing(std::string_view path) {
     return true;
 }
 
+// The keys both pickers share: BS back to the first page, SPACE on to the next one, TAB into sub (the
+// directory entry under the bar, ".." the one above; empty when the bar is on none), f1 to the root of
+// another drive (its picker at left, top). True when the listing is to be read again.
+bool move_listing(std::string_view result, const std::string& sub, int left, int top, std::string& directory,
+                  ResumeMarker& resume) {
+    if (result_key_is(result, kt_space)) return !resume.empty();
+    std::string to;
+    if (result_key_is(result, kt_bs)) {
+        to = directory;
+    } else if (result_key_is(result, kt_tab) && !sub.empty()) {
+        to = sub == ".." ? parent_directory(directory) : directory + sub + "\\";
+    } else if (result_function_key_is(result, 'A')) {
+        char letter = directory.empty() ? 'A' : directory[0];
+        bool ok = false;
+        select_drive(letter, left, top, ok);
+        if (!ok) return false;
+        to = std::string(1, letter) + ":\\";
+    } else {
+        return false;
+    }
+    directory = to;
+    resume = ResumeMarker{};
+    return true;
+}
+
 // Keeps help_page for the time of a picker and puts it back on every way out.
 struct HelpPageScope {
     int saved;
@@ -259,27 +284,9 @@ void select_file(int top, int columns, std::string_view pattern, std::string& na
                 name = directory + entry_file_name(item);
                 break;
             }
-        } else if (result_key_is(result, kt_bs)) {
-            resume = ResumeMarker{};
-            reread = true;
-        } else if (result_key_is(result, kt_space)) {
-            reread = !resume.empty();
-        } else if (result_key_is(result, kt_tab)) {
-            if (on_entry && is_directory_item(item)) {
-                const std::string sub = entry_file_name(item);
-                directory = sub == ".." ? parent_directory(directory) : directory + sub + "\\";
-                resume = ResumeMarker{};
-                reread = true;
-            }
-        } else if (result_function_key_is(result, 'A')) {
-            char letter = directory.empty() ? 'A' : directory[0];
-            bool ok = false;
-            select_drive(letter, 40, top + 4, ok);
-            if (ok) {
-                directory = std::string(1, letter) + ":\\";
-                resume = ResumeMarker{};
-                reread = true;
-            }
+        } else {
+            const std::string sub = on_entry && is_directory_item(item) ? entry_file_name(item) : std::string();
+            reread = move_listing(result, sub, 40, top + 4, directory, resume);
         }
     }
     restore_area();
@@ -314,28 +321,8 @@ void select_directory(std::string& path, int left, int top) {
             path = directory;
             return;
         }
-        if (result_key_is(result, kt_bs)) {
-            resume = ResumeMarker{};
-            reread = true;
-        } else if (result_key_is(result, kt_space)) {
-            reread = !resume.empty();
-        } else if (result_key_is(result, kt_tab)) {
-            if (on_entry) {
-                const std::string sub = entry_file_name(list[static_cast<std::size_t>(current)]);
-                directory = sub == ".." ? parent_directory(directory) : directory + sub + "\\";
-                resume = ResumeMarker{};
-                reread = true;
-            }
-        } else if (result_function_key_is(result, 'A')) {
-            char letter = directory[0];
-            bool ok = false;
-            select_drive(letter, left, top, ok);
-            if (ok) {
-                directory = std::string(1, letter) + ":\\";
-                resume = ResumeMarker{};
-                reread = true;
-            }
-        }
+        const std::string sub = on_entry ? entry_file_name(list[static_cast<std::size_t>(current)]) : std::string();
+        reread = move_listing(result, sub, left, top, directory, resume);
     }
 }
 

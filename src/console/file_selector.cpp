@@ -86,13 +86,6 @@ std::string parent_directory(const std::string& directory) {
 
 std::string as_directory(std::string_view path) { return with_final_backslash(expand_path(path)); }
 
-// The drive of a path is not ready (or missing): message 2 names it.
-bool drive_missing(std::string_view path) {
-    if (drive_state(path) < 225) return false;
-    show_error(2, 'W', drive_letter_of(expand_path(path)));
-    return true;
-}
-
 // The keys both pickers share: BS back to the first page, SPACE on to the next one, TAB into sub (the
 // directory entry under the bar, ".." the one above; empty when the bar is on none), f1 to the root of
 // another drive (its picker at left, top). True when the listing is to be read again.
@@ -231,22 +224,21 @@ void select_drive(char& letter, int left, int top, bool& ok) {
         menu(left, top, 10, 5, items, 2, sj(" ﾄﾞﾗｲﾌﾞ "), "", first, current, exit_keys({}, mark_restore), result);
         if (!result_key_is(result, kt_return) || drives == 0) return;
         const std::string root = items[static_cast<std::size_t>(current)];
-        if (drive_state(root) < 225) {
+        if (!report_drive_not_ready(root)) {
             letter = root[0];
             ok = true;
             return;
         }
-        show_error(2, 'W', drive_letter_of(root));
     }
 }
 
 void select_file(int top, int columns, std::string_view pattern, std::string& name) {
     name.clear();
-    if (drive_missing(env.data_dir)) return;
+    if (report_drive_not_ready(env.data_dir)) return;
     std::string directory = directory_part(pattern);
     const std::string file_pattern(pattern.substr(directory.size()));
     directory = directory.empty() ? as_directory(env.data_dir) : as_directory(directory);
-    if (drive_missing(directory)) return;  // the drive the pattern names
+    if (report_drive_not_ready(directory)) return;  // the drive the pattern names
     show_key_guide(8, 1);
 
     const std::string footer = std::string(36, '\x01') + sj(" [f･1]ﾄﾞﾗｲﾌﾞ切替 ") + "\x01\x01" +
@@ -295,7 +287,7 @@ void select_file(int top, int columns, std::string_view pattern, std::string& na
 }
 
 void select_directory(std::string& path, int left, int top) {
-    if (drive_missing(path)) return;
+    if (report_drive_not_ready(path)) return;
     HelpPageScope scope(3);
     std::string directory = as_directory(path);
     while (!is_root(directory) && !dir_exists(directory)) directory = parent_directory(directory);

@@ -195,10 +195,7 @@ void edit_data_dir() {
         }
         // RETURN, and f10 as the key guide's "decide".
         if (!result_key_is(result, kt_return) && !result_function_key_is(result, 'J')) continue;
-        if (drive_state(value) > 224) {
-            show_error(2, 'W', drive_letter_of(value));
-            continue;
-        }
+        if (report_drive_not_ready(value)) continue;
         value = with_final_backslash(value);
         if (!dir_exists(value)) make_directory(value);
         if (dir_exists(value)) {
@@ -242,10 +239,7 @@ void edit_work_file() {
     const std::string text = edit_line(27, 11, env.work_file, 40, 1, "", result);
     if (result_key_is(result, kt_return)) {
         const std::string path = expand_path(text);
-        if (drive_state(path) > 224)
-            show_error(2, 'W', drive_letter_of(path));
-        else
-            env.work_file = path;
+        if (!report_drive_not_ready(path)) env.work_file = path;
     }
     pop_shade();
 }

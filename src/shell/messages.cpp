@@ -79,6 +79,12 @@ void show_error(int code, char mode, std::string_view text) {
     message_box(compose_message(code, text), key);  // the key a waiting box returns is not passed on
 }
 
+bool report_drive_not_ready(std::string_view path) {
+    if (drive_state(path) <= 224) return false;
+    show_error(2, 'W', drive_letter_of(expand_path(path)));
+    return true;
+}
+
 void blank_rows(int first_row, int count) {
     if (count <= 0) return;
     const int last = first_row + count - 1;

@@ -30,6 +30,9 @@ struct DriveTable {
 DriveTable& drives();
 // The mapping of a letter (either case), or nullptr.
 const DriveMapping* find_drive(char letter);
+// The relative part of host path below host directory root ("" when they are the same); false when path
+// does not lie inside root.
+bool relative_below(const std::string& root, const std::string& path, std::string& rel);
 
 // ---- DOS names (Shift-JIS bytes) ----
 // A valid 8.3 name: 1-8 bytes of name, an optional dot and 0-3 bytes of extension (measured in

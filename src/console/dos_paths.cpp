@@ -39,10 +39,8 @@ std::string find_host_entry(const std::string& dir, const std::string& dos_name,
 bool inside_drive(const std::string& host, const DriveMapping& drive) {
     char real_root[PATH_MAX], real_path[PATH_MAX];
     if (!::realpath(drive.host_dir.c_str(), real_root) || !::realpath(host.c_str(), real_path)) return false;
-    std::string root = real_root, path = real_path;
-    if (path == root) return true;
-    if (root != "/") root += "/";
-    return path.compare(0, root.size(), root) == 0;
+    std::string rel;
+    return relative_below(real_root, real_path, rel);
 }
 
 }  // namespace

@@ -30,18 +30,6 @@ std::string real_or_same(const std::string& path) {
     return ::realpath(path.c_str(), buf) ? std::string(buf) : path;
 }
 
-// The relative part of path below root ("" when equal); false when path is not inside root.
-bool relative_below(const std::string& root, const std::string& path, std::string& rel) {
-    if (path == root) {
-        rel.clear();
-        return true;
-    }
-    std::string prefix = root == "/" ? root : root + "/";
-    if (path.compare(0, prefix.size(), prefix) != 0) return false;
-    rel = path.substr(prefix.size());
-    return true;
-}
-
 // The DOS directory (components joined by "\") that leads from the drive's root to the host directory
 // rel below it; false when some component has no DOS name or the name leads elsewhere.
 bool dos_dir_of(const DriveMapping& d, const std::string& rel, const std::string& host_dir, std::string& dos) {
@@ -56,7 +44,6 @@ bool dos_dir_of(const DriveMapping& d, const std::string& rel, const std::string
         dos += name;
         start = slash + 1;
     }
-    std::string back;
     std::string path = std::string(1, d.letter) + ":\\" + dos;
     ResolvedPath r;
     struct stat a, b;
@@ -116,6 +103,17 @@ void install(DriveTable& t, std::vector<DriveMapping> map) {
 }  // namespace
 
 DriveTable& raw_table();
+
+bool relative_below(const std::string& root, const std::string& path, std::string& rel) {
+    if (path == root) {
+        rel.clear();
+        return true;
+    }
+    std::string prefix = root == "/" ? root : root + "/";
+    if (path.compare(0, prefix.size(), prefix) != 0) return false;
+    rel = path.substr(prefix.size());
+    return true;
+}
 
 namespace {
 

@@ -40,6 +40,22 @@ bool is_blank_code(std::uint16_t code) {
     return code == 0 || code == 0x20 || code == 0xA0 || (code < 0x20) || code == 0x7F;
 }
 
+// The backdrop under cell i (none beyond the sampled cells).
+CellBackdrop backdrop_at(const std::vector<CellBackdrop>& backdrop, int i) {
+    return static_cast<std::size_t>(i) < backdrop.size() ? backdrop[static_cast<std::size_t>(i)] : CellBackdrop{};
+}
+
+// A cell's colours and line flags from its attribute over the backdrop (reverse swaps text and ground).
+void set_colours(TermCell& cell, std::uint8_t a, const CellBackdrop& b) {
+    const auto colour = static_cast<std::uint8_t>(attr_colour(a));
+    const bool reverse = (a & attr_reverse) != 0;
+    cell.fg = reverse ? b.main : colour;
+    cell.bg = reverse ? colour : b.main;
+    cell.flags = 0;
+    if (a & attr_underline) cell.flags |= term_underline;
+    if (a & attr_blink) cell.flags |= term_blink;
+}
+
 }  // namespace
 
 void sample_backdrop(const GraphicsPlane& gfx, int rows, std::vector<CellBackdrop>& out) {
@@ -100,15 +116,11 @@ void compose_frame(const TextPage& page, int rows, const std::vector<CellBackdro
             int i = r * text_cols + c;
             std::uint8_t a = page.attr[static_cast<std::size_t>(i)];
             std::uint16_t code = page.code[static_cast<std::size_t>(i)];
-            CellBackdrop b = static_cast<std::size_t>(i) < backdrop.size() ? backdrop[static_cast<std::size_t>(i)]
-                                                                          : CellBackdrop{};
+            CellBackdrop b = backdrop_at(backdrop, i);
             TermCell& cell = out[static_cast<std::size_t>(i)];
             std::uint8_t colour = static_cast<std::uint8_t>(attr_colour(a));
             bool reverse = (a & attr_reverse) != 0;
-            cell.fg = reverse ? b.main : colour;
-            cell.bg = reverse ? colour : b.main;
-            if (a & attr_underline) cell.flags |= term_underline;
-            if (a & attr_blink) cell.flags |= term_blink;
+            set_colours(cell, a, b);
             bool shown = (a & attr_shown) != 0;
             bool blank = !shown;
             if (shown) {
@@ -149,16 +161,7 @@ void compose_frame(const TextPage& page, int rows, const std::vector<CellBackdro
             if (cell.pair_left) {
                 // The right half: blank in its own colours, or nothing when the glyph is always wide.
                 TermCell& right = out[static_cast<std::size_t>(i + 1)];
-                std::uint8_t ra = page.attr[static_cast<std::size_t>(i + 1)];
-                CellBackdrop rb = static_cast<std::size_t>(i + 1) < backdrop.size()
-                                      ? backdrop[static_cast<std::size_t>(i + 1)]
-                                      : CellBackdrop{};
-                bool rrev = (ra & attr_reverse) != 0;
-                right.fg = rrev ? rb.main : static_cast<std::uint8_t>(attr_colour(ra));
-                right.bg = rrev ? static_cast<std::uint8_t>(attr_colour(ra)) : rb.main;
-                right.flags = 0;
-                if (ra & attr_underline) right.flags |= term_underline;
-                if (ra & attr_blink) right.flags |= term_blink;
+                set_colours(right, page.attr[static_cast<std::size_t>(i + 1)], backdrop_at(backdrop, i + 1));
                 bool always_wide = glyph_columns(first_code_point(cell.glyph), false) == 2;
                 right.glyph = always_wide ? std::string_view() : std::string_view(" ");
                 ++c;

@@ -7,6 +7,7 @@
 
 #include "console/platform.h"
 #include "console/sjis.h"
+#include "console/text_utils.h"
 
 namespace talyx {
 namespace {
@@ -70,11 +71,8 @@ std::string upper(std::string_view text) {
 
 bool hex_byte(std::string_view text, std::uint8_t& value) {
     if (text.empty() || text.size() > 2) return false;
-    int v = 0;
-    for (char c : text) {
-        if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
-        v = v * 16 + (std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : std::toupper(c) - 'A' + 10);
-    }
+    const std::int32_t v = hex_value(text);
+    if (v < 0) return false;
     value = static_cast<std::uint8_t>(v);
     return true;
 }

@@ -43,8 +43,6 @@ std::size_t last_component_start(std::string_view path) {
     return start;
 }
 
-bool has_wildcards(std::string_view s) { return s.find_first_of("*?") != std::string_view::npos; }
-
 // Every visible entry of a host directory by DOS name; of host names that only differ in the case
 // of ASCII letters the byte-wise smallest stands for the DOS name (as in path resolution).
 std::map<std::string, std::string> visible_entries(const std::string& host_dir) {

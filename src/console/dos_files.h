@@ -118,6 +118,8 @@ int dos_find_next(DosFindRecord& rec);                                          
 // True when an 8.3 name matches a DOS wildcard pattern ("*" fills its part with "?", "?" matches any
 // byte or the blank padding, the name and extension parts are matched separately).
 bool dos_name_matches(std::string_view pattern, std::string_view name);
+// True when a name or path holds a wildcard ("*" or "?"; neither is ever the second byte of a character).
+bool has_wildcards(std::string_view text);
 
 // Drives.
 int dos_drive_state(char letter);           // 0 ready, 224 write-protected, 254 not ready, 255 no such drive

@@ -100,6 +100,8 @@ std::vector<std::string> split_components(std::string_view path) {
 
 namespace talyx {
 
+bool has_wildcards(std::string_view text) { return text.find_first_of("*?") != std::string_view::npos; }
+
 bool dos_name_matches(std::string_view pattern, std::string_view name) {
     // Both become the 11-byte form of a directory entry: 8 bytes of name, 3 of extension, blank padded.
     auto form = [](std::string_view s, bool wild) {

@@ -12,10 +12,6 @@ namespace {
 // Directory search mask of the existence checks: read-only, hidden, system, directory, archive.
 constexpr std::uint8_t exist_mask = 0x37;
 
-bool has_wildcard(std::string_view path) {
-    return path.find('*') != std::string_view::npos || path.find('?') != std::string_view::npos;
-}
-
 bool is_drive_root(std::string_view path) { return path.size() == 3 && path[1] == ':' && path[2] == '\\'; }
 
 // Placeholder of a double-width character while the system expands the path: a byte FDh-FFh (never
@@ -67,7 +63,7 @@ std::string expand_path(std::string_view path) {
 
 bool file_exists(std::string_view path) {
     std::string full = expand_path(path);
-    if (full.size() <= 3 || has_wildcard(full)) return false;
+    if (full.size() <= 3 || has_wildcards(full)) return false;
     DosFindRecord rec;
     if (dos_find_first(full, exist_mask, rec) != 0) return false;
     return rec.entry.attr != dos_attr::directory;
@@ -75,7 +71,7 @@ bool file_exists(std::string_view path) {
 
 bool dir_exists(std::string_view path) {
     if (is_drive_root(path)) return true;
-    if (path.empty() || has_wildcard(path)) return false;
+    if (path.empty() || has_wildcards(path)) return false;
     std::string full = expand_path(path);
     if (is_drive_root(full)) return true;
     if (full.size() > 3 && full.back() == '\\' && char_kind(full, static_cast<int>(full.size())) != 2)

@@ -28,6 +28,19 @@ void to_null(int fd, int flags) {
     }
 }
 
+// In the child: output and errors to /dev/null.
+void quiet_output() {
+    to_null(1, O_WRONLY);
+    to_null(2, O_WRONLY);
+}
+
+// In the child: becomes the program (a broken pipe ends it as usual); 127 when it cannot be started.
+[[noreturn]] void exec_child(std::vector<char*>& args) {
+    signal(SIGPIPE, SIG_DFL);
+    execvp(args[0], args.data());
+    _exit(127);
+}
+
 int wait_status(int pid) {
     int status = 0;
     while (waitpid(pid, &status, 0) < 0)
@@ -46,13 +59,8 @@ int run_argv(const std::vector<std::string>& argv, ChildIo io) {
     if (pid < 0) return 127;
     if (pid == 0) {
         if (io != ChildIo::inherit) to_null(0, O_RDONLY);
-        if (io == ChildIo::quiet) {
-            to_null(1, O_WRONLY);
-            to_null(2, O_WRONLY);
-        }
-        signal(SIGPIPE, SIG_DFL);
-        execvp(args[0], args.data());
-        _exit(127);
+        if (io == ChildIo::quiet) quiet_output();
+        exec_child(args);
     }
     return wait_status(pid);
 }
@@ -86,11 +94,8 @@ bool start_pipe(const std::vector<std::string>& argv, ChildPipe& child) {
         dup2(fds[0], 0);
         close(fds[0]);
         close(fds[1]);
-        to_null(1, O_WRONLY);
-        to_null(2, O_WRONLY);
-        signal(SIGPIPE, SIG_DFL);
-        execvp(args[0], args.data());
-        _exit(127);
+        quiet_output();
+        exec_child(args);
     }
     close(fds[0]);
     fcntl(fds[1], F_SETFD, FD_CLOEXEC);

@@ -2,6 +2,7 @@
 // host directory of the drive, one component at a time and without regard to ASCII letter case.
 #include "console/dos_files_internal.h"
 #include "console/sjis.h"
+#include "console/text_utils.h"
 
 #include <dirent.h>
 #include <limits.h>
@@ -100,16 +101,8 @@ std::string dos_expand_path(std::string_view path) {
     bool absolute = !rest.empty() && (rest[0] == '\\' || rest[0] == '/');
     if (!absolute && drive >= 'A' && drive <= 'Z') parts = dosfs::split_components(t.current_dir[drive - 'A']);
     // Does the text end in a separator (one that is not the second byte of a double-width character)?
-    bool trailing = false;
-    for (std::size_t i = 0; i < rest.size(); ++i) {
-        auto b = static_cast<std::uint8_t>(rest[i]);
-        if (is_sjis_lead(b) && i + 1 < rest.size()) {
-            ++i;
-            trailing = false;
-        } else {
-            trailing = b == '\\' || b == '/';
-        }
-    }
+    const std::uint8_t last = last_char(rest);
+    const bool trailing = last == '\\' || last == '/';
     for (auto& c : dosfs::split_components(rest)) {
         if (c == ".") continue;
         if (c == "..") {

@@ -31,7 +31,7 @@ std::string executable_file_name() {
 }
 
 std::string with_final_backslash(std::string dir) {
-    if (dir.empty() || dir.back() != '\\' || char_kind(dir, static_cast<int>(dir.size())) == 2) dir += '\\';
+    if (dir.empty() || last_char(dir) != '\\') dir += '\\';
     return dir;
 }
 

@@ -74,8 +74,7 @@ bool dir_exists(std::string_view path) {
     if (path.empty() || has_wildcards(path)) return false;
     std::string full = expand_path(path);
     if (is_drive_root(full)) return true;
-    if (full.size() > 3 && full.back() == '\\' && char_kind(full, static_cast<int>(full.size())) != 2)
-        full.pop_back();
+    if (full.size() > 3 && last_char(full) == '\\') full.pop_back();
     DosFindRecord rec;
     if (dos_find_first(full, exist_mask, rec) != 0) return false;
     return (rec.entry.attr & dos_attr::directory) != 0;

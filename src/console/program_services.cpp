@@ -6,15 +6,10 @@
 #include "console/dos_files.h"
 #include "console/platform.h"
 #include "console/sjis.h"
+#include "console/text_utils.h"
 
 namespace talyx {
 namespace {
-
-std::string upper_ascii(std::string text) {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return text;
-}
 
 std::string trim_blanks(const std::string& text) {
     std::size_t from = text.find_first_not_of(' ');
@@ -44,9 +39,9 @@ int run_program(const std::string& program, const std::string& parameters) {
     std::string comspec = dos_getenv("COMSPEC");
     std::string params = trim_blanks(parameters);
     std::string command_line;
-    bool interpreter = program.empty() || (!comspec.empty() && upper_ascii(program) == upper_ascii(comspec));
+    bool interpreter = program.empty() || (!comspec.empty() && change_case(program, false) == change_case(comspec, false));
     if (interpreter) {
-        std::string head = upper_ascii(params.substr(0, 3));
+        std::string head = change_case(params.substr(0, 3), false);
         if (head == "/C" || head == "/C ") params = trim_blanks(params.substr(2));
         command_line = sjis_to_utf8(params);
     } else {

@@ -1,6 +1,6 @@
 // Reading a data file through the DOS file services: byte by byte (the record reader's inner loop)
 // and line by line, over a file of 4 MiB of 100-byte lines.
-#include "console/dos_files.h"
+#include "dos/dos_files.h"
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>

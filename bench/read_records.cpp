@@ -10,12 +10,13 @@
 
 #include <unistd.h>
 
-#include "console/dos_files.h"
+#include "dos/dos_files.h"
 #include "datastore/data_file.h"
 #include "datastore/definition.h"
 #include "datastore/item_tables.h"
-#include "shell/environment.h"
-#include "shell/program_state.h"
+#include "program/environment.h"
+#include "program/program_state.h"
+#include "datastore/store_state.h"
 
 namespace {
 
@@ -68,12 +69,12 @@ std::filesystem::path make_data_set(int moved_every) {
 void read_records_by_id(benchmark::State& state) {
     const std::filesystem::path dir = make_data_set(static_cast<int>(state.range(0)));
     set_drive_map({{'C', dir.string(), false}});
-    current_target = "C:\\BENCH.EDF";
-    definition.item_count = items;
-    definition.data_file_path = "C:\\BENCH.RSD";
-    definition.pointer_file_path = "C:\\BENCH.EPS";
-    env.separator = ',';
-    env.cushion_length = 5;
+    program().current_target = "C:\\BENCH.EDF";
+    store().definition.item_count = items;
+    store().definition.data_file_path = "C:\\BENCH.RSD";
+    store().definition.pointer_file_path = "C:\\BENCH.EPS";
+    program().env.separator = ',';
+    program().env.cushion_length = 5;
     std::int64_t bytes = 0;
     for (auto _ : state) {
         bool ok = false;
@@ -85,21 +86,21 @@ void read_records_by_id(benchmark::State& state) {
         for (std::int32_t id = 1; id <= record_total; ++id) {
             std::int32_t length = 0;
             int status = 0;
-            read_record(record_values, id, length, status);
+            read_record(store().record_values, id, length, status);
             if (status != 0) {
                 state.SkipWithError("a record did not read");
                 break;
             }
             bytes += length + 1;
         }
-        benchmark::DoNotOptimize(fetch_text(record_values, items));
+        benchmark::DoNotOptimize(fetch_text(store().record_values, items));
         close_data_set();
     }
     state.SetItemsProcessed(state.iterations() * record_total);
     state.SetBytesProcessed(bytes);
     state.counters["records/s"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * record_total, benchmark::Counter::kIsRate);
-    release_table(record_values);
+    release_table(store().record_values);
     std::filesystem::remove_all(dir);
 }
 

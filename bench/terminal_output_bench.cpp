@@ -6,9 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "console/platform.h"
-#include "console/term_input_decoder.h"
-#include "console/term_renderer.h"
+#include "terminal/term_input_decoder.h"
+#include "terminal/term_renderer.h"
+#include "machine/graphics_plane.h"
+#include "machine/text_display.h"
 
 namespace {
 

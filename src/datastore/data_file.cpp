@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "datastore/definition.h"
-#include "shell/environment.h"
+#include "program/environment.h"
+#include "datastore/store_state.h"
+#include "program/program_state.h"
 
 namespace talyx {
 
@@ -31,7 +33,7 @@ std::string cushion_text(std::int64_t length) {
 
 int read_pointer_entry(std::int32_t id, std::int32_t& offset) {
     if (id < 1) return io::read_past_end;
-    DosFile& f = data_set.pointers;
+    DosFile& f = store().data_set.pointers;
     const std::int64_t at = static_cast<std::int64_t>(id - 1) * 4;
     if (file_pos(f) != at) {
         const int rc = file_seek(f, at);
@@ -48,46 +50,46 @@ int read_pointer_entry(std::int32_t id, std::int32_t& offset) {
 }
 
 void open_data_set(bool& ok) {
-    if (data_set.open) close_data_set();
-    data_set.known_lf = -1;
-    ok = open_or_create(data_set.pointers, definition.pointer_file_path);
+    if (store().data_set.open) close_data_set();
+    store().data_set.known_lf = -1;
+    ok = open_or_create(store().data_set.pointers, store().definition.pointer_file_path);
     if (!ok) return;
-    ok = open_or_create(data_set.data, definition.data_file_path);
+    ok = open_or_create(store().data_set.data, store().definition.data_file_path);
     if (!ok) {
-        file_close(data_set.pointers);
+        file_close(store().data_set.pointers);
         return;
     }
-    data_set.open = true;
+    store().data_set.open = true;
 }
 
 void close_data_set() {
-    if (!data_set.open) return;
-    file_close(data_set.pointers);
-    file_close(data_set.data);
-    data_set.open = false;
-    data_set.known_lf = -1;
+    if (!store().data_set.open) return;
+    file_close(store().data_set.pointers);
+    file_close(store().data_set.data);
+    store().data_set.open = false;
+    store().data_set.known_lf = -1;
 }
 
 std::int32_t count_records() {
     std::int64_t size = 0;
-    if (data_set.open) {
-        file_flush(data_set.pointers);
-        if (file_size(data_set.pointers, size) != io::ok) size = 0;
+    if (store().data_set.open) {
+        file_flush(store().data_set.pointers);
+        if (file_size(store().data_set.pointers, size) != io::ok) size = 0;
     } else {
         DosFile f;
-        if (file_open(f, definition.pointer_file_path, OpenMode::read) == io::ok) {
+        if (file_open(f, store().definition.pointer_file_path, OpenMode::read) == io::ok) {
             if (file_size(f, size) != io::ok) size = 0;
             file_close(f);
         }
     }
-    record_count = static_cast<std::int32_t>(size / 4);
-    return record_count;
+    store().record_count = static_cast<std::int32_t>(size / 4);
+    return store().record_count;
 }
 
 void read_record(ItemTable& values, std::int32_t id, std::int32_t& length, int& status) {
     status = record_status::read;
     length = 0;
-    const int n = definition.item_count;
+    const int n = store().definition.item_count;
     bool short_of_memory = !empty_slots(values, 1, n + 1);
 
     std::int32_t p = 0;
@@ -96,13 +98,13 @@ void read_record(ItemTable& values, std::int32_t id, std::int32_t& length, int& 
         status = rc;
         return;
     }
-    DosFile& f = data_set.data;
+    DosFile& f = store().data_set.data;
     if (p < 0) {
         status = record_status::not_at_record_start;
         return;
     }
     // A record starts at the beginning of the file or right after an LF.
-    if (p > 0 && data_set.known_lf != p - 1) {
+    if (p > 0 && store().data_set.known_lf != p - 1) {
         if (file_pos(f) != p - 1 && (rc = file_seek(f, p - 1)) != io::ok) {
             status = rc;
             return;
@@ -121,12 +123,12 @@ void read_record(ItemTable& values, std::int32_t id, std::int32_t& length, int& 
         status = rc;
         return;
     }
-    data_set.known_lf = -1;
+    store().data_set.known_lf = -1;
 
     // The value being collected: at most 255 bytes are kept, the rest of a longer one is counted only.
     char value[max_text_length];
     std::size_t value_length = 0;
-    const std::uint8_t separator = env.separator;
+    const std::uint8_t separator = program().env.separator;
     int i = 1;
     std::int32_t counted = 0;
     bool after_cr = false;
@@ -162,7 +164,7 @@ void read_record(ItemTable& values, std::int32_t id, std::int32_t& length, int& 
             }
         } else {
             if (b == lf && after_cr) {
-                data_set.known_lf = file_pos(f) - 1;
+                store().data_set.known_lf = file_pos(f) - 1;
                 break;
             }
             ++counted;

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "console/dos_files.h"
+#include "dos/dos_files.h"
 #include "datastore/item_tables.h"
 
 namespace talyx {
@@ -18,11 +18,6 @@ struct DataSet {
     bool open = false;
     std::int64_t known_lf = -1;     // offset of an LF the reader has just passed (-1: none known)
 };
-inline DataSet data_set;
-
-// The pointer file's entry count as last measured by count_records (write_record raises it when it
-// appends a record).
-inline std::int32_t record_count = 0;
 
 // Statuses of read_record besides the system's I/O codes (for example 100: the ID is beyond the
 // pointer file).

@@ -2,14 +2,16 @@
 
 #include <string_view>
 
-#include "console/dos_files.h"
-#include "console/sjis.h"
-#include "console/text_utils.h"
+#include "dos/dos_files.h"
+#include "text/sjis.h"
 #include "datastore/item_tables.h"
-#include "shell/environment.h"
-#include "shell/file_utils.h"
-#include "shell/messages.h"
-#include "shell/program_state.h"
+#include "program/environment.h"
+#include "program/file_utils.h"
+#include "program/messages.h"
+#include "program/program_state.h"
+#include "datastore/store_state.h"
+#include "dos/path_utils.h"
+#include "text/number_text.h"
 
 namespace talyx {
 
@@ -42,7 +44,7 @@ struct LoadedValues {
 bool read_body(DosFile& f, LoadedValues& v, bool& short_of_memory) {
     std::string line;
     if (file_read_line(f, line) != io::ok || !parse_number_line(line, 0, max_items, v.count)) return false;
-    for (ItemTable* table : {&item_names, &attribute_strings}) {
+    for (ItemTable* table : {&store().item_names, &store().attribute_strings}) {
         for (int i = 1; i <= v.count; ++i) {
             if (file_read_line(f, line, max_text_length) != io::ok) return false;
             bool ok = true;
@@ -80,8 +82,8 @@ bool read_body(DosFile& f, LoadedValues& v, bool& short_of_memory) {
 }
 
 void drop_target() {
-    current_target.clear();
-    target_title.clear();
+    program().current_target.clear();
+    program().target_title.clear();
 }
 
 bool write_whole_file(const std::string& path, std::string_view bytes) {
@@ -96,50 +98,50 @@ std::string number_line(std::int32_t n) { return std::to_string(n) + "\r\n"; }
 }  // namespace
 
 void load_definition() {
-    if (!file_exists(current_target)) {
+    if (!file_exists(program().current_target)) {
         drop_target();
         return;
     }
     DosFile f;
     LoadedValues v;
     bool short_of_memory = false;
-    bool sound = file_open(f, current_target, OpenMode::read) == io::ok;
+    bool sound = file_open(f, program().current_target, OpenMode::read) == io::ok;
     std::string title;
     if (sound) sound = file_read_line(f, title, title_length) == io::ok && read_body(f, v, short_of_memory);
     file_close(f);
 
     if (!sound) {
-        show_error(8, 'K', current_target + sj(" は扱えません。"));
+        show_error(8, 'K', program().current_target + sj(" は扱えません。"));
         drop_target();
         return;
     }
-    target_title = title;
-    definition.item_count = static_cast<std::int16_t>(v.count);
-    definition.name_width = static_cast<std::uint8_t>(v.name_width);
-    definition.lines_per_screen = static_cast<std::int16_t>(v.lines_per_screen);
-    env.cushion_length = static_cast<std::int16_t>(v.cushion);
-    env.separator = v.separator;
-    definition.backup_base = v.backup_base;
-    definition.csv_settings = v.csv_settings;
-    definition.data_file_path = change_extension(current_target, ".RSD");
-    definition.pointer_file_path = change_extension(current_target, ".EPS");
+    program().target_title = title;
+    store().definition.item_count = static_cast<std::int16_t>(v.count);
+    store().definition.name_width = static_cast<std::uint8_t>(v.name_width);
+    store().definition.lines_per_screen = static_cast<std::int16_t>(v.lines_per_screen);
+    program().env.cushion_length = static_cast<std::int16_t>(v.cushion);
+    program().env.separator = v.separator;
+    store().definition.backup_base = v.backup_base;
+    store().definition.csv_settings = v.csv_settings;
+    store().definition.data_file_path = change_extension(program().current_target, ".RSD");
+    store().definition.pointer_file_path = change_extension(program().current_target, ".EPS");
     if (short_of_memory) {
-        show_error(13, 'K', current_target + sj(" は扱えません。"));
+        show_error(13, 'K', program().current_target + sj(" は扱えません。"));
         drop_target();
     }
 }
 
 std::int32_t definition_size_estimate() {
-    std::int64_t size = 31 + static_cast<std::int64_t>(target_title.size()) +
-                        static_cast<std::int64_t>(definition.backup_base.size()) +
-                        static_cast<std::int64_t>(definition.csv_settings.size());
-    for (int i = 1; i <= definition.item_count; ++i)
-        size += static_cast<std::int64_t>(fetch_text(item_names, i).size() + fetch_text(attribute_strings, i).size());
+    std::int64_t size = 31 + static_cast<std::int64_t>(program().target_title.size()) +
+                        static_cast<std::int64_t>(store().definition.backup_base.size()) +
+                        static_cast<std::int64_t>(store().definition.csv_settings.size());
+    for (int i = 1; i <= store().definition.item_count; ++i)
+        size += static_cast<std::int64_t>(fetch_text(store().item_names, i).size() + fetch_text(store().attribute_strings, i).size());
     return static_cast<std::int32_t>(size);
 }
 
 bool write_definition() {
-    const std::string& path = current_target;
+    const std::string& path = program().current_target;
     const std::string drive(1, path.empty() ? '@' : path[0]);
     std::uint32_t free_bytes = 0;
     const bool measured = dos_free_space(drive[0], free_bytes) == io::ok;
@@ -150,17 +152,17 @@ bool write_definition() {
 
     std::string text;
     text.reserve(static_cast<std::size_t>(definition_size_estimate()) + 64);
-    text += target_title + "\r\n";
-    text += number_line(definition.item_count);
-    for (ItemTable* table : {&item_names, &attribute_strings})
-        for (int i = 1; i <= definition.item_count; ++i) text += fetch_text(*table, i) + "\r\n";
-    text += number_line(definition.name_width);
-    text += number_line(definition.lines_per_screen);
-    text += number_line(env.cushion_length);
-    text += static_cast<char>(env.separator);
+    text += program().target_title + "\r\n";
+    text += number_line(store().definition.item_count);
+    for (ItemTable* table : {&store().item_names, &store().attribute_strings})
+        for (int i = 1; i <= store().definition.item_count; ++i) text += fetch_text(*table, i) + "\r\n";
+    text += number_line(store().definition.name_width);
+    text += number_line(store().definition.lines_per_screen);
+    text += number_line(program().env.cushion_length);
+    text += static_cast<char>(program().env.separator);
     text += "\r\n";
-    text += definition.backup_base + "\r\n";
-    text += definition.csv_settings + "\r\n";
+    text += store().definition.backup_base + "\r\n";
+    text += store().definition.csv_settings + "\r\n";
 
     // The new file is written beside the old one and takes its place only when it is complete, so a
     // failed write leaves the old definition as it was.

@@ -19,7 +19,6 @@ struct Definition {
     std::string data_file_path;         // current target with ".RSD"
     std::string pointer_file_path;      // current target with ".EPS"
 };
-inline Definition definition;
 
 // Reads the current target's definition into memory. A missing file empties the current target and
 // the title without a message. A file that does not fit the memory budget (message 13 with

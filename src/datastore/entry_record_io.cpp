@@ -1,10 +1,13 @@
 // The record read and write of the data entry screen: one open, read or write, and close each.
-#include "console/screen.h"
-#include "console/sjis.h"
+#include "ui/screen.h"
+#include "text/sjis.h"
 #include "datastore/data_file.h"
 #include "datastore/definition.h"
-#include "shell/environment.h"
-#include "shell/messages.h"
+#include "program/environment.h"
+#include "program/messages.h"
+#include "datastore/store_state.h"
+#include "machine/console_driver.h"
+#include "program/program_state.h"
 
 namespace talyx {
 
@@ -17,9 +20,9 @@ void load_record(ItemTable& values, std::int32_t& id, std::int32_t& length, bool
     ok = true;
     count_records();
     if (id < 1) id = 1;
-    const int n = definition.item_count;
-    if (id > record_count) {  // a new record
-        id = record_count + 1;
+    const int n = store().definition.item_count;
+    if (id > store().record_count) {  // a new record
+        id = store().record_count + 1;
         bool stored = true;
         for (int i = 1; i <= n; ++i) {
             bool slot_ok = true;
@@ -27,7 +30,7 @@ void load_record(ItemTable& values, std::int32_t& id, std::int32_t& length, bool
             stored = stored && slot_ok;
         }
         bool slot_ok = true;
-        store_text(values, n + 1, cushion_text(env.cushion_length), slot_ok);
+        store_text(values, n + 1, cushion_text(program().env.cushion_length), slot_ok);
         length = 0;
         if (!(stored && slot_ok)) {
             show_error(13, 'K', sj("データを読み込めません。"));

@@ -21,10 +21,6 @@ struct ItemTable {
     std::array<std::uint16_t, table_slots + 1> nodes{};  // nodes charged to the heap for the slot
 };
 
-inline ItemTable item_names;          // slot i: the name of item i
-inline ItemTable attribute_strings;   // slot i: the attribute string of item i
-inline ItemTable record_values;       // slot i: the value of item i of the current record; N + 1: cushion
-
 // Puts text (cut at 255 bytes) into the slot; ok false when memory ran short. With less than one node
 // free the slot is left as it was; a shortage in the middle leaves the text cut after the last node
 // that could be filled.

@@ -4,12 +4,13 @@
 // entry on a complete record, the old or the new one.
 #include <limits>
 
-#include "console/sjis.h"
+#include "text/sjis.h"
 #include "datastore/data_file.h"
 #include "datastore/definition.h"
-#include "shell/environment.h"
-#include "shell/messages.h"
-#include "shell/program_state.h"
+#include "program/environment.h"
+#include "program/messages.h"
+#include "program/program_state.h"
+#include "datastore/store_state.h"
 
 namespace talyx {
 
@@ -51,14 +52,14 @@ void cut_back(DosFile& f, std::int64_t size) {
 bool entry_unchanged(std::int32_t id, bool existing, std::int32_t old_offset) {
     if (!existing) {
         std::int64_t size = 0;
-        return file_size(data_set.pointers, size) == io::ok && size < static_cast<std::int64_t>(id) * 4;
+        return file_size(store().data_set.pointers, size) == io::ok && size < static_cast<std::int64_t>(id) * 4;
     }
     std::int32_t offset = -1;
     return read_pointer_entry(id, offset) == io::ok && offset == old_offset;
 }
 
 void record_bytes(const ItemTable& values, int n, std::int64_t cushion, std::string& out) {
-    const char separator = static_cast<char>(env.separator);
+    const char separator = static_cast<char>(program().env.separator);
     for (int i = 1; i <= n; ++i) {
         out += fetch_text(values, i);
         out += separator;
@@ -75,22 +76,22 @@ int write_pointer_entry(std::int32_t id, std::int32_t offset) {
     const auto u = static_cast<std::uint32_t>(offset);
     const char entry[4] = {static_cast<char>(u & 0xFF), static_cast<char>(u >> 8 & 0xFF),
                            static_cast<char>(u >> 16 & 0xFF), static_cast<char>(u >> 24 & 0xFF)};
-    return write_at(data_set.pointers, static_cast<std::int64_t>(id - 1) * 4, std::string_view(entry, 4));
+    return write_at(store().data_set.pointers, static_cast<std::int64_t>(id - 1) * 4, std::string_view(entry, 4));
 }
 
 void write_record(ItemTable& values, std::int32_t id, std::int32_t old_length, bool& ok) {
     ok = true;
-    const int n = definition.item_count;
-    const std::string& path = definition.data_file_path;
+    const int n = store().definition.item_count;
+    const std::string& path = store().definition.data_file_path;
     const std::string drive(1, path.empty() ? '@' : path[0]);
-    if (data_drive_free == 0) {
+    if (program().data_drive_free == 0) {
         std::uint32_t bytes = 0;
-        if (dos_free_space(drive[0], bytes) == io::ok) data_drive_free = bytes;
+        if (dos_free_space(drive[0], bytes) == io::ok) program().data_drive_free = bytes;
     }
-    DosFile& data = data_set.data;
-    data_set.known_lf = -1;
+    DosFile& data = store().data_set.data;
+    store().data_set.known_lf = -1;
     std::int64_t pointer_size = 0, data_size = 0;
-    if (!data_set.open || file_size(data_set.pointers, pointer_size) != io::ok ||
+    if (!store().data_set.open || file_size(store().data_set.pointers, pointer_size) != io::ok ||
         file_size(data, data_size) != io::ok) {
         ok = false;
         return;
@@ -132,18 +133,18 @@ void write_record(ItemTable& values, std::int32_t id, std::int32_t old_length, b
 
     // A record appended after a last record that lacks its CR LF gets the CR LF first, so that it
     // starts after an LF.
-    const std::int64_t cushion = std::max<std::int64_t>(env.cushion_length, 0);
+    const std::int64_t cushion = std::max<std::int64_t>(program().env.cushion_length, 0);
     if (data_size > 0 && !bytes_are(data, data_size - 1, std::string_view(&lf, 1))) bytes = "\r\n";
     const std::int64_t new_offset = data_size + static_cast<std::int64_t>(bytes.size());
     total += cushion + 2 + static_cast<std::int64_t>(bytes.size());
-    if (total > data_drive_free || data_size + total > std::numeric_limits<std::int32_t>::max()) {
+    if (total > program().data_drive_free || data_size + total > std::numeric_limits<std::int32_t>::max()) {
         show_error(16, 'K', drive);
         ok = false;
         return;
     }
     bool stored = true;
     store_text(values, n + 1, cushion_text(cushion), stored);
-    data_drive_free -= static_cast<std::uint32_t>(total);
+    program().data_drive_free -= static_cast<std::uint32_t>(total);
     record_bytes(values, n, cushion, bytes);
 
     if (write_at(data, data_size, bytes) != io::ok) {  // nothing points at the partial copy: drop it
@@ -158,7 +159,7 @@ void write_record(ItemTable& values, std::int32_t id, std::int32_t old_length, b
         ok = false;
         return;
     }
-    if (!existing) record_count = std::max(record_count, id);
+    if (!existing) store().record_count = std::max(store().record_count, id);
     if (existing && old_length > 4 && at_record_start(data, old_offset, data_size) &&
         write_at(data, old_offset, std::string_view(garbage_marker, 4)) != io::ok)
         ok = false;

@@ -3,9 +3,11 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "console/sjis.h"
-#include "console/text_utils.h"
-#include "shell/program_state.h"
+#include "text/sjis.h"
+#include "text/text_utils.h"
+#include "program/program_state.h"
+#include "text/command_items.h"
+#include "text/number_text.h"
 
 namespace talyx {
 
@@ -31,7 +33,7 @@ CommandLineVerdict interpret_command_line(int item_count, std::string_view first
 void read_command_line() {
     int count = param_count();
     CommandLineVerdict verdict = interpret_command_line(count, count > 0 ? param_item(1) : std::string());
-    if (verdict.sets_exit_mode) exit_mode = verdict.exit_mode;
+    if (verdict.sets_exit_mode) program().exit_mode = verdict.exit_mode;
     if (verdict.run) return;
     // The console has not been taken over yet: the text goes to the host's standard output.
     for (const std::string& line : verdict.output) {

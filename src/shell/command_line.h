@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+
 namespace talyx {
 
 struct CommandLineVerdict {

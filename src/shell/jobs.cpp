@@ -1,8 +1,8 @@
 #include "shell/jobs.h"
 
-#include "console/keys.h"
-#include "console/sjis.h"
-#include "shell/environment.h"
+#include "text/sjis.h"
+#include "program/environment.h"
+#include "ui/message_box.h"
 
 namespace talyx {
 

@@ -1,16 +1,21 @@
 #include "shell/main_menu.h"
 
-#include "console/graphics.h"
-#include "console/platform.h"
-#include "console/screen.h"
-#include "console/site_config.h"
-#include "console/sjis.h"
-#include "console/text_utils.h"
-#include "shell/environment.h"
-#include "shell/file_utils.h"
+#include "machine/graphics.h"
+#include "ui/screen.h"
+#include "text/sjis.h"
+#include "program/environment.h"
+#include "program/file_utils.h"
 #include "shell/jobs.h"
-#include "shell/messages.h"
-#include "shell/program_state.h"
+#include "program/messages.h"
+#include "program/program_state.h"
+#include "dos/path_utils.h"
+#include "machine/console_driver.h"
+#include "machine/graphics_plane.h"
+#include "ui/keys.h"
+#include "ui/list_block.h"
+#include "ui/menu.h"
+#include "ui/message_box.h"
+#include "ui/ui_state.h"
 
 namespace talyx {
 namespace {
@@ -18,7 +23,7 @@ namespace {
 constexpr int menu_left = 10, menu_width = 30, menu_height = 14;
 constexpr int quit_choice = 14;
 
-int menu_top() { return screen_lines <= 20 ? 5 : 6; }
+int menu_top() { return ui().screen_lines <= 20 ? 5 : 6; }
 
 // The logo area of the main screen back to the backdrop's checker.
 void repaint_logo_area() {
@@ -30,13 +35,13 @@ void repaint_logo_area() {
 }  // namespace
 
 bool check_target() {
-    target_title.clear();
-    if (current_target.size() < 4) {
-        show_error(1, site.line[0] == 20 ? 'W' : 'R', "");
+    program().target_title.clear();
+    if (program().current_target.size() < 4) {
+        show_error(1, program().site.line[0] == 20 ? 'W' : 'R', "");
         return false;
     }
-    const std::string drive = drive_letter_of(current_target);
-    int state = drive_state(current_target);
+    const std::string drive = drive_letter_of(program().current_target);
+    int state = drive_state(program().current_target);
     if (state > 224) {
         show_error(2, 'W', drive);
         return false;
@@ -45,8 +50,8 @@ bool check_target() {
         show_error(23, 'W', drive);
         return false;
     }
-    if (!file_exists(current_target)) {
-        show_error(3, 'W', current_target);
+    if (!file_exists(program().current_target)) {
+        show_error(3, 'W', program().current_target);
         return false;
     }
     read_target_title();
@@ -78,13 +83,13 @@ ListBlock main_menu_items() {
 }
 
 void show_main_menu(int& choice, bool interactive) {
-    help_page = 1;
+    ui().help_page = 1;
     draw_window(45, 6, 74, 15, "", "", 1);
     put_text(47, 7, sj("zidodudiv ver.３"));
     put_text(47, 11, "for PC9801 / PC286 series");
     set_text_attr(COLOR(colour_text));
     locate_cursor(4, 3);
-    dos_console_write(sj("対象 : ") + current_target + "  " + target_title);
+    console_write(sj("対象 : ") + program().current_target + "  " + program().target_title);
 
     ListBlock items = main_menu_items();
     const std::string& title = sj(" メインメニュー ");

@@ -1,6 +1,7 @@
 #pragma once
+
+#include "ui/list_block.h"
 // The main screen: banner, title window, the line naming the current target, and the main menu.
-#include "console/keys.h"
 
 namespace talyx {
 

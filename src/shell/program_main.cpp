@@ -4,20 +4,23 @@
 #include <exception>
 #include <new>
 
-#include "console/host_select.h"
-#include "console/keys.h"
-#include "console/line_editor.h"
-#include "console/platform.h"
-#include "console/screen.h"
-#include "console/site_config.h"
-#include "console/text_utils.h"
+#include "terminal/host_select.h"
+#include "ui/line_editor.h"
+#include "ui/screen.h"
 #include "datastore/item_tables.h"
 #include "shell/command_line.h"
-#include "shell/environment.h"
+#include "program/environment.h"
 #include "shell/jobs.h"
 #include "shell/main_menu.h"
-#include "shell/messages.h"
-#include "shell/program_state.h"
+#include "program/messages.h"
+#include "program/program_state.h"
+#include "datastore/store_state.h"
+#include "machine/host_interface.h"
+#include "machine/memory_budget.h"
+#include "machine/program_services.h"
+#include "program/console_start.h"
+#include "text/command_items.h"
+#include "ui/ui_state.h"
 
 namespace talyx {
 namespace {
@@ -32,7 +35,7 @@ constexpr int unhandled_error = 255;
 
 // Blanks the screen body between two jobs; a message box left open stays readable.
 void blank_body() {
-    const int last = box_closed ? screen_lines - 1 : screen_lines - 5;
+    const int last = ui().box_closed ? ui().screen_lines - 1 : ui().screen_lines - 5;
     blank_rows(2, last - 1);
 }
 
@@ -46,16 +49,16 @@ void install_fatal_handlers() {
 void reset_between_jobs() {
     // The heap stands at the mark here, so the tables' nodes are gone: mark every slot empty.
     // The record values go too, so that no job meets a value charged to a heap that was returned.
-    clear_table(item_names);
-    clear_table(attribute_strings);
-    clear_table(record_values);
-    if (screen_lines != site.line[0]) {
-        set_line_mode(site.line[0]);
+    clear_table(store().item_names);
+    clear_table(store().attribute_strings);
+    clear_table(store().record_values);
+    if (ui().screen_lines != program().site.line[0]) {
+        set_line_mode(program().site.line[0]);
         draw_banner(1);
     }
     blank_body();
     set_input_mode(5);
-    data_drive_free = 0;
+    program().data_drive_free = 0;
 }
 
 int program_main(int argc, char** argv) {
@@ -69,18 +72,18 @@ int program_main(int argc, char** argv) {
     draw_banner(0);
     install_fatal_handlers();
     read_environment();
-    menu_choice = 1;
-    show_main_menu(menu_choice, false);
+    program().menu_choice = 1;
+    show_main_menu(program().menu_choice, false);
     check_target();
 
     const std::int64_t job_arena = heap_mark();
     do {
         reset_between_jobs();
-        show_main_menu(menu_choice, true);
-        run_job(menu_choice);
+        show_main_menu(program().menu_choice, true);
+        run_job(program().menu_choice);
         heap_release(job_arena);
-    } while (menu_choice != 0);
-    end_console(exit_mode);
+    } while (program().menu_choice != 0);
+    end_console(program().exit_mode);
 }
 
 }  // namespace talyx

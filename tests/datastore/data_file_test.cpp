@@ -1,4 +1,8 @@
 #include "datastore_fixture.h"
+#include "datastore/store_state.h"
+#include "machine/machine.h"
+#include "machine/memory_budget.h"
+#include "program/program_state.h"
 
 namespace talyx::testing_datastore {
 namespace {
@@ -22,10 +26,10 @@ TEST_F(DataFileTest, OpenCreatesMissingFilesEmpty) {
     EXPECT_EQ(get("SURVEY.EPS"), "");
     EXPECT_EQ(count_records(), 0);
 
-    definition.data_file_path = "C:\\NODIR\\SURVEY.RSD";
+    store().definition.data_file_path = "C:\\NODIR\\SURVEY.RSD";
     open_data_set(ok);
     EXPECT_FALSE(ok);
-    EXPECT_FALSE(data_set.open);
+    EXPECT_FALSE(store().data_set.open);
 }
 
 TEST_F(DataFileTest, NewRecordsAreAppendedWithAFullCushion) {
@@ -63,7 +67,7 @@ TEST_F(DataFileTest, RewritesStayInPlaceOrMove) {
         SCOPED_TRACE(c.name);
         put("SURVEY.RSD", first + second);
         put("SURVEY.EPS", pointer_bytes({0, 13}));
-        data_drive_free = 0;
+        program().data_drive_free = 0;
         std::int32_t length = 0;
         ASSERT_EQ(read_id(1, length), 0);
         ASSERT_EQ(length, 12);
@@ -138,7 +142,7 @@ TEST_F(DataFileTest, ShortageWhileReadingEndsTheRecord) {
         EXPECT_EQ(values_of(4), (std::vector<std::string>{std::string(23, 'A'), "", "", ""}));
         EXPECT_LE(pc98().mem_used, pc98().mem_budget);
         set_memory_budget(1 << 20);
-        release_table(record_values);
+        release_table(store().record_values);
     }
 }
 
@@ -152,10 +156,10 @@ TEST_F(DataFileTest, RecordsWithSeparatorCrReadOneAfterAnother) {
     std::int32_t length = 0;
     int status = -1;
     for (std::int32_t id : {1, 2, 1, 2}) {
-        read_record(record_values, id, length, status);
+        read_record(store().record_values, id, length, status);
         EXPECT_EQ(status, 0);
         EXPECT_EQ(length, 7 - (id == 2 ? 1 : 0));
-        EXPECT_EQ(fetch_text(record_values, 1), id == 1 ? "A" : "C");
+        EXPECT_EQ(fetch_text(store().record_values, 1), id == 1 ? "A" : "C");
     }
     close_data_set();
 }
@@ -182,7 +186,7 @@ TEST_F(DataFileTest, BadPointersGiveAStatus) {
             ASSERT_TRUE(write_values(2, {"X", "Y", "Z"}, length));  // appended where the entry points
             EXPECT_EQ(get("SURVEY.RSD"), data + "X,Y,Z,*****\r\n");
             EXPECT_EQ(pointer_entries(), (std::vector<std::int32_t>{0, 26}));
-            data_drive_free = 0;
+            program().data_drive_free = 0;
         }
     }
     put("SURVEY.RSD", "");
@@ -216,7 +220,7 @@ TEST_F(DataFileTest, LoadRecordReportsEachStatus) {
         SCOPED_TRACE(c.id);
         std::int32_t id = c.id, length = -1;
         bool ok = !c.ok;
-        auto load = [&] { load_record(record_values, id, length, ok); };
+        auto load = [&] { load_record(store().record_values, id, length, ok); };
         if (*c.shown) {  // the message stands beside the reading window
             const std::string page = page_at_key_wait(load);
             EXPECT_TRUE(shows(page, c.shown)) << page;
@@ -231,25 +235,25 @@ TEST_F(DataFileTest, LoadRecordReportsEachStatus) {
         }
         EXPECT_EQ(ok, c.ok);
         EXPECT_EQ(id, c.id_after);
-        EXPECT_FALSE(data_set.open);
+        EXPECT_FALSE(store().data_set.open);
         EXPECT_FALSE(shows(test::screen_text(), "データ読み込み中"));  // the window is gone again
     }
     std::int32_t id = 9, length = -1;
     bool ok = false;
-    load_record(record_values, id, length, ok);
+    load_record(store().record_values, id, length, ok);
     EXPECT_EQ(length, 0);
     EXPECT_EQ(values_of(4), (std::vector<std::string>{"", "", "", "*****"}));
     EXPECT_EQ(get("SURVEY.RSD"), rsd);
 
     set_memory_budget(pc98().mem_used);
     id = 1;
-    std::string page = page_at_key_wait([&] { load_record(record_values, id, length, ok); });
+    std::string page = page_at_key_wait([&] { load_record(store().record_values, id, length, ok); });
     EXPECT_FALSE(ok);
     EXPECT_TRUE(shows(page, "メモリが足りません。データを読み込めません。")) << page;
     set_memory_budget(1 << 20);
 
-    definition.data_file_path = "C:\\NODIR\\SURVEY.RSD";
-    page = page_at_key_wait([&] { load_record(record_values, id, length, ok); });
+    store().definition.data_file_path = "C:\\NODIR\\SURVEY.RSD";
+    page = page_at_key_wait([&] { load_record(store().record_values, id, length, ok); });
     EXPECT_FALSE(ok);
     EXPECT_TRUE(shows(page, "データファイルをオープンできません。")) << page;
 }
@@ -259,7 +263,7 @@ TEST_F(DataFileTest, WritesThatCannotBeDoneChangeNothing) {
     auto reset_files = [&] {
         put("SURVEY.RSD", data);
         put("SURVEY.EPS", pointer_bytes({0}));
-        data_drive_free = 0;
+        program().data_drive_free = 0;
     };
     reset_files();
     // 19 bytes are needed for the moved record: 12 of values and separators, 5 of cushion, CR LF.
@@ -279,7 +283,7 @@ TEST_F(DataFileTest, WritesThatCannotBeDoneChangeNothing) {
     set_free_space_override('C', 1000);                // not measured again within the job
     page_at_key_wait([&] { ok = write_values(4, {"1", "2", "3"}, 0); });
     EXPECT_FALSE(ok);
-    EXPECT_EQ(data_drive_free, 4u);
+    EXPECT_EQ(program().data_drive_free, 4u);
     EXPECT_EQ(count_records(), 3);
 
     // IDs beyond the next new one would leave a gap in the pointer file.
@@ -294,14 +298,14 @@ TEST_F(DataFileTest, WritesThatCannotBeDoneChangeNothing) {
     set_values({"A", "B", "C"});
     set_memory_budget(pc98().mem_used);
     const int beeps_before = test::beeps();
-    save_record(record_values, 1, 12, ok);  // a notice of a second ('W'): no key wait
+    save_record(store().record_values, 1, 12, ok);  // a notice of a second ('W'): no key wait
     EXPECT_FALSE(ok);
     EXPECT_EQ(test::beeps(), beeps_before + 1);
     EXPECT_EQ(get("SURVEY.RSD"), data);
     set_memory_budget(1 << 20);
 
-    definition.pointer_file_path = "C:\\NODIR\\SURVEY.EPS";
-    page = page_at_key_wait([&] { save_record(record_values, 1, 12, ok); });
+    store().definition.pointer_file_path = "C:\\NODIR\\SURVEY.EPS";
+    page = page_at_key_wait([&] { save_record(store().record_values, 1, 12, ok); });
     EXPECT_FALSE(ok);
     EXPECT_TRUE(shows(page, "データファイルをオープンできません。")) << page;
 }

@@ -10,17 +10,17 @@
 #include <functional>
 #include <vector>
 
-#include "console/dos_files.h"
-#include "console/dos_fixture.h"
-#include "console/platform.h"
-#include "console/sjis.h"
+#include "dos/dos_files.h"
+#include "support/dos_fixture.h"
+#include "text/sjis.h"
 #include "datastore/data_file.h"
 #include "datastore/definition.h"
 #include "datastore/item_tables.h"
-#include "shell/environment.h"
-#include "shell/program_state.h"
+#include "program/environment.h"
+#include "program/program_state.h"
 #include "support/session.h"
 #include "support/snapshots.h"
+#include "datastore/store_state.h"
 
 namespace talyx::testing_datastore {
 
@@ -30,16 +30,9 @@ protected:
         DosDriveTest::SetUp();
         test::start_session();
         set_free_space_override('C', 10'000'000);
-        data_drive_free = 0;
-        record_count = 0;
-        clear_table(item_names);
-        clear_table(attribute_strings);
-        clear_table(record_values);
-        current_target = "C:\\SURVEY.EDF";
-        target_title.clear();
-        definition = Definition{};
-        definition.data_file_path = "C:\\SURVEY.RSD";
-        definition.pointer_file_path = "C:\\SURVEY.EPS";
+        program().current_target = "C:\\SURVEY.EDF";
+        store().definition.data_file_path = "C:\\SURVEY.RSD";
+        store().definition.pointer_file_path = "C:\\SURVEY.EPS";
     }
 
     void TearDown() override {
@@ -63,20 +56,20 @@ protected:
 
     // A data set of n items with the separator and cushion length, no definition file needed.
     void use_layout(int n, char separator, int cushion) {
-        definition.item_count = static_cast<std::int16_t>(n);
-        env.separator = static_cast<std::uint8_t>(separator);
-        env.cushion_length = static_cast<std::int16_t>(cushion);
+        store().definition.item_count = static_cast<std::int16_t>(n);
+        program().env.separator = static_cast<std::uint8_t>(separator);
+        program().env.cushion_length = static_cast<std::int16_t>(cushion);
     }
     void set_values(const std::vector<std::string>& values) {
         for (std::size_t i = 0; i < values.size(); ++i) {
             bool ok = true;
-            store_text(record_values, static_cast<int>(i) + 1, values[i], ok);
+            store_text(store().record_values, static_cast<int>(i) + 1, values[i], ok);
             ASSERT_TRUE(ok);
         }
     }
     std::vector<std::string> values_of(int slots) {
         std::vector<std::string> v;
-        for (int i = 1; i <= slots; ++i) v.push_back(fetch_text(record_values, i));
+        for (int i = 1; i <= slots; ++i) v.push_back(fetch_text(store().record_values, i));
         return v;
     }
     static std::string pointer_bytes(const std::vector<std::int32_t>& offsets) {
@@ -99,7 +92,7 @@ protected:
     bool write_values(std::int32_t id, const std::vector<std::string>& values, std::int32_t old_length) {
         set_values(values);
         bool ok = false;
-        save_record(record_values, id, old_length, ok);
+        save_record(store().record_values, id, old_length, ok);
         return ok;
     }
     // Opens the data set, reads record id and closes it: the status; length and values through the table.
@@ -108,7 +101,7 @@ protected:
         open_data_set(ok);
         EXPECT_TRUE(ok);
         int status = -1;
-        read_record(record_values, id, length, status);
+        read_record(store().record_values, id, length, status);
         close_data_set();
         return status;
     }

@@ -1,6 +1,10 @@
 #include "datastore_fixture.h"
 
-#include "shell/messages.h"
+#include "program/messages.h"
+#include "datastore/store_state.h"
+#include "machine/machine.h"
+#include "machine/memory_budget.h"
+#include "program/program_state.h"
 
 namespace talyx::testing_datastore {
 namespace {
@@ -40,16 +44,16 @@ TEST_F(DefinitionTest, LoadsAndWritesBackByteForByte) {
     };
     for (const RoundTrip& c : cases) {
         SCOPED_TRACE(c.name);
-        current_target = "C:\\SURVEY.EDF";
+        program().current_target = "C:\\SURVEY.EDF";
         put("SURVEY.EDF", c.file);
         load_definition();
-        ASSERT_EQ(current_target, "C:\\SURVEY.EDF");
-        EXPECT_EQ(definition.item_count, c.items);
-        EXPECT_EQ(env.separator, c.separator);
-        EXPECT_EQ(definition.backup_base, c.backup_base);
-        EXPECT_EQ(definition.csv_settings, c.csv_settings);
-        EXPECT_EQ(definition.data_file_path, "C:\\SURVEY.RSD");
-        EXPECT_EQ(definition.pointer_file_path, "C:\\SURVEY.EPS");
+        ASSERT_EQ(program().current_target, "C:\\SURVEY.EDF");
+        EXPECT_EQ(store().definition.item_count, c.items);
+        EXPECT_EQ(program().env.separator, c.separator);
+        EXPECT_EQ(store().definition.backup_base, c.backup_base);
+        EXPECT_EQ(store().definition.csv_settings, c.csv_settings);
+        EXPECT_EQ(store().definition.data_file_path, "C:\\SURVEY.RSD");
+        EXPECT_EQ(store().definition.pointer_file_path, "C:\\SURVEY.EPS");
         ASSERT_TRUE(write_definition());
         EXPECT_EQ(get("SURVEY.EDF"), c.written.empty() ? c.file : c.written);
         EXPECT_FALSE(host_exists("SURVEY.$$D"));
@@ -60,24 +64,24 @@ TEST_F(DefinitionTest, LoadFillsTheTablesAndTheLayoutValues) {
     put("SURVEY.EDF", "\x92\xb2\x8d\xb8\r\n2\r\nQ1\r\n\x96\xbc\x91\x4f\r\n" + attr_csv + "\r\n" + attr_default +
                                "\r\n5\r\n20\r\n3\r\n\t\r\n\r\n\r\n");
     bool ok = false;
-    store_text(item_names, 3, "left from an earlier load", ok);
+    store_text(store().item_names, 3, "left from an earlier load", ok);
     load_definition();
-    EXPECT_EQ(target_title, "\x92\xb2\x8d\xb8");
-    EXPECT_EQ(fetch_text(item_names, 1), "Q1");
-    EXPECT_EQ(fetch_text(item_names, 2), "\x96\xbc\x91\x4f");
-    EXPECT_EQ(fetch_text(item_names, 3), "");
-    EXPECT_EQ(fetch_text(attribute_strings, 1), attr_csv);
-    EXPECT_EQ(fetch_text(attribute_strings, 2), attr_default);
-    EXPECT_EQ(definition.name_width, 5);
-    EXPECT_EQ(definition.lines_per_screen, 20);
-    EXPECT_EQ(env.cushion_length, 3);
+    EXPECT_EQ(program().target_title, "\x92\xb2\x8d\xb8");
+    EXPECT_EQ(fetch_text(store().item_names, 1), "Q1");
+    EXPECT_EQ(fetch_text(store().item_names, 2), "\x96\xbc\x91\x4f");
+    EXPECT_EQ(fetch_text(store().item_names, 3), "");
+    EXPECT_EQ(fetch_text(store().attribute_strings, 1), attr_csv);
+    EXPECT_EQ(fetch_text(store().attribute_strings, 2), attr_default);
+    EXPECT_EQ(store().definition.name_width, 5);
+    EXPECT_EQ(store().definition.lines_per_screen, 20);
+    EXPECT_EQ(program().env.cushion_length, 3);
 }
 
 TEST_F(DefinitionTest, MissingFileDropsTheTargetWithoutAMessage) {
-    target_title = "old";
+    program().target_title = "old";
     load_definition();  // a message box waiting for a key would end the test (no keys)
-    EXPECT_EQ(current_target, "");
-    EXPECT_EQ(target_title, "");
+    EXPECT_EQ(program().current_target, "");
+    EXPECT_EQ(program().target_title, "");
 }
 
 // Damaged files are refused with message 8, the target is dropped and the file stays as it was.
@@ -100,17 +104,17 @@ TEST_F(DefinitionTest, DamagedFilesAreRefused) {
     };
     for (const auto& [name, bytes] : cases) {
         SCOPED_TRACE(name);
-        current_target = "C:\\SURVEY.EDF";
-        target_title = "T";
-        env.separator = ',';
-        env.cushion_length = 5;
+        program().current_target = "C:\\SURVEY.EDF";
+        program().target_title = "T";
+        program().env.separator = ',';
+        program().env.cushion_length = 5;
         put("SURVEY.EDF", bytes);
         const std::string page = page_at_key_wait([] { load_definition(); });
         EXPECT_TRUE(shows(page, "作業に失敗しました。C:\\SURVEY.EDF は扱えません。")) << page;
-        EXPECT_EQ(current_target, "");
-        EXPECT_EQ(target_title, "");
-        EXPECT_EQ(env.separator, ',');
-        EXPECT_EQ(env.cushion_length, 5);
+        EXPECT_EQ(program().current_target, "");
+        EXPECT_EQ(program().target_title, "");
+        EXPECT_EQ(program().env.separator, ',');
+        EXPECT_EQ(program().env.cushion_length, 5);
         EXPECT_EQ(get("SURVEY.EDF"), bytes);
     }
 }
@@ -124,18 +128,18 @@ TEST_F(DefinitionTest, DefinitionThatDoesNotFitTheMemoryIsDropped) {
     set_memory_budget(pc98().mem_used + 100 * 16);  // 120 nodes are needed
     const std::string page = page_at_key_wait([] { load_definition(); });
     EXPECT_TRUE(shows(page, "メモリが足りません。C:\\SURVEY.EDF は扱えません。")) << page;
-    EXPECT_EQ(current_target, "");
-    EXPECT_EQ(target_title, "");
+    EXPECT_EQ(program().current_target, "");
+    EXPECT_EQ(program().target_title, "");
     EXPECT_EQ(get("SURVEY.EDF"), file);
 
     set_memory_budget(1 << 20);
-    release_table(item_names);
-    release_table(attribute_strings);
+    release_table(store().item_names);
+    release_table(store().attribute_strings);
     set_memory_budget(pc98().mem_used + 121 * 16);  // the last store's spare node fits too
-    current_target = "C:\\SURVEY.EDF";
+    program().current_target = "C:\\SURVEY.EDF";
     load_definition();
-    EXPECT_EQ(current_target, "C:\\SURVEY.EDF");
-    EXPECT_EQ(fetch_text(item_names, 40), "QUESTION NUMBER 40");
+    EXPECT_EQ(program().current_target, "C:\\SURVEY.EDF");
+    EXPECT_EQ(fetch_text(store().item_names, 40), "QUESTION NUMBER 40");
 }
 
 class DefinitionWriteTest : public DefinitionTest {
@@ -145,11 +149,11 @@ protected:
         DefinitionTest::SetUp();
         put("SURVEY.EDF", old_file);
         load_definition();
-        target_title = "NEW TITLE";
-        definition.item_count = 1;
+        program().target_title = "NEW TITLE";
+        store().definition.item_count = 1;
         bool ok = false;
-        store_text(item_names, 1, "Q", ok);
-        store_text(attribute_strings, 1, attr_default, ok);
+        store_text(store().item_names, 1, "Q", ok);
+        store_text(store().attribute_strings, 1, attr_default, ok);
     }
 };
 

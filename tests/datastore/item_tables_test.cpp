@@ -1,4 +1,7 @@
 #include "datastore_fixture.h"
+#include "datastore/store_state.h"
+#include "machine/machine.h"
+#include "machine/memory_budget.h"
 
 namespace talyx::testing_datastore {
 namespace {
@@ -17,11 +20,11 @@ TEST_F(ItemTablesTest, TextsChargeOneNodePerElevenBytes) {
         SCOPED_TRACE(c.length);
         const std::int64_t before = used();
         bool ok = false;
-        store_text(item_names, 7, std::string(c.length, 'x'), ok);
+        store_text(store().item_names, 7, std::string(c.length, 'x'), ok);
         EXPECT_TRUE(ok);
         EXPECT_EQ(used() - before, c.nodes * 16);
-        EXPECT_EQ(fetch_text(item_names, 7), std::string(std::min<std::size_t>(c.length, 255), 'x'));
-        store_text(item_names, 7, "", ok);
+        EXPECT_EQ(fetch_text(store().item_names, 7), std::string(std::min<std::size_t>(c.length, 255), 'x'));
+        store_text(store().item_names, 7, "", ok);
         EXPECT_EQ(used(), before);
     }
 }
@@ -29,17 +32,17 @@ TEST_F(ItemTablesTest, TextsChargeOneNodePerElevenBytes) {
 TEST_F(ItemTablesTest, ShorterTextGivesBackTheSurplusAndEmptyTextEmptiesTheSlot) {
     bool ok = false;
     const std::int64_t start = used();
-    store_text(attribute_strings, 1, std::string(40, 'a'), ok);  // 4 nodes
-    store_text(attribute_strings, 1, "\x81\x40" "bcdefghijkl", ok);  // 13 bytes: 2 nodes
+    store_text(store().attribute_strings, 1, std::string(40, 'a'), ok);  // 4 nodes
+    store_text(store().attribute_strings, 1, "\x81\x40" "bcdefghijkl", ok);  // 13 bytes: 2 nodes
     EXPECT_TRUE(ok);
     EXPECT_EQ(used() - start, 2 * 16);
-    EXPECT_EQ(fetch_text(attribute_strings, 1), "\x81\x40" "bcdefghijkl");
-    store_text(attribute_strings, 1, "", ok);
+    EXPECT_EQ(fetch_text(store().attribute_strings, 1), "\x81\x40" "bcdefghijkl");
+    store_text(store().attribute_strings, 1, "", ok);
     EXPECT_TRUE(ok);
     EXPECT_EQ(used(), start);
-    EXPECT_EQ(fetch_text(attribute_strings, 1), "");
-    EXPECT_EQ(fetch_text(attribute_strings, 0), "");
-    EXPECT_EQ(fetch_text(attribute_strings, 514), "");
+    EXPECT_EQ(fetch_text(store().attribute_strings, 1), "");
+    EXPECT_EQ(fetch_text(store().attribute_strings, 0), "");
+    EXPECT_EQ(fetch_text(store().attribute_strings, 514), "");
 }
 
 // The chain walk needs a spare node past the last piece, so a text runs short one node earlier than
@@ -63,34 +66,34 @@ TEST_F(ItemTablesTest, ShortageCutsTheTextAfterTheLastFilledNode) {
         SCOPED_TRACE(std::to_string(c.free_bytes) + " free, " + std::to_string(c.length) + " bytes");
         set_memory_budget(1 << 20);
         bool ok = false;
-        store_text(item_names, 3, "old", ok);
+        store_text(store().item_names, 3, "old", ok);
         ASSERT_TRUE(ok);
         set_memory_budget(used() + c.free_bytes);
-        store_text(item_names, 3, std::string(c.length, 'n'), ok);
+        store_text(store().item_names, 3, std::string(c.length, 'n'), ok);
         EXPECT_EQ(ok, c.ok);
-        EXPECT_EQ(fetch_text(item_names, 3), c.kept);
+        EXPECT_EQ(fetch_text(store().item_names, 3), c.kept);
         EXPECT_LE(used(), pc98().mem_budget);
         set_memory_budget(1 << 20);
-        release_table(item_names);
+        release_table(store().item_names);
     }
 }
 
 TEST_F(ItemTablesTest, ClearForgetsTheTextsAndReleaseGivesTheirMemoryBack) {
     bool ok = false;
     const std::int64_t start = used();
-    for (int slot = 1; slot <= table_slots; ++slot) store_text(record_values, slot, "value of twelve", ok);
+    for (int slot = 1; slot <= table_slots; ++slot) store_text(store().record_values, slot, "value of twelve", ok);
     EXPECT_EQ(used() - start, table_slots * 2 * 16);
-    release_table(record_values);
+    release_table(store().record_values);
     EXPECT_EQ(used(), start);
-    EXPECT_EQ(fetch_text(record_values, 513), "");
+    EXPECT_EQ(fetch_text(store().record_values, 513), "");
 
     const std::int64_t mark = heap_mark();
-    store_text(item_names, 512, "name", ok);
+    store_text(store().item_names, 512, "name", ok);
     heap_release(mark);
-    clear_table(item_names);  // after the heap went back to its mark: nothing is given back twice
-    EXPECT_EQ(fetch_text(item_names, 512), "");
+    clear_table(store().item_names);  // after the heap went back to its mark: nothing is given back twice
+    EXPECT_EQ(fetch_text(store().item_names, 512), "");
     EXPECT_EQ(used(), mark);
-    release_table(item_names);
+    release_table(store().item_names);
     EXPECT_EQ(used(), mark);
 }
 

@@ -1,6 +1,7 @@
 // Every write of a record rewrite, move and append fails in turn: the pointer entries still lead to
 // complete records, and the record under the ID is the old one or the new one.
 #include "datastore_fixture.h"
+#include "program/program_state.h"
 
 namespace talyx::testing_datastore {
 namespace {
@@ -17,7 +18,7 @@ protected:
     void reset_files() {
         put("SURVEY.RSD", first + second);
         put("SURVEY.EPS", pointer_bytes({0, 13}));
-        data_drive_free = 0;
+        program().data_drive_free = 0;
         clear_faults();
     }
     // Every entry points at the first byte of a record that ends in CR LF.

@@ -1,8 +1,9 @@
 // The command line: "/?", "/Bn" and everything else.
 #include <gtest/gtest.h>
 
-#include "console/sjis.h"
+#include "text/sjis.h"
 #include "shell/command_line.h"
+#include "program/program_state.h"
 
 namespace talyx {
 namespace {

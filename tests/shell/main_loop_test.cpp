@@ -3,14 +3,17 @@
 
 #include <new>
 
-#include "console/keys.h"
-#include "console/platform.h"
-#include "console/screen.h"
-#include "console/site_config.h"
+#include "machine/machine.h"
+#include "ui/screen.h"
+#include "program/site_config.h"
 #include "datastore/item_tables.h"
 #include "shell/program_main.h"
-#include "shell/program_state.h"
+#include "program/program_state.h"
 #include "support/session.h"
+#include "datastore/store_state.h"
+#include "machine/memory_budget.h"
+#include "ui/message_box.h"
+#include "ui/ui_state.h"
 
 namespace talyx {
 namespace {
@@ -25,10 +28,10 @@ protected:
 };
 
 TEST_F(MainLoopTest, ALineModeChangedByAJobGoesBackToLineZeroWithAPlainBanner) {
-    site.line[0] = 20;  // the configured mode; the job left the display at 25 lines
+    program().site.line[0] = 20;  // the configured mode; the job left the display at 25 lines
     reset_between_jobs();
-    EXPECT_EQ(screen_lines, 20);
-    EXPECT_EQ(message_row, 18);
+    EXPECT_EQ(ui().screen_lines, 20);
+    EXPECT_EQ(ui().message_row, 18);
     EXPECT_EQ(pc98().text.display_rows, 20);
     EXPECT_EQ(test::row_text(20).substr(4), "----------------- questionaire analyzer ver3.40 1993.04 -----------------");
     for (int r = 2; r <= 19; ++r) EXPECT_EQ(test::row_text(r), "") << r;
@@ -51,16 +54,16 @@ TEST_F(MainLoopTest, TheBodyIsBlankedButAMessageLeftOpenStaysReadable) {
 
 TEST_F(MainLoopTest, TablesInputModeAndFreeSpaceAreResetBetweenJobs) {
     bool ok = false;
-    store_text(item_names, 1, "Q1", ok);
-    store_text(attribute_strings, 1, "\x01", ok);
-    store_text(record_values, 1, "3", ok);
-    data_drive_free = 12345;
+    store_text(store().item_names, 1, "Q1", ok);
+    store_text(store().attribute_strings, 1, "\x01", ok);
+    store_text(store().record_values, 1, "3", ok);
+    program().data_drive_free = 12345;
     heap_release(0);  // the loop returns the heap to its mark after every job
     reset_between_jobs();
-    EXPECT_EQ(fetch_text(item_names, 1), "");
-    EXPECT_EQ(fetch_text(attribute_strings, 1), "");
-    EXPECT_EQ(fetch_text(record_values, 1), "");
-    EXPECT_EQ(data_drive_free, 0u);
+    EXPECT_EQ(fetch_text(store().item_names, 1), "");
+    EXPECT_EQ(fetch_text(store().attribute_strings, 1), "");
+    EXPECT_EQ(fetch_text(store().record_values, 1), "");
+    EXPECT_EQ(program().data_drive_free, 0u);
 }
 
 TEST(MainLoopDeathTest, AFailedAllocationEndsTheProgramWithTheHeapOverflowNumber) {

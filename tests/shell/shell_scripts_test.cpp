@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "console/sjis.h"
+#include "text/sjis.h"
 #include "support/run_talyx.h"
 #include "support/snapshots.h"
 

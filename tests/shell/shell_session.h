@@ -2,15 +2,15 @@
 // An in-process session for the shell's screens: a fresh machine on the headless host with the
 // program's function-key strings, a blank 25-line screen in the default colours and the program's
 // own files in A:\PROG\.
-#include "console/site_config.h"
 #include "support/session.h"
+#include "program/program_state.h"
 
 namespace talyx::test {
 
 inline void start_shell_session() {
     start_screen_session();
-    program_dir = "A:\\PROG\\";
-    program_name = "TALYX";
+    program().program_dir = "A:\\PROG\\";
+    program().program_name = "TALYX";
 }
 
 }  // namespace talyx::test

@@ -4,8 +4,8 @@
 
 #include <stdexcept>
 
-#include "console/platform.h"
 #include "support/host_files.h"
+#include "machine/machine_services.h"
 
 namespace talyx::test {
 

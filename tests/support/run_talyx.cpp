@@ -1,6 +1,7 @@
 #include "support/run_talyx.h"
 
 #include "support/host_files.h"
+#include "program/program_state.h"
 
 #include <fcntl.h>
 #include <signal.h>

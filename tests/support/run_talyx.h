@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/snapshots.h"
+#include "program/program_state.h"
 
 namespace talyx::test {
 

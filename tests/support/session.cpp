@@ -2,12 +2,18 @@
 
 #include <gtest/gtest.h>
 
-#include "console/host_headless.h"
-#include "console/keys.h"
-#include "console/platform.h"
-#include "console/screen.h"
-#include "console/sjis.h"
-#include "console/snapshot.h"
+#include "datastore/store_state.h"
+#include "host/host_headless.h"
+#include "program/program_state.h"
+#include "ui/keys.h"
+#include "machine/machine.h"
+#include "ui/screen.h"
+#include "text/sjis.h"
+#include "host/snapshot.h"
+#include "machine/graphics_plane.h"
+#include "machine/host_interface.h"
+#include "machine/text_display.h"
+#include "ui/ui_state.h"
 
 namespace talyx::test {
 namespace {
@@ -24,14 +30,10 @@ void start_session() {
     headless_on_keys_ran_out(throw_no_more_keys);
     set_host(headless_host());
     // The screen layer and the key loop start as after a console start-up on a 25-row screen.
-    reset_screen_state();
-    screen_lines = 25;
-    message_row = 23;
+    reset_ui_state();
+    reset_program_state();
+    reset_store_state();
     set_default_colours(pc98().text.startup_attr);
-    clock_on = false;
-    help_page = 0;
-    help_busy = false;
-    box_closed = true;
 }
 
 void start_screen_session() {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "console/term_input_decoder.h"
+#include "terminal/term_input_decoder.h"
 
 namespace talyx {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "console/sjis.h"
-#include "console/term_glyphs.h"
+#include "text/sjis.h"
+#include "terminal/term_glyphs.h"
 
 namespace talyx {
 namespace {

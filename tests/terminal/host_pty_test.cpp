@@ -17,9 +17,13 @@
 #include <string>
 #include <thread>
 
-#include "console/host_terminal.h"
-#include "console/term_probe.h"
+#include "terminal/host_terminal.h"
+#include "terminal/term_probe.h"
 #include "support/host_files.h"
+#include "machine/host_interface.h"
+#include "machine/keyboard.h"
+#include "machine/machine.h"
+#include "machine/text_display.h"
 
 namespace talyx {
 namespace {

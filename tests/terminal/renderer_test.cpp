@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "console/term_renderer.h"
+#include "terminal/term_renderer.h"
+#include "machine/graphics_plane.h"
+#include "machine/text_display.h"
 
 namespace talyx {
 namespace {

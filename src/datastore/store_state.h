@@ -1,0 +1,26 @@
+#pragma once
+// The mutable state of the data store in one struct: the definition of the current target, its item
+// tables and the open data set.
+#include <cstdint>
+
+#include "datastore/data_file.h"
+#include "datastore/definition.h"
+#include "datastore/item_tables.h"
+
+namespace talyx {
+
+struct StoreState {
+    Definition definition;
+    ItemTable item_names;          // slot i: the name of item i
+    ItemTable attribute_strings;   // slot i: the attribute string of item i
+    ItemTable record_values;       // slot i: the value of item i of the current record; N + 1: cushion
+    DataSet data_set;
+    // The pointer file's entry count as last measured by count_records (write_record raises it when it
+    // appends a record).
+    std::int32_t record_count = 0;
+};
+
+StoreState& store();
+void reset_store_state();
+
+}  // namespace talyx

@@ -1,0 +1,253 @@
+// The drive map (TALYX_DRIVES), the current drive and directories, and the program's own directory.
+#include "dos/dos_files_internal.h"
+
+#include <limits.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace talyx {
+namespace dosfs {
+namespace {
+
+std::string host_cwd() {
+    char buf[PATH_MAX];
+    return ::getcwd(buf, sizeof buf) ? std::string(buf) : std::string("/");
+}
+
+// An absolute host directory without trailing "/".
+std::string absolute_dir(std::string dir) {
+    if (dir.empty() || dir[0] != '/') dir = host_cwd() + "/" + dir;
+    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    return dir;
+}
+
+std::string real_or_same(const std::string& path) {
+    char buf[PATH_MAX];
+    return ::realpath(path.c_str(), buf) ? std::string(buf) : path;
+}
+
+// The DOS directory (components joined by "\") that leads from the drive's root to the host directory
+// rel below it; false when some component has no DOS name or the name leads elsewhere.
+bool dos_dir_of(const DriveMapping& d, const std::string& rel, const std::string& host_dir, std::string& dos) {
+    dos.clear();
+    std::size_t start = 0;
+    while (start < rel.size()) {
+        std::size_t slash = rel.find('/', start);
+        if (slash == std::string::npos) slash = rel.size();
+        std::string name;
+        if (!host_to_dos_name(rel.substr(start, slash - start), name)) return false;
+        if (!dos.empty()) dos += '\\';
+        dos += name;
+        start = slash + 1;
+    }
+    std::string path = std::string(1, d.letter) + ":\\" + dos;
+    ResolvedPath r;
+    struct stat a, b;
+    if (resolve(path, r) != io::ok || ::stat(r.host.c_str(), &a) != 0 || ::stat(host_dir.c_str(), &b) != 0)
+        return false;
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The mapped drive whose host directory holds host_dir (the longest such), with the DOS directory.
+const DriveMapping* drive_holding(const std::string& host_dir, std::string& dos_dir) {
+    const DriveMapping* best = nullptr;
+    std::size_t best_len = 0;
+    std::string real = real_or_same(host_dir);
+    for (const auto& d : drives().map) {
+        std::string root = real_or_same(d.host_dir), rel, dos;
+        if (!relative_below(root, real, rel) || (best && root.size() <= best_len)) continue;
+        if (!dos_dir_of(d, rel, real, dos)) continue;
+        best = &d;
+        best_len = root.size();
+        dos_dir = dos;
+    }
+    return best;
+}
+
+// Chooses the current drive and directory from the host's current directory.
+void settle_current(DriveTable& t) {
+    t.current_dir.fill(std::string());
+    t.current_drive = 'C';
+    std::string dos;
+    if (const DriveMapping* d = drive_holding(host_cwd(), dos)) {
+        t.current_drive = d->letter;
+        t.current_dir[d->letter - 'A'] = dos;
+    }
+}
+
+void install(DriveTable& t, std::vector<DriveMapping> map) {
+    for (auto& d : map) {
+        d.letter = static_cast<char>(d.letter & ~0x20);
+        d.host_dir = absolute_dir(d.host_dir);
+    }
+    std::stable_sort(map.begin(), map.end(), [](auto& a, auto& b) { return a.letter < b.letter; });
+    // A letter given twice: the later mapping holds.
+    std::vector<DriveMapping> unique;
+    for (auto& d : map) {
+        if (!unique.empty() && unique.back().letter == d.letter)
+            unique.back() = d;
+        else
+            unique.push_back(d);
+    }
+    t.map = std::move(unique);
+    t.loaded = true;
+    t.program_dir_known = false;
+    t.program_dir.clear();
+    settle_current(t);
+}
+
+}  // namespace
+
+DriveTable& raw_table();
+
+bool relative_below(const std::string& root, const std::string& path, std::string& rel) {
+    if (path == root) {
+        rel.clear();
+        return true;
+    }
+    std::string prefix = root == "/" ? root : root + "/";
+    if (path.compare(0, prefix.size(), prefix) != 0) return false;
+    rel = path.substr(prefix.size());
+    return true;
+}
+
+namespace {
+
+std::vector<DriveMapping> parse_drives(const char* text) {
+    std::vector<DriveMapping> map;
+    std::string s = text;
+    std::size_t start = 0;
+    while (start <= s.size()) {
+        std::size_t end = s.find(';', start);
+        if (end == std::string::npos) end = s.size();
+        std::string item = s.substr(start, end - start);
+        start = end + 1;
+        while (!item.empty() && (item.back() == ' ' || item.back() == '\t')) item.pop_back();
+        std::size_t lead = item.find_first_not_of(" \t");
+        if (lead == std::string::npos) continue;
+        item.erase(0, lead);
+        char letter = static_cast<char>(item[0] & ~0x20);
+        if (item.size() < 3 || letter < 'A' || letter > 'Z' || item[1] != '=') continue;  // not a mapping
+        DriveMapping d;
+        d.letter = letter;
+        d.host_dir = item.substr(2);
+        if (d.host_dir.size() >= 3 && d.host_dir.compare(d.host_dir.size() - 3, 3, ":ro") == 0) {
+            d.read_only = true;
+            d.host_dir.erase(d.host_dir.size() - 3);
+        }
+        if (!d.host_dir.empty()) map.push_back(d);
+    }
+    return map;
+}
+
+}  // namespace
+
+DriveTable& raw_table() {
+    static DriveTable table = [] {
+        DriveTable t;
+        t.free_override.fill(-1);
+        return t;
+    }();
+    return table;
+}
+
+DriveTable& drives() {
+    DriveTable& t = raw_table();
+    if (!t.loaded) load_drive_map();
+    return t;
+}
+
+const DriveMapping* find_drive(char letter) {
+    letter = static_cast<char>(letter & ~0x20);
+    for (const auto& d : drives().map)
+        if (d.letter == letter) return &d;
+    return nullptr;
+}
+
+}  // namespace dosfs
+
+void load_drive_map() {
+    auto& t = dosfs::raw_table();
+    const char* text = std::getenv("TALYX_DRIVES");
+    std::vector<DriveMapping> map;
+    if (text && *text) map = dosfs::parse_drives(text);
+    if (map.empty()) map.push_back(DriveMapping{'C', dosfs::host_cwd(), false});
+    t.loaded = true;  // before install: resolving the current directory uses the table
+    dosfs::install(t, std::move(map));
+}
+
+const std::vector<DriveMapping>& drive_map() { return dosfs::drives().map; }
+
+void set_drive_map(const std::vector<DriveMapping>& map) {
+    auto& t = dosfs::raw_table();
+    t.free_override.fill(-1);
+    t.loaded = true;
+    dosfs::install(t, map);
+}
+
+char dos_current_drive() { return dosfs::drives().current_drive; }
+
+int dos_set_current_drive(char letter) {
+    const DriveMapping* d = dosfs::find_drive(letter);
+    if (!d) return io::invalid_drive;
+    dosfs::drives().current_drive = d->letter;
+    return io::ok;
+}
+
+std::string dos_current_dir(char letter) {
+    const DriveMapping* d = dosfs::find_drive(letter);
+    if (!d) return {};
+    return std::string(1, d->letter) + ":\\" + dosfs::drives().current_dir[d->letter - 'A'];
+}
+
+int dos_change_dir(std::string_view path) {
+    dosfs::ResolvedPath r;
+    int rc = dosfs::resolve(path, r);
+    if (rc != io::ok) return rc;
+    struct stat st;
+    if (!r.exists || ::stat(r.host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return io::path_not_found;
+    std::string joined;
+    for (const auto& c : r.components) joined += (joined.empty() ? "" : "\\") + c;
+    dosfs::drives().current_dir[r.drive->letter - 'A'] = joined;
+    return io::ok;
+}
+
+std::string dos_program_dir() {
+    auto& t = dosfs::drives();
+    if (t.program_dir_known) return t.program_dir;
+    std::string host;
+    if (const char* over = std::getenv("TALYX_PROGRAM_DIR"); over && *over) {
+        host = dosfs::absolute_dir(over);
+    } else {
+        char buf[PATH_MAX];
+        ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+        host = n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : dosfs::host_cwd() + "/talyx";
+        host = dosfs::absolute_dir(host.substr(0, host.rfind('/')));
+    }
+    std::string dos;
+    if (const DriveMapping* d = dosfs::drive_holding(host, dos)) {
+        t.program_dir = std::string(1, d->letter) + ":\\" + dos + (dos.empty() ? "" : "\\");
+    } else {
+        // Mapped on the letter after the highest one in use (else the first free letter from C:).
+        char letter = 0;
+        char highest = t.map.empty() ? 'B' : t.map.back().letter;
+        if (highest < 'Z' && highest >= 'B') letter = static_cast<char>(highest + 1);
+        for (char c = 'C'; !letter && c <= 'Z'; ++c)
+            if (!dosfs::find_drive(c)) letter = c;
+        if (letter) {
+            t.map.push_back(DriveMapping{letter, host, false});
+            std::sort(t.map.begin(), t.map.end(), [](auto& a, auto& b) { return a.letter < b.letter; });
+            t.program_dir = std::string(1, letter) + ":\\";
+        } else {
+            t.program_dir = "C:\\";  // every letter taken
+        }
+    }
+    t.program_dir_known = true;
+    return t.program_dir;
+}
+
+}  // namespace talyx

@@ -1,0 +1,87 @@
+#pragma once
+// Shared inner parts of the MS-DOS file services (dos_files.h): the drive table with the current
+// directories, DOS name rules, path resolution onto the host, host error numbers, attributes and
+// packed time stamps. Only the dos_*.cpp files of the file services include this.
+#include "dos/dos_files.h"
+
+#include <sys/stat.h>
+
+#include <array>
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace talyx::dosfs {
+
+// The drive table and what the program currently stands on.
+struct DriveTable {
+    bool loaded = false;
+    std::vector<DriveMapping> map;               // sorted by letter
+    char current_drive = 'C';
+    std::array<std::string, 26> current_dir{};  // per drive: components joined by "\", empty at the root
+    std::array<std::int64_t, 26> free_override{};  // negative: measure
+    bool program_dir_known = false;
+    std::string program_dir;
+};
+
+// The table, loaded from TALYX_DRIVES on first use.
+DriveTable& drives();
+// The mapping of a letter (either case), or nullptr.
+const DriveMapping* find_drive(char letter);
+// The relative part of host path below host directory root ("" when they are the same); false when path
+// does not lie inside root.
+bool relative_below(const std::string& root, const std::string& path, std::string& rel);
+
+// ---- DOS names (Shift-JIS bytes) ----
+// A valid 8.3 name: 1-8 bytes of name, an optional dot and 0-3 bytes of extension (measured in
+// Shift-JIS bytes), double-width characters complete, no blanks, control or DOS-reserved characters.
+bool valid_83(std::string_view name);
+// Upper-cases the ASCII letters of single-byte characters (never the second byte of a double-width one).
+std::string upper_dos(std::string_view text);
+// The DOS name a host directory entry is seen under; false when the entry is invisible (no clean
+// UTF-8 to Shift-JIS conversion, or no valid 8.3 name).
+bool host_to_dos_name(std::string_view host_name, std::string& dos_name);
+// The host (UTF-8) spelling of a DOS name; false when the name has no clean conversion.
+bool dos_to_host_name(std::string_view dos_name, std::string& host_name);
+// Splits a DOS path (after the drive) into components at "\" and "/", keeping double-width
+// characters whole (their second byte may be 5Ch).
+std::vector<std::string> split_components(std::string_view path);
+
+// ---- Resolution ----
+struct ResolvedPath {
+    std::string dos;                      // the expanded DOS path
+    std::string host;                     // host path (the last component spelled as on the host)
+    const DriveMapping* drive = nullptr;
+    std::vector<std::string> components;  // the DOS components below the drive root
+    bool exists = false;                  // the last component exists on the host
+    bool is_root = false;
+};
+// Expands and resolves a DOS path. 0, 3 (a directory on the way is missing, a name is invalid or the
+// path leaves the drive) or 15 (no such drive).
+int resolve(std::string_view dos_path, ResolvedPath& out);
+
+// ---- Host errors and attributes ----
+// The I/O result number for a host errno; not_found is used for ENOENT.
+int errno_to_io(int err, int not_found);
+// True when changes on the drive are refused (":ro" in the map, or a read-only host file system).
+bool drive_write_protected(const DriveMapping& d);
+// The DOS attribute byte of a host entry.
+std::uint8_t entry_attr(const std::string& host_path, const struct stat& st);
+// Keeps the hidden, system and archive bits of attr for a file (where the file system allows).
+bool store_attr(const std::string& host_path, std::uint8_t attr);
+// Restores the archive-only default of a file whose stored attributes are gone (a new or truncated file).
+void reset_stored_attr(int fd);
+// Sets the archive bit of a file that was written (when its stored attributes lack it).
+void mark_archive(int fd);
+
+// Packed DOS date and time of a host time, and back (local time; clamped to 1980-2107).
+void pack_time(std::time_t t, std::uint16_t& date, std::uint16_t& time);
+std::time_t unpack_time(std::uint16_t date, std::uint16_t time);
+
+// ---- Fault injector ----
+// Counts one call of op; a non-zero result is the injected error that call must fail with.
+int take_fault(FaultOp op);
+
+}  // namespace talyx::dosfs

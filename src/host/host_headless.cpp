@@ -1,0 +1,226 @@
+// The headless host.
+#include "host/host_headless.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "host/host_printer.h"
+#include "host/host_process.h"
+#include "host/key_script.h"
+#include "host/snapshot.h"
+#include "machine/host_interface.h"
+#include "machine/keyboard.h"
+#include "machine/program_services.h"
+#include "machine/time_of_day.h"
+
+namespace talyx {
+namespace {
+
+constexpr std::int64_t ms_per_day = 24LL * 3600 * 1000;
+constexpr std::int64_t start_of_day_ms = 12LL * 3600 * 1000;   // 12:00:00
+constexpr long reads_before_creep = 100000;  // time reads in a row, with no wait, before time creeps
+
+struct HeadlessState {
+    bool script_given = false;
+    std::vector<ScriptItem> items;
+    std::size_t next = 0;
+    bool snap_at_sleep = false;
+    std::vector<std::string> snapshots;
+    std::int64_t elapsed_ms = 0;
+    long reads_without_wait = 0;
+    void (*on_keys_ran_out)() = nullptr;
+};
+
+HeadlessState& state() {
+    static HeadlessState s;
+    return s;
+}
+
+[[noreturn]] void bad_script(const std::string& message) {
+    std::fprintf(stderr, "TALYX: key script %s\n", message.c_str());
+    program_exit(exit_bad_key_script);
+}
+
+void ensure_script() {
+    HeadlessState& s = state();
+    if (s.script_given) return;
+    s.script_given = true;
+    const char* path = std::getenv("TALYX_KEYS");
+    if (path == nullptr || *path == 0) return;
+    // Read with a check of every read: a directory or an unreadable device opens but gives no bytes.
+    std::FILE* in = std::fopen(path, "rb");
+    if (in == nullptr) bad_script(std::string(path) + ": cannot be read");
+    std::string text;
+    char chunk[4096];
+    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, in)) > 0;) text.append(chunk, n);
+    const bool failed = std::ferror(in) != 0;
+    std::fclose(in);
+    if (failed) bad_script(std::string(path) + ": cannot be read");
+    std::string error;
+    if (!parse_key_script(text, s.items, error)) bad_script(std::string(path) + ": " + error);
+}
+
+void append_snapshot_file(const std::string& text) {
+    const char* path = std::getenv("TALYX_SNAP");
+    if (path == nullptr || *path == 0) return;
+    std::FILE* f = std::fopen(path, "ab");
+    if (f == nullptr) {
+        std::fprintf(stderr, "TALYX: snapshot file %s cannot be written\n", path);
+        return;
+    }
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+}
+
+bool snap_attrs_wanted() {
+    const char* v = std::getenv("TALYX_SNAP_ATTRS");
+    return v != nullptr && std::string(v) == "1";
+}
+
+void press(const ScriptItem& item) {
+    if (item.kind == ScriptItemKind::burst)
+        key_type_burst(item.text);
+    else
+        key_press(item.scan, item.ch, item.shift);
+}
+
+bool is_typing(const ScriptItem& item) {
+    return item.kind == ScriptItemKind::key || item.kind == ScriptItemKind::burst;
+}
+
+[[noreturn]] void keys_ran_out() {
+    if (state().on_keys_ran_out != nullptr) state().on_keys_ran_out();
+    std::fprintf(stderr, "TALYX: the key script has ended while the program waits for a key\n");
+    program_exit(exit_keys_ran_out);
+}
+
+// Days since 1970-01-01 to a civil date.
+DateOfDay civil_date(std::int64_t days) {
+    days += 719468;
+    std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+    std::int64_t doe = days - era * 146097;
+    std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    std::int64_t mp = (5 * doy + 2) / 153;
+    DateOfDay d;
+    d.day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    d.month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    d.year = static_cast<int>(yoe + era * 400 + (d.month <= 2 ? 1 : 0));
+    return d;
+}
+
+constexpr std::int64_t start_day = 8491;  // 1993-04-01 in days since 1970-01-01
+
+// A script that begins with <SNAPWAIT> arms it at once, so that a notice the program shows during
+// start-up, before it first waits for a key, can be seen.
+void headless_take() {
+    ensure_script();
+    HeadlessState& s = state();
+    while (s.next < s.items.size() && s.items[s.next].kind == ScriptItemKind::snap_wait) {
+        s.snap_at_sleep = true;
+        ++s.next;
+    }
+}
+void headless_give_back() {}
+void headless_present() {}
+
+void headless_wait_input(int) {
+    ensure_script();
+    HeadlessState& s = state();
+    s.reads_without_wait = 0;
+    if (s.snap_at_sleep) {  // a <SNAPWAIT> whose key brought no wait for time: the screen as it is now
+        s.snap_at_sleep = false;
+        headless_snap();
+    }
+    while (s.next < s.items.size()) {
+        const ScriptItem& item = s.items[s.next++];
+        switch (item.kind) {
+        case ScriptItemKind::key:
+        case ScriptItemKind::burst: press(item); return;
+        case ScriptItemKind::snap: headless_snap(); break;
+        case ScriptItemKind::snap_wait: s.snap_at_sleep = true; break;
+        case ScriptItemKind::wait: s.elapsed_ms += item.seconds * 1000LL; return;
+        case ScriptItemKind::ahead: break;  // the program waits anyway: the key comes now
+        }
+    }
+    keys_ran_out();
+}
+
+void headless_poll_input() {
+    ensure_script();
+    HeadlessState& s = state();
+    while (s.next + 1 < s.items.size() && s.items[s.next].kind == ScriptItemKind::ahead &&
+           is_typing(s.items[s.next + 1])) {
+        press(s.items[s.next + 1]);
+        s.next += 2;
+    }
+}
+
+void headless_now(TimeOfDay& time, DateOfDay& date) {
+    HeadlessState& s = state();
+    if (++s.reads_without_wait > reads_before_creep) ++s.elapsed_ms;  // a busy wait on the clock still ends
+    std::int64_t total = start_of_day_ms + s.elapsed_ms;
+    std::int64_t in_day = total % ms_per_day;
+    time.hour = static_cast<int>(in_day / 3600000);
+    time.minute = static_cast<int>(in_day / 60000 % 60);
+    time.second = static_cast<int>(in_day / 1000 % 60);
+    time.hundredths = static_cast<int>(in_day / 10 % 100);
+    date = civil_date(start_day + total / ms_per_day);
+}
+
+void headless_sleep_ms(int ms) {
+    HeadlessState& s = state();
+    if (s.snap_at_sleep) {
+        s.snap_at_sleep = false;
+        headless_snap();
+    }
+    s.reads_without_wait = 0;
+    if (ms > 0) s.elapsed_ms += ms;
+}
+
+void headless_bell(bool) {}
+
+int headless_run_child(const std::string& command_line) {
+    return run_argv(interpreter_argv(command_line), ChildIo::no_input);
+}
+
+const Host headless{"headless",        headless_take,     headless_give_back, headless_present,
+                    headless_wait_input, headless_poll_input, headless_now,      headless_sleep_ms,
+                    headless_bell,     headless_run_child, run_front_end_command,
+                    host_printer_ready, host_printer_send, host_printer_close};
+
+}  // namespace
+
+const Host* headless_host() { return &headless; }
+
+void headless_reset() { state() = HeadlessState{}; }
+
+bool headless_add_script(std::string_view utf8, std::string& error) {
+    std::vector<ScriptItem> items;
+    if (!parse_key_script(utf8, items, error)) return false;
+    HeadlessState& s = state();
+    if (!s.script_given) {
+        s.script_given = true;
+        s.items.clear();
+        s.next = 0;
+    }
+    s.items.insert(s.items.end(), items.begin(), items.end());
+    return true;
+}
+
+std::size_t headless_items_left() { return state().items.size() - state().next; }
+
+void headless_on_keys_ran_out(void (*handler)()) { state().on_keys_ran_out = handler; }
+
+const std::vector<std::string>& headless_snapshots() { return state().snapshots; }
+
+void headless_snap() {
+    HeadlessState& s = state();
+    std::string text = snapshot_text(static_cast<int>(s.snapshots.size()) + 1, snap_attrs_wanted());
+    s.snapshots.push_back(text);
+    append_snapshot_file(text);
+}
+
+std::int64_t headless_elapsed_ms() { return state().elapsed_ms; }
+
+}  // namespace talyx

@@ -1,0 +1,38 @@
+#pragma once
+// The headless host: keys from a key script, snapshots of the shown page, virtual time. It never
+// touches a terminal, so it runs under CI without a tty or standard input.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "machine/host_interface.h"
+
+
+namespace talyx {
+
+// Exit statuses of the headless host.
+inline constexpr int exit_keys_ran_out = 124;   // the program waits for a key and the script has none
+inline constexpr int exit_bad_key_script = 125; // TALYX_KEYS cannot be read or does not parse
+
+const Host* headless_host();
+
+// A fresh state: the script is read from TALYX_KEYS when first needed, virtual time is 12:00:00.00 on
+// 1 April 1993, no snapshot taken, the default end-of-script behaviour.
+void headless_reset();
+// Appends key-script text to the keys still to come (in-process tests). False with error when the
+// text does not parse; nothing is appended then. TALYX_KEYS is not read once a script was given.
+bool headless_add_script(std::string_view utf8, std::string& error);
+// Number of script items not yet carried out.
+std::size_t headless_items_left();
+// Called instead of ending the program when a key is awaited and the script has none left; the
+// handler must not return (tests throw).
+void headless_on_keys_ran_out(void (*handler)());
+// Every snapshot taken so far, in order (also appended to TALYX_SNAP when it is set).
+const std::vector<std::string>& headless_snapshots();
+// Takes a snapshot now, as <SNAP> does.
+void headless_snap();
+// Virtual milliseconds passed since the start.
+std::int64_t headless_elapsed_ms();
+
+}  // namespace talyx

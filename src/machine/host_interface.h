@@ -1,0 +1,34 @@
+#pragma once
+// The host under the emulated machine: one small record of operations (the headless host, the terminal).
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "machine/time_of_day.h"
+#include "machine/machine_services.h"
+
+namespace talyx {
+
+// The host: one small record of operations. The emulation calls it; nothing else does.
+struct Host {
+    const char* name;
+    void (*take)();                         // take the host terminal over
+    void (*give_back)();                    // hand it back (end, child program, suspend)
+    void (*present)();                      // show the current state of pc98() (only what changed)
+    void (*wait_input)(int max_ms);         // wait for keys and press them (key_press, key_type_burst)
+    void (*poll_input)();                   // press keys already typed, without waiting
+    void (*now)(TimeOfDay& time, DateOfDay& date);
+    void (*sleep_ms)(int ms);
+    void (*bell)(bool on);
+    int (*run_child)(const std::string& command_line);
+    void (*front_end_command)(std::uint16_t ax);  // tell a configured front-end command the new mode
+    bool (*printer_ready)();
+    void (*printer_send)(std::string_view bytes);
+    void (*printer_close)();
+};
+
+void set_host(const Host* host);
+// The host set last; before any, a quiet host with no keys, no output and a clock standing at 12:00.
+const Host& host();
+
+}  // namespace talyx

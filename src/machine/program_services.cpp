@@ -1,0 +1,81 @@
+#include "machine/program_services.h"
+
+// What the program asks of DOS besides files: child programs, environment variables, the end.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "dos/dos_files.h"
+#include "text/sjis.h"
+#include "text/text_utils.h"
+#include "machine/host_interface.h"
+#include "machine/machine_services.h"
+
+namespace talyx {
+namespace {
+
+std::string trim_blanks(const std::string& text) {
+    std::size_t from = text.find_first_not_of(' ');
+    if (from == std::string::npos) return {};
+    return text.substr(from, text.find_last_not_of(' ') - from + 1);
+}
+
+// A program named by a DOS path (a drive letter and a colon, or a "\") runs from the host file that
+// the path maps to, quoted for the interpreter; a bare name is looked up on the host's PATH.
+std::string host_program(const std::string& program) {
+    bool dos_path = (program.size() >= 2 && program[1] == ':') || program.find('\\') != std::string::npos;
+    std::string host_path;
+    if (dos_path && dos_host_path(dos_expand_path(program), host_path) == 0) {
+        std::string quoted = "'";
+        for (char c : host_path) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        return quoted + "'";
+    }
+    return sjis_to_utf8(program);
+}
+
+}  // namespace
+
+// The command interpreter is the program that COMSPEC names (empty on most hosts): run_program with it,
+// or with no program, gives the rest of "/C <command line>" to the host's interpreter, and no
+// parameters at all start it interactively. Any other program runs with its parameters appended.
+int run_program(const std::string& program, const std::string& parameters) {
+    std::string comspec = dos_getenv("COMSPEC");
+    std::string params = trim_blanks(parameters);
+    std::string command_line;
+    bool interpreter = program.empty() || (!comspec.empty() && change_case(program, false) == change_case(comspec, false));
+    if (interpreter) {
+        std::string head = change_case(params.substr(0, 3), false);
+        if (head == "/C" || head == "/C ") params = trim_blanks(params.substr(2));
+        command_line = sjis_to_utf8(params);
+    } else {
+        command_line = host_program(program);
+        if (!params.empty()) command_line += " " + sjis_to_utf8(params);
+    }
+    return host().run_child(command_line);
+}
+
+std::string dos_getenv(std::string_view name) {
+    const char* value = std::getenv(std::string(name).c_str());
+    if (value == nullptr) return {};
+    int dropped = 0;
+    return utf8_to_sjis(value, dropped);
+}
+
+void program_exit(int code) {
+    host().give_back();
+    printer_close();
+    std::fflush(stdout);
+    std::exit(code);
+}
+
+void fatal_error(int code) {
+    host().give_back();
+    printer_close();
+    int status = code >= 1 && code <= 255 ? code : 255;  // an error never ends as success
+    std::fprintf(stderr, "TALYX: runtime error %d\n%s%d\n", code,
+                 sjis_to_utf8(sj("実行時エラーのため終了しました。エラー番号 ")).c_str(), code);
+    std::fflush(stdout);
+    std::exit(status);
+}
+
+}  // namespace talyx

@@ -1,0 +1,35 @@
+#pragma once
+// The mutable state of the program's shared services in one struct: the current target, the main menu's
+// choice, the exit mode, the settings of the environment file and the site configuration, where the
+// program's own files are and the console state captured at start-up.
+#include <cstdint>
+#include <string>
+
+#include "program/environment.h"
+#include "program/site_config.h"
+
+namespace talyx {
+
+struct ProgramState {
+    std::string current_target;       // full path of the current data set's definition file, or empty
+    std::string target_title;         // its first line
+    int menu_choice = 1;              // main-menu item last chosen (1-14); 0 ends the program
+    std::uint8_t exit_mode = 0;       // how the console is left at the end
+    std::uint32_t data_drive_free = 0;  // free space of the data drive as measured by the record writer
+
+    Environment env;                  // the environment file's settings
+    SiteConfig site;                  // the site configuration's settings
+
+    std::string program_name = "TALYX";
+    std::string program_dir;          // ends in "\"
+    std::string home_dir;             // ends in "\"
+    std::string program_extension = ".EXE";
+
+    std::uint8_t startup_attr = 0xE1; // console state captured at start-up
+    int startup_line_mode = 25;
+};
+
+ProgramState& program();
+void reset_program_state();
+
+}  // namespace talyx

@@ -1,0 +1,213 @@
+// The site configuration file: colours, line mode, input front end, printer codes and this program's
+// child-program list. Several programs share one file; each reads the keys it knows.
+#include "program/site_config.h"
+
+#include <algorithm>
+
+#include "dos/dos_files.h"
+#include "machine/graphics.h"
+#include "ui/keys.h"
+#include "ui/line_editor.h"
+#include "ui/screen.h"
+#include "text/sjis.h"
+#include "text/text_utils.h"
+#include "dos/path_utils.h"
+#include "machine/console_driver.h"
+#include "machine/machine_services.h"
+#include "program/program_state.h"
+#include "text/number_text.h"
+#include "ui/ui_state.h"
+
+namespace talyx {
+
+namespace {
+
+constexpr std::size_t max_line = 255;
+constexpr std::size_t max_name = 16;
+constexpr std::size_t max_label = 78;
+constexpr std::size_t max_children = 15;
+constexpr int max_mode_values = 10;
+
+bool starts_with(std::string_view text, std::string_view key) { return text.substr(0, key.size()) == key; }
+
+// The hexadecimal digit right after a key, or -1.
+int key_index(std::string_view line, std::string_view key) {
+    if (line.size() <= key.size()) return -1;
+    return hex_value(line.substr(key.size(), 1));
+}
+
+bool valid_line_mode(int mode) { return mode == 19 || mode == 20 || mode == 24 || mode == 25; }
+
+void set_colour(int slot, std::string_view value) {
+    std::int32_t v = hex_value(value);  // not hexadecimal: -1, so the slot becomes FFh
+    std::uint8_t c = static_cast<std::uint8_t>(v & 0xFF);
+    bool graphics_colour = slot == 8 || slot == 9 || slot == 10 || slot == 12 || slot == 13;
+    if (graphics_colour && gfx_mode() == 0) c = static_cast<std::uint8_t>(c % 8);
+    COLOR(slot) = c;
+}
+
+// FEPMODEn: up to ten hexadecimal values separated by "/". An empty or unreadable value between two
+// "/" reads as FFFFh, the drop step; a "/" at the very end adds nothing.
+void set_mode_values(int mode, std::string_view value) {
+    auto& list = ui().input_mode_values[static_cast<std::size_t>(mode)];
+    list.fill(0);
+    int n = 0;
+    std::size_t start = 0;
+    while (start < value.size() && n < max_mode_values) {
+        std::size_t slash = value.find('/', start);
+        std::string_view piece = value.substr(start, slash == std::string_view::npos ? slash : slash - start);
+        std::int32_t v = hex_value(trim_text(piece, false));
+        list[static_cast<std::size_t>(n++)] = static_cast<std::uint16_t>(v < 0 ? 0xFFFF : v & 0xFFFF);
+        if (slash == std::string_view::npos) break;
+        start = slash + 1;
+    }
+}
+
+}  // namespace
+
+bool parse_printer_code(std::string_view value, std::string& code) {
+    std::string out;
+    std::size_t i = 0;
+    while (i < value.size()) {
+        char c = value[i];
+        if (c == ' ' || c == '\t') {
+            ++i;
+        } else if (c == '#') {
+            std::int32_t b = i + 3 <= value.size() ? hex_value(value.substr(i + 1, 2)) : -1;
+            if (b < 0) return false;
+            out += static_cast<char>(b);
+            i += 3;
+        } else if (c == '"') {
+            std::size_t close = value.find('"', i + 1);
+            if (close == std::string_view::npos) return false;
+            out.append(value.substr(i + 1, close - i - 1));
+            i = close + 1;
+        } else {
+            return false;
+        }
+    }
+    if (out.size() > max_name) return false;
+    code = out;
+    return true;
+}
+
+void reset_site_config() {
+    program().site = SiteConfig{};
+    program().site.pcode[0] = std::string("\x1b" "E" "\x1c" "C");
+    program().site.pcode[1] = std::string("\x1b" "K");
+    program().site.pcode[2] = std::string("\x1b" "E");
+    program().site.pcode[9] = std::string("\x0c");
+    ui().front_end_interrupt = 0;
+    for (auto& list : ui().input_mode_values) list.fill(0);
+    set_default_colours(program().startup_attr);
+}
+
+void apply_site_config_line(std::string_view raw) {
+    if (raw.empty() || raw[0] == ';') return;
+    std::string line = trim_text(change_case(raw, false), false);
+    int cut = find_text(";", line, 1);
+    if (cut > 0) line = trim_text(std::string_view(line).substr(0, static_cast<std::size_t>(cut - 1)), true);
+    int eq = find_text("=", line, 1);
+    if (eq == 0) return;
+    const std::string value = trim_text(std::string_view(line).substr(static_cast<std::size_t>(eq)), false);
+
+    if (starts_with(line, "COLOR")) {
+        int n = key_index(line, "COLOR");
+        if (n >= 0 && n <= 13) set_colour(n, value);
+    } else if (starts_with(line, "LINE")) {
+        int n = key_index(line, "LINE");
+        if (n < 0 || n > 3) return;
+        int mode = int_value(value, 0);
+        if (n == 0 && !valid_line_mode(mode)) mode = 25;
+        program().site.line[static_cast<std::size_t>(n)] = mode;
+    } else if (starts_with(line, "FEPNAME")) {
+        program().site.fep_name = cut_text(value, max_name);
+    } else if (starts_with(line, "FEPINT")) {
+        std::int32_t v = hex_value(value);
+        ui().front_end_interrupt = v >= 0 && v <= 0xFF ? v : 0;
+    } else if (starts_with(line, "FEPMODE")) {
+        int n = key_index(line, "FEPMODE");
+        if (n >= 0 && n <= 5) set_mode_values(n, value);
+    } else if (starts_with(line, "PRINTER")) {
+        program().site.printer = cut_text(value, max_name);
+    } else if (starts_with(line, "PWIDTH")) {
+        program().site.printer_width = int_value(value, 0);
+    } else if (starts_with(line, "PCODE")) {
+        int n = key_index(line, "PCODE");
+        std::string code;
+        if (n >= 0 && n <= 9 && parse_printer_code(value, code)) program().site.pcode[static_cast<std::size_t>(n)] = code;
+    } else if (starts_with(line, "CHILD" + program().program_name)) {
+        if (!value.empty()) program().site.child_marker = cut_text(value, max_name);
+    }
+}
+
+void read_site_config_text(std::string_view contents) {
+    bool in_list = false;
+    bool have_label = false;
+    std::string label;
+    std::size_t i = 0;
+    while (i < contents.size()) {
+        std::size_t end = contents.find_first_of("\r\n", i);
+        if (end == std::string_view::npos) end = contents.size();
+        std::string_view raw = contents.substr(i, std::min(end - i, max_line));
+        i = end;
+        if (i < contents.size() && contents[i] == '\r') ++i;
+        if (i < contents.size() && contents[i] == '\n') ++i;
+
+        if (raw == program().site.child_marker) {
+            in_list = !in_list;
+            have_label = false;
+            continue;
+        }
+        if (in_list) {
+            if (!have_label) {
+                label = cut_text(raw, max_label);
+                have_label = true;
+            } else {
+                if (program().site.children.size() < max_children) program().site.children.emplace_back(label, trim_text(raw, false));
+                have_label = false;
+            }
+        }
+        apply_site_config_line(raw);
+    }
+}
+
+bool read_site_config() {
+    reset_site_config();
+    std::string path = program().program_dir + program().program_name + ".INI";
+    if (!file_exists(path)) path = program().home_dir + "DEVEVA.INI";
+    DosFile f;
+    if (file_open(f, path, OpenMode::read) != io::ok) return false;
+    std::string contents;
+    char buf[4096];
+    for (;;) {
+        std::size_t got = 0;
+        if (file_read(f, buf, sizeof buf, got) != io::ok || got == 0) break;
+        contents.append(buf, got);
+        if (contents.size() > 1 << 20) break;  // a site configuration is a few lines; stop at 1 MB
+    }
+    file_close(f);
+    std::size_t eof = contents.find('\x1a');  // DOS end-of-file mark
+    if (eof != std::string::npos) contents.resize(eof);
+    read_site_config_text(contents);
+    return true;
+}
+
+void check_input_front_end() {
+    if (ui().front_end_interrupt == 0) return;
+    if (!front_end_present(ui().front_end_interrupt)) {
+        text_clear_screen();
+        console_locate(1, 1);
+        console_write(sj("日本語入力は ") + program().site.fep_name + sj(" ですか ? (y/n) "));
+        std::uint8_t answer = wait_answer_key();
+        if (answer != 'Y' && answer != 'y') ui().front_end_interrupt = 0;
+    }
+    const int row = cursor_row();
+    screen_rect(1, row, 14, row, 6, 0x43);
+    put_text(1, row, sj("INIﾌｧｲﾙ:fepint"));
+    set_input_mode(0);
+    set_input_mode(5);
+    screen_rect(1, row, 14, row, 5, 32);
+}
+
+}  // namespace talyx

@@ -1,0 +1,268 @@
+#include "terminal/term_renderer.h"
+
+#include <array>
+
+#include "text/sjis.h"
+#include "terminal/term_glyphs.h"
+#include "machine/graphics_plane.h"
+#include "machine/text_display.h"
+
+namespace talyx {
+namespace {
+
+// SGR colour numbers of the 16 colours: GRB order mapped to ANSI's RGB order. The eight text colours
+// are the PC-98's full-intensity ones, so 1-7 use the bright set; 8 is grey, 9-14 the darker set.
+struct AnsiColour {
+    int base;     // 0-7 in ANSI order (1 red, 2 green, 4 blue)
+    bool bright;
+};
+constexpr int ansi_of_grb(int c) { return ((c >> 1) & 1) | (((c >> 2) & 1) << 1) | ((c & 1) << 2); }
+AnsiColour ansi_colour(int c) {
+    c &= 15;
+    if (c == 0) return {0, false};
+    if (c < 8) return {ansi_of_grb(c), true};
+    if (c == 8) return {0, true};
+    if (c == 15) return {7, true};
+    return {ansi_of_grb(c & 7), false};
+}
+
+void append_number(std::string& out, int n) { out += std::to_string(n); }
+
+void append_cup(std::string& out, int row, int col) {
+    out += "\x1B[";
+    append_number(out, row);
+    out += ';';
+    append_number(out, col);
+    out += 'H';
+}
+
+constexpr std::uint16_t ideographic_space_cell = 0x2101;  // Shift-JIS 8140h, JIS 2121h
+
+bool is_blank_code(std::uint16_t code) {
+    return code == 0 || code == 0x20 || code == 0xA0 || (code < 0x20) || code == 0x7F;
+}
+
+// The backdrop under cell i (none beyond the sampled cells).
+CellBackdrop backdrop_at(const std::vector<CellBackdrop>& backdrop, int i) {
+    return static_cast<std::size_t>(i) < backdrop.size() ? backdrop[static_cast<std::size_t>(i)] : CellBackdrop{};
+}
+
+// A cell's colours and line flags from its attribute over the backdrop (reverse swaps text and ground).
+void set_colours(TermCell& cell, std::uint8_t a, const CellBackdrop& b) {
+    const auto colour = static_cast<std::uint8_t>(attr_colour(a));
+    const bool reverse = (a & attr_reverse) != 0;
+    cell.fg = reverse ? b.main : colour;
+    cell.bg = reverse ? colour : b.main;
+    cell.flags = 0;
+    if (a & attr_underline) cell.flags |= term_underline;
+    if (a & attr_blink) cell.flags |= term_blink;
+}
+
+}  // namespace
+
+void sample_backdrop(const GraphicsPlane& gfx, int rows, std::vector<CellBackdrop>& out) {
+    int h = rows == 20 ? 20 : 16;
+    out.assign(static_cast<std::size_t>(rows * text_cols), CellBackdrop{});
+    if (gfx.pixel.size() < static_cast<std::size_t>(gfx_width * gfx_height)) return;
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < text_cols; ++c) {
+            std::array<int, 16> count{};
+            int total = 0;
+            for (int y = r * h; y < (r + 1) * h && y < gfx_height; ++y) {
+                const std::uint8_t* p = &gfx.pixel[static_cast<std::size_t>(y * gfx_width + c * 8)];
+                for (int x = 0; x < 8; ++x) ++count[p[x] & 15];
+                total += 8;
+            }
+            int main = 0;
+            for (int k = 1; k < 16; ++k)
+                if (count[k] > count[main]) main = k;
+            int second = main == 0 ? 1 : 0;
+            for (int k = 0; k < 16; ++k)
+                if (k != main && count[k] > count[second]) second = k;
+            CellBackdrop& b = out[static_cast<std::size_t>(r * text_cols + c)];
+            b.main = static_cast<std::uint8_t>(main);
+            b.second = static_cast<std::uint8_t>(second);
+            // Solid unless the second colour covers an eighth of the cell: a one-pixel line along
+            // the cell (the title band's edge) does not make a whole row of shades.
+            if (total == 0 || count[second] * 8 < total) continue;
+            // How the second colour lies in the four quarters of the cell.
+            std::array<int, 4> quarter{};
+            for (int y = r * h; y < (r + 1) * h && y < gfx_height; ++y) {
+                const std::uint8_t* p = &gfx.pixel[static_cast<std::size_t>(y * gfx_width + c * 8)];
+                int lower = y - r * h >= h / 2 ? 2 : 0;
+                for (int x = 0; x < 8; ++x)
+                    if ((p[x] & 15) == second) ++quarter[static_cast<std::size_t>(lower + (x >= 4 ? 1 : 0))];
+            }
+            int per_quarter = total / 4;
+            bool even = true;
+            int mask = 0;
+            for (int q = 0; q < 4; ++q) {
+                int n = quarter[static_cast<std::size_t>(q)];
+                if (n * 4 < per_quarter || n * 4 > per_quarter * 3) even = false;
+                if (n * 2 >= per_quarter) mask |= 1 << q;
+            }
+            if (even && count[second] * 8 >= total * 3) b.shade = 2;
+            else if (mask == 0) b.shade = 1;
+            else if (mask == 15) b.shade = 2;
+            else b.quadrants = static_cast<std::uint8_t>(mask);
+        }
+    }
+}
+
+void compose_frame(const TextPage& page, int rows, const std::vector<CellBackdrop>& backdrop, bool narrow_safe,
+                   std::vector<TermCell>& out) {
+    out.assign(static_cast<std::size_t>(rows * text_cols), TermCell{});
+    auto one_cell = [narrow_safe](std::string_view g) { return narrow_safe ? narrow_safe_glyph(g) : g; };
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < text_cols; ++c) {
+            int i = r * text_cols + c;
+            std::uint8_t a = page.attr[static_cast<std::size_t>(i)];
+            std::uint16_t code = page.code[static_cast<std::size_t>(i)];
+            CellBackdrop b = backdrop_at(backdrop, i);
+            TermCell& cell = out[static_cast<std::size_t>(i)];
+            std::uint8_t colour = static_cast<std::uint8_t>(attr_colour(a));
+            bool reverse = (a & attr_reverse) != 0;
+            set_colours(cell, a, b);
+            bool shown = (a & attr_shown) != 0;
+            bool blank = !shown;
+            if (shown) {
+                std::uint16_t next = c + 1 < text_cols ? page.code[static_cast<std::size_t>(i + 1)] : 0;
+                if (code == ideographic_space_cell && next == (ideographic_space_cell | 0x8000)) {
+                    blank = true;  // a full-width blank: the graphics show through both cells
+                } else if (code > 0xFF && !cell_is_right_half(code) && c + 1 < text_cols &&
+                           next == static_cast<std::uint16_t>(code | 0x8000)) {
+                    const std::string& g = sjis_glyph(cell_sjis_code(code));
+                    cell.glyph = g.empty() ? std::string_view(glyph_placeholder) : std::string_view(g);
+                    cell.pair_left = true;
+                } else if (code > 0xFF && cell_is_right_half(code) && (code >> 8) >= 0xF0 &&
+                           next == static_cast<std::uint16_t>(code + 0x8000) && c + 1 < text_cols) {
+                    cell.glyph = glyph_placeholder;  // a user-defined character (lead F0h and above)
+                    cell.pair_left = true;
+                } else if (code > 0xFF) {
+                    blank = true;  // half of a character whose other half was overwritten
+                } else if (is_blank_code(code)) {
+                    blank = true;
+                } else {
+                    cell.glyph = one_cell(sjis_glyph(code));
+                }
+            }
+            if (blank) {
+                cell.glyph = " ";
+                if (!reverse && b.quadrants != 0) {
+                    cell.glyph = one_cell(quadrant_glyph(b.quadrants));
+                    cell.fg = b.second;
+                } else if (!reverse && b.shade != 0) {
+                    cell.glyph = one_cell(b.shade == 2 ? glyph_medium_shade : glyph_light_shade);
+                    cell.fg = b.second;
+                }
+                if (a & attr_vline) {
+                    cell.glyph = one_cell(glyph_left_line);
+                    cell.fg = reverse ? b.main : colour;
+                }
+            }
+            if (cell.pair_left) {
+                // The right half: blank in its own colours, or nothing when the glyph is always wide.
+                TermCell& right = out[static_cast<std::size_t>(i + 1)];
+                set_colours(right, page.attr[static_cast<std::size_t>(i + 1)], backdrop_at(backdrop, i + 1));
+                bool always_wide = glyph_columns(first_code_point(cell.glyph), false) == 2;
+                right.glyph = always_wide ? std::string_view() : std::string_view(" ");
+                ++c;
+            }
+        }
+    }
+}
+
+std::string sgr_of(const TermCell& cell) {
+    AnsiColour f = ansi_colour(cell.fg), b = ansi_colour(cell.bg);
+    std::string s = "\x1B[0;";
+    append_number(s, (f.bright ? 90 : 30) + f.base);
+    s += ';';
+    append_number(s, (b.bright ? 100 : 40) + b.base);
+    if (cell.flags & term_underline) s += ";4";
+    if (cell.flags & term_blink) s += ";5";
+    s += 'm';
+    return s;
+}
+
+void write_frame(TermShown& shown, const std::vector<TermCell>& wanted, int rows, std::string& out) {
+    std::size_t n = static_cast<std::size_t>(rows * text_cols);
+    bool full = shown.cells.size() != n || shown.rows != rows;
+    if (full) {
+        out += "\x1B[0;40m\x1B[2J";
+        shown.cells.assign(n, TermCell{});
+        shown.rows = rows;
+    }
+    int cur_row = -1, cur_col = -1;  // where the terminal's cursor is, -1 unknown
+    TermCell sgr_cell;
+    bool sgr_known = false;
+    auto put = [&](int i, std::string_view glyph) {
+        const TermCell& cell = wanted[static_cast<std::size_t>(i)];
+        int row = i / text_cols + 1, col = i % text_cols + 1;
+        if (row != cur_row || col != cur_col) append_cup(out, row, col);
+        TermCell attrs = cell;
+        attrs.glyph = " ";
+        attrs.pair_left = false;
+        if (!sgr_known || !(attrs == sgr_cell)) {
+            out += sgr_of(attrs);
+            sgr_cell = attrs;
+            sgr_known = true;
+        }
+        out += glyph;
+        bool ascii = glyph.size() == 1 && static_cast<unsigned char>(glyph[0]) < 0x80;
+        cur_row = row;
+        cur_col = ascii && col < text_cols ? col + 1 : -1;
+    };
+    for (int i = 0; i < static_cast<int>(n); ++i) {
+        const TermCell& w = wanted[static_cast<std::size_t>(i)];
+        bool pair = w.pair_left && i + 1 < static_cast<int>(n);
+        bool changed = full || !(w == shown.cells[static_cast<std::size_t>(i)]) ||
+                       (pair && !(wanted[static_cast<std::size_t>(i + 1)] == shown.cells[static_cast<std::size_t>(i + 1)]));
+        // A cell that used to be covered by a two-cell glyph is sent again as well.
+        if (!changed && !pair && i > 0 && shown.cells[static_cast<std::size_t>(i - 1)].pair_left &&
+            !wanted[static_cast<std::size_t>(i - 1)].pair_left)
+            changed = true;
+        if (!changed) {
+            if (pair) ++i;
+            continue;
+        }
+        if (pair) {
+            const TermCell& right = wanted[static_cast<std::size_t>(i + 1)];
+            if (!right.glyph.empty()) put(i + 1, right.glyph);
+            put(i, w.glyph);
+            cur_col = -1;
+            shown.cells[static_cast<std::size_t>(i)] = w;
+            shown.cells[static_cast<std::size_t>(i + 1)] = right;
+            ++i;
+        } else {
+            put(i, w.glyph.empty() ? std::string_view(" ") : w.glyph);
+            shown.cells[static_cast<std::size_t>(i)] = w;
+        }
+    }
+    if (sgr_known) out += "\x1B[0m";
+}
+
+std::string cursor_sequence(int type, int col, int row, int rows, bool shapes) {
+    if (type <= 0 || row < 1 || row > rows || col < 1 || col > text_cols) return "\x1B[?25l";
+    // 1 normal: steady underline; 2 steady bar; 3 blinking underline; 4 overwrite: steady block.
+    static const char* const shape_of[] = {"", "\x1B[4 q", "\x1B[6 q", "\x1B[3 q", "\x1B[2 q"};
+    std::string s;
+    append_cup(s, row, col);
+    if (shapes) s += shape_of[type > 4 ? 1 : type];
+    s += "\x1B[?25h";
+    return s;
+}
+
+std::string enlarge_request(int cols_needed, int rows_needed, int cols, int rows) {
+    std::string s = "\x1B[?25l\x1B[0m\x1B[2J";
+    append_cup(s, 1, 1);
+    s += "TALYX needs a terminal of at least " + std::to_string(cols_needed) + " x " + std::to_string(rows_needed) +
+         " cells (now " + std::to_string(cols) + " x " + std::to_string(rows) + ").";
+    append_cup(s, 2, 1);
+    s += "Please enlarge the terminal window; the program continues when it fits.";
+    append_cup(s, 3, 1);
+    s += "\xE7\xAB\xAF\xE6\x9C\xAB\xE3\x82\x92\xE5\xBA\x83\xE3\x81\x92\xE3\x81\xA6\xE3\x81\x8F\xE3\x81\xA0"
+         "\xE3\x81\x95\xE3\x81\x84";  // 端末を広げてください
+    return s;
+}
+
+}  // namespace talyx

@@ -1,0 +1,72 @@
+#pragma once
+// The shown text page and the graphics plane behind it as terminal output: every cell becomes a glyph
+// with colours and line attributes; only cells that changed since the last frame are sent, each run
+// placed with absolute cursor positioning. Pure: it builds bytes, the host writes them.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "machine/graphics_plane.h"
+#include "machine/text_display.h"
+
+
+namespace talyx {
+
+// Colour numbers are those of the graphics plane: 0-7 GRB (1 blue, 2 red, 4 green), 8-15 the
+// second eight of the 16-colour mode. Text colours 0-7 use the same numbers.
+inline constexpr std::uint8_t term_underline = 0x01;
+inline constexpr std::uint8_t term_blink = 0x02;
+
+struct TermCell {
+    std::string_view glyph = " ";  // UTF-8; empty for the right half of a glyph that is always wide
+    std::uint8_t fg = 7;
+    std::uint8_t bg = 0;
+    std::uint8_t flags = 0;
+    bool pair_left = false;        // this glyph covers this cell and the next one
+    friend bool operator==(const TermCell&, const TermCell&) = default;
+};
+
+// The graphics plane under one cell: its commonest colour, the next commonest, and how the second one
+// lies in the cell: shade 0 not at all or hardly, 1 thinly (lines: a light shade), 2 evenly over about
+// half of it (the checker: a medium shade); or quadrants, the quarters it mostly covers (bit 0 upper
+// left, 1 upper right, 2 lower left, 3 lower right), drawn as a quadrant block.
+struct CellBackdrop {
+    std::uint8_t main = 0;
+    std::uint8_t second = 0;
+    std::uint8_t shade = 0;
+    std::uint8_t quadrants = 0;
+    friend bool operator==(const CellBackdrop&, const CellBackdrop&) = default;
+};
+
+// Samples the pixels under each of the rows x 80 cells (16 pixel rows per text row on the 25-row
+// display, 20 on the 20-row display).
+void sample_backdrop(const GraphicsPlane& gfx, int rows, std::vector<CellBackdrop>& out);
+
+// The cells the terminal should show for rows 1..rows of page. narrow_safe replaces one-cell glyphs
+// of ambiguous width (shades, blocks, the vertical line) by ASCII stand-ins.
+void compose_frame(const TextPage& page, int rows, const std::vector<CellBackdrop>& backdrop, bool narrow_safe,
+                   std::vector<TermCell>& out);
+
+// What the terminal shows now, as far as the writer knows.
+struct TermShown {
+    std::vector<TermCell> cells;  // empty: unknown (everything is sent)
+    int rows = 0;
+};
+
+// Appends the bytes that turn shown into wanted (rows x 80) and updates shown. Cursor positioning is
+// absolute: after every non-ASCII glyph the next cell is placed again, and for a two-cell glyph the
+// right cell is written blank before the glyph, so either glyph width leaves the row intact.
+void write_frame(TermShown& shown, const std::vector<TermCell>& wanted, int rows, std::string& out);
+
+// The text cursor: hidden for type 0, else placed at (col, row), with the shape of its type (DECSCUSR)
+// when shapes is set.
+std::string cursor_sequence(int type, int col, int row, int rows, bool shapes = true);
+
+// The SGR sequence for a cell's colours and line attributes.
+std::string sgr_of(const TermCell& cell);
+
+// The screen shown while the terminal is smaller than cols_needed x rows_needed.
+std::string enlarge_request(int cols_needed, int rows_needed, int cols, int rows);
+
+}  // namespace talyx

@@ -1,0 +1,214 @@
+#include "ui/menu.h"
+
+// The list menu: a window of items in one or more columns with a moving bar, hot keys, scrolling and
+// exit keys.
+
+#include "ui/keys.h"
+#include "ui/screen.h"
+#include "text/text_utils.h"
+#include "machine/console_driver.h"
+#include "ui/list_block.h"
+
+namespace talyx {
+namespace {
+
+// Items beginning with 00h (a blank line), "*" (a note) or "-" (a separator) cannot be chosen.
+bool unchoosable(const std::string& item) {
+    return item.empty() || item[0] == '\0' || item[0] == '*' || item[0] == '-';
+}
+
+// An item as the menu shows it: without a leading 00h, with one leading blank unless it begins with a
+// blank, "#", "(" or "*".
+std::string shown_form(std::string_view item) {
+    if (!item.empty() && item[0] == '\0') item.remove_prefix(1);
+    if (!item.empty() && (item[0] == ' ' || item[0] == '#' || item[0] == '(' || item[0] == '*'))
+        return std::string(item);
+    return " " + std::string(item);
+}
+
+std::uint8_t upper_byte(std::uint8_t b) { return (b >= 'a' && b <= 'z') ? static_cast<std::uint8_t>(b - 32) : b; }
+
+struct MenuArea {
+    int left, top, width, rows, columns, column_width, bottom;  // bottom: the window's last row
+};
+
+void draw_list_row(const MenuArea& a, const ListBlock& items, int n, int first, int r) {
+    for (int k = 1; k <= a.columns; ++k) {
+        int index = first + a.columns * (r - 1) + (k - 1);
+        std::string text = (index >= 1 && index <= n) ? shown_form(items[static_cast<std::size_t>(index)]) : "";
+        put_text(a.left + (k - 1) * a.column_width, a.top + r - 1, fit_to_width(text, a.column_width));
+    }
+}
+
+void draw_list(const MenuArea& a, const ListBlock& items, int n, int first) {
+    for (int r = 1; r <= a.rows; ++r) draw_list_row(a, items, n, first, r);
+}
+
+// Brings the list from shown_first to first: scrolls the rows still visible and draws the rest.
+void scroll_list(const MenuArea& a, const ListBlock& items, int n, int shown_first, int first) {
+    int d = first - shown_first;
+    int by = (d < 0 ? -d : d) / a.columns;
+    if (by == 0 || by >= a.rows) {
+        draw_list(a, items, n, first);
+        return;
+    }
+    int right = a.left + a.width - 1;
+    int last = a.top + a.rows - 1;
+    if (d > 0) {
+        screen_rect(a.left, a.top, right, last, 1, by);
+        for (int r = a.rows - by + 1; r <= a.rows; ++r) draw_list_row(a, items, n, first, r);
+    } else {
+        screen_rect(a.left, a.top, right, last, 2, by);
+        for (int r = 1; r <= by; ++r) draw_list_row(a, items, n, first, r);
+    }
+}
+
+struct Cell {
+    int col, row;
+};
+
+Cell cell_of(const MenuArea& a, int first, int current) {
+    return {a.left + ((current - 1) % a.columns) * a.column_width, a.top + (current - first) / a.columns};
+}
+
+void paint_cell(const MenuArea& a, Cell c, std::uint8_t attr) {
+    screen_rect(c.col, c.row, c.col + a.column_width - 1, c.row, 6, attr);
+}
+
+// Keeps current within the visible rows.
+void follow_current(const MenuArea& a, int n, int& first, int current) {
+    while (current < first && first > a.columns) first -= a.columns;
+    while (first + a.columns * a.rows <= current && first + a.columns * a.rows <= n) first += a.columns;
+}
+
+}  // namespace
+
+std::string fit_to_width(std::string_view text, int width) {
+    if (width <= 0) return {};
+    std::string out = cut_text(text, static_cast<std::size_t>(width));
+    out.resize(static_cast<std::size_t>(width), ' ');
+    return out;
+}
+
+void menu(int left, int top, int width, int height, const ListBlock& items, int columns, std::string_view title,
+          std::string_view footer, int& first, int& current, std::string_view exit_key_list, std::string& result) {
+    if (columns < 1) columns = 1;
+    std::uint8_t mark = exit_key_list.empty() ? 0 : static_cast<std::uint8_t>(exit_key_list.back());
+    int saved_cursor = cursor_type();
+    if (mark != static_cast<std::uint8_t>(mark_keep_cursor)) set_cursor(0);
+
+    bool mark_all = false;
+    if (result.find('\x01') != std::string::npos) {
+        std::erase(result, '\x01');
+        mark_all = true;
+    }
+    int style = result.find('\x02') != std::string::npos ? 2 : result.empty() ? 1 : 0;
+
+    int right = left + width - 1;
+    int bottom = top + height - 1;
+    bool saved = false;
+    if (mark != static_cast<std::uint8_t>(mark_no_save) && style != 0) {
+        save_window_area(left, top, right, bottom);
+        saved = true;
+    }
+    draw_window(left, top, right, bottom, title, footer, style);
+    push_shade(left, top, right, bottom);
+    MenuArea area{left, top, width, footer.empty() ? height : height - 1, columns, width / columns, bottom};
+    if (area.rows < 1) area.rows = 1;
+
+    int n = list_count(items);
+    auto item = [&](int i) -> const std::string& { return items[static_cast<std::size_t>(i)]; };
+    std::vector<std::uint8_t> hot(static_cast<std::size_t>(n) + 1, 0xFF);
+    bool hot_keys = true;
+    bool any_choosable = false;
+    for (int i = 1; i <= n; ++i) {
+        if (unchoosable(item(i))) continue;
+        any_choosable = true;
+        std::uint8_t h = upper_byte(static_cast<std::uint8_t>(item(i)[0]));
+        for (int j = 1; j < i; ++j)
+            if (hot[static_cast<std::size_t>(j)] == h) hot_keys = false;
+        hot[static_cast<std::size_t>(i)] = h;
+    }
+
+    if (current > n) current = n;
+    if (current < 1) current = 1;
+    if (first < 1) first = 1;
+    if (n > 0 && !any_choosable) {
+        current = first = 1;
+        mark_all = true;
+    } else if (n > 0) {
+        int dir = 1;
+        while (unchoosable(item(current))) {
+            if (current >= n) dir = -1;
+            current += dir;
+        }
+    }
+    if (current < first || current > first + columns * area.rows - 1) first = (current - 1) / columns * columns + 1;
+    draw_list(area, items, n, first);
+
+    if (exit_key_list == idle_list) return;
+
+    const std::string exits = exit_keys({kt_return, kt_escape}) + std::string(exit_key_list);
+    int code = 0;
+    std::string key_text;
+    std::uint8_t ch = 0;
+    if (n == 0) {
+        do read_key(code, key_text, ch);
+        while (!in_exit_list(key_text, exits));
+    } else {
+        int shown_first = first;
+        for (;;) {
+            if (first != shown_first) {
+                scroll_list(area, items, n, shown_first, first);
+                shown_first = first;
+            }
+            Cell cell = cell_of(area, first, current);
+            bool last_row = cell.row == area.bottom;
+            std::uint8_t bar = (mark_all || item(current)[0] == '(')
+                                   ? COLOR(colour_chosen)
+                                   : static_cast<std::uint8_t>(COLOR(colour_cursor_bar) + (last_row ? 8 : 0));
+            paint_cell(area, cell, bar);
+            read_key(code, key_text, ch);
+            paint_cell(area, cell, last_row ? COLOR(colour_hframe) : COLOR(colour_window));
+
+            if (code == key::ret) paint_cell(area, cell, COLOR(colour_chosen));
+            // A hot key ends the menu as RETURN does, at once: the list is neither scrolled to its item
+            // nor is the item marked.
+            if (hot_keys && ch != 0) {
+                std::uint8_t h = upper_byte(ch);
+                for (int i = 1; i <= n; ++i)
+                    if (hot[static_cast<std::size_t>(i)] == h && h != 0xFF) {
+                        current = i;
+                        code = key::ret;
+                        key_text = kt_return;
+                        break;
+                    }
+            }
+            if (in_exit_list(key_text, exits)) break;
+            drop_function_key_letter(key_text);
+
+            int step = 0;
+            if (code == key::right || code == key::ctrl_d) step = 1;
+            else if (code == key::left || code == key::ctrl_s) step = -1;
+            else if (code == key::up || code == key::ctrl_e) step = -columns;
+            else if (code == key::down || code == key::ctrl_x) step = columns;
+            // With nothing to choose the bar stays on item 1.
+            if (step != 0 && any_choosable && current + step >= 1 && current + step <= n) {
+                current += step;
+                int dir = step;
+                for (int guard = 0; !mark_all && unchoosable(item(current)) && guard <= 2 * n; ++guard) {
+                    if (current + dir < 1 || current + dir > n) dir = -dir;
+                    current += dir;
+                }
+            }
+            follow_current(area, n, first, current);
+        }
+    }
+
+    result = key_text + take_typeahead();
+    if (mark == static_cast<std::uint8_t>(mark_restore) && saved) restore_area();
+    pop_shade();
+    set_cursor(saved_cursor);
+}
+
+}  // namespace talyx

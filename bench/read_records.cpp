@@ -77,8 +77,7 @@ void read_records_by_id(benchmark::State& state) {
     program().env.cushion_length = 5;
     std::int64_t bytes = 0;
     for (auto _ : state) {
-        bool ok = false;
-        open_data_set(ok);
+        bool ok = open_data_set();
         if (!ok) {
             state.SkipWithError("cannot open the data set");
             break;

@@ -49,17 +49,19 @@ int read_pointer_entry(std::int32_t id, std::int32_t& offset) {
     return io::ok;
 }
 
-void open_data_set(bool& ok) {
+bool open_data_set() {
+    bool ok = false;
     if (store().data_set.open) close_data_set();
     store().data_set.known_lf = -1;
     ok = open_or_create(store().data_set.pointers, store().definition.pointer_file_path);
-    if (!ok) return;
+    if (!ok) return ok;
     ok = open_or_create(store().data_set.data, store().definition.data_file_path);
     if (!ok) {
         file_close(store().data_set.pointers);
-        return;
+        return ok;
     }
     store().data_set.open = true;
+    return ok;
 }
 
 void close_data_set() {
@@ -134,8 +136,7 @@ void read_record(ItemTable& values, std::int32_t id, std::int32_t& length, int& 
     bool after_cr = false;
     HeapTally tally = open_tally();
     auto store_value = [&]() {
-        bool ok = true;
-        store_text(values, i, std::string_view(value, value_length), ok, tally);
+        bool ok = store_text(values, i, std::string_view(value, value_length), tally);
         if (!ok) short_of_memory = true;
         value_length = 0;
         ++i;

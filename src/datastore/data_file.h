@@ -35,7 +35,7 @@ std::string cushion_text(std::int64_t length);
 inline constexpr char garbage_marker[] = "\xBA\xDE\xD0\x24";  // "ｺﾞﾐ$"
 
 // Opens the pointer file and the data file of the definition, creating missing ones empty first.
-void open_data_set(bool& ok);
+[[nodiscard]] bool open_data_set();
 void close_data_set();  // errors ignored
 // Measures, stores in record_count and returns the number of pointer entries (0 when the pointer file
 // cannot be opened).
@@ -54,12 +54,12 @@ void read_record(ItemTable& values, std::int32_t id, std::int32_t& length, int& 
 // absorbs the difference), otherwise appended with the old copy marked as garbage. ok false on a
 // failure (messages 13 and 16 are shown here; write errors are left to the caller). Whatever fails,
 // the pointer entry of id points at a complete record: the old one or the new one.
-void write_record(ItemTable& values, std::int32_t id, std::int32_t old_length, bool& ok);
+[[nodiscard]] bool write_record(ItemTable& values, std::int32_t id, std::int32_t old_length);
 
 // The entry screen's read: opens, reads and closes, with the "データ読み込み中" window and messages.
 // An id beyond the record count becomes record_count + 1 with empty values and a full cushion.
-void load_record(ItemTable& values, std::int32_t& id, std::int32_t& length, bool& ok);
+[[nodiscard]] bool load_record(ItemTable& values, std::int32_t& id, std::int32_t& length);
 // Opens, writes and closes; message 9 when the data set cannot be opened.
-void save_record(ItemTable& values, std::int32_t id, std::int32_t old_length, bool& ok);
+[[nodiscard]] bool save_record(ItemTable& values, std::int32_t id, std::int32_t old_length);
 
 }  // namespace talyx

@@ -47,13 +47,10 @@ bool read_body(DosFile& f, LoadedValues& v, bool& short_of_memory) {
     for (ItemTable* table : {&store().item_names, &store().attribute_strings}) {
         for (int i = 1; i <= v.count; ++i) {
             if (file_read_line(f, line, max_text_length) != io::ok) return false;
-            bool ok = true;
-            store_text(*table, i, line, ok);
-            if (!ok) short_of_memory = true;
+            if (!store_text(*table, i, line)) short_of_memory = true;
         }
         for (int i = v.count + 1; i <= max_items; ++i) {  // items above N are empty after a load
-            bool ok = true;
-            if (!fetch_text(*table, i).empty()) store_text(*table, i, {}, ok);
+            if (!fetch_text(*table, i).empty() && !store_text(*table, i, {})) short_of_memory = true;
         }
     }
     if (file_read_line(f, line) != io::ok || !parse_number_line(line, 0, 255, v.name_width)) return false;

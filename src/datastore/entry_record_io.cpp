@@ -11,7 +11,8 @@
 
 namespace talyx {
 
-void load_record(ItemTable& values, std::int32_t& id, std::int32_t& length, bool& ok) {
+bool load_record(ItemTable& values, std::int32_t& id, std::int32_t& length) {
+    bool ok = false;
     const int saved_cursor = cursor_type();
     set_cursor(0);
     open_window(30, 11, 52, 13, "", "", 1);
@@ -25,20 +26,17 @@ void load_record(ItemTable& values, std::int32_t& id, std::int32_t& length, bool
         id = store().record_count + 1;
         bool stored = true;
         for (int i = 1; i <= n; ++i) {
-            bool slot_ok = true;
-            store_text(values, i, {}, slot_ok);
+            bool slot_ok = store_text(values, i, {});
             stored = stored && slot_ok;
         }
-        bool slot_ok = true;
-        store_text(values, n + 1, cushion_text(program().env.cushion_length), slot_ok);
+        bool slot_ok = store_text(values, n + 1, cushion_text(program().env.cushion_length));
         length = 0;
         if (!(stored && slot_ok)) {
             show_error(13, 'K', sj("データを読み込めません。"));
             ok = false;
         }
     } else {
-        bool opened = false;
-        open_data_set(opened);
+        bool opened = open_data_set();
         if (!opened) {
             show_error(9, 'K', "");
             ok = false;
@@ -57,16 +55,18 @@ void load_record(ItemTable& values, std::int32_t& id, std::int32_t& length, bool
     close_data_set();
     close_window();
     set_cursor(saved_cursor);
+    return ok;
 }
 
-void save_record(ItemTable& values, std::int32_t id, std::int32_t old_length, bool& ok) {
-    open_data_set(ok);
+bool save_record(ItemTable& values, std::int32_t id, std::int32_t old_length) {
+    bool ok = open_data_set();
     if (!ok) {
         show_error(9, 'K', "");
-        return;
+        return ok;
     }
-    write_record(values, id, old_length, ok);
+    ok = write_record(values, id, old_length);
     close_data_set();
+    return ok;
 }
 
 }  // namespace talyx

@@ -12,16 +12,16 @@ const std::string empty_text;
 bool slot_in_range(int slot) { return slot >= 1 && slot <= table_slots; }
 }  // namespace
 
-void store_text(ItemTable& table, int slot, std::string_view text, bool& ok, HeapTally& tally) {
-    ok = true;
+bool store_text(ItemTable& table, int slot, std::string_view text, HeapTally& tally) {
+    bool ok = true;
     if (!slot_in_range(slot)) {
         ok = false;
-        return;
+        return ok;
     }
     const std::int64_t free_bytes = tally.free_bytes;
     if (free_bytes < node_bytes) {  // not even the first node: the slot stays as it was
         ok = false;
-        return;
+        return ok;
     }
     if (text.size() > max_text_length) text = text.substr(0, max_text_length);
     const int held = table.nodes[static_cast<std::size_t>(slot)];
@@ -47,6 +47,7 @@ void store_text(ItemTable& table, int slot, std::string_view text, bool& ok, Hea
     const std::size_t kept = std::min(text.size(), static_cast<std::size_t>(stored_pieces) * node_text_bytes);
     table.text[static_cast<std::size_t>(slot)].assign(text.data(), kept);
     table.nodes[static_cast<std::size_t>(slot)] = static_cast<std::uint16_t>(stored_pieces);
+    return ok;
 }
 
 HeapTally open_tally() { return HeapTally{mem_free(), 0}; }
@@ -57,10 +58,12 @@ void settle_tally(HeapTally& tally) {
     tally = open_tally();
 }
 
-void store_text(ItemTable& table, int slot, std::string_view text, bool& ok) {
+bool store_text(ItemTable& table, int slot, std::string_view text) {
+    bool ok = false;
     HeapTally tally = open_tally();
-    store_text(table, slot, text, ok, tally);
+    ok = store_text(table, slot, text, tally);
     settle_tally(tally);
+    return ok;
 }
 
 const std::string& fetch_text(const ItemTable& table, int slot) {

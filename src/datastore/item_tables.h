@@ -24,7 +24,7 @@ struct ItemTable {
 // Puts text (cut at 255 bytes) into the slot; ok false when memory ran short. With less than one node
 // free the slot is left as it was; a shortage in the middle leaves the text cut after the last node
 // that could be filled.
-void store_text(ItemTable& table, int slot, std::string_view text, bool& ok);
+[[nodiscard]] bool store_text(ItemTable& table, int slot, std::string_view text);
 // Many stores in a row (the record reader) charge the heap once: open a tally, store through it, settle
 // it. Nothing else may take or give heap memory in between.
 struct HeapTally {
@@ -32,7 +32,7 @@ struct HeapTally {
     std::int64_t taken = 0;       // bytes taken by them (negative: given back)
 };
 HeapTally open_tally();
-void store_text(ItemTable& table, int slot, std::string_view text, bool& ok, HeapTally& tally);
+[[nodiscard]] bool store_text(ItemTable& table, int slot, std::string_view text, HeapTally& tally);
 void settle_tally(HeapTally& tally);
 // The text of a slot (empty for an empty slot or a slot outside 1..513). Valid until the slot is stored again.
 const std::string& fetch_text(const ItemTable& table, int slot);

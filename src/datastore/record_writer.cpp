@@ -79,8 +79,8 @@ int write_pointer_entry(std::int32_t id, std::int32_t offset) {
     return write_at(store().data_set.pointers, static_cast<std::int64_t>(id - 1) * 4, std::string_view(entry, 4));
 }
 
-void write_record(ItemTable& values, std::int32_t id, std::int32_t old_length, bool& ok) {
-    ok = true;
+bool write_record(ItemTable& values, std::int32_t id, std::int32_t old_length) {
+    bool ok = true;
     const int n = store().definition.item_count;
     const std::string& path = store().definition.data_file_path;
     const std::string drive(1, path.empty() ? '@' : path[0]);
@@ -94,18 +94,18 @@ void write_record(ItemTable& values, std::int32_t id, std::int32_t old_length, b
     if (!store().data_set.open || file_size(store().data_set.pointers, pointer_size) != io::ok ||
         file_size(data, data_size) != io::ok) {
         ok = false;
-        return;
+        return ok;
     }
     const std::int64_t entries = pointer_size / 4;
     if (id < 1 || id > entries + 1) {  // IDs have no gaps: only an existing ID or the next one
         ok = false;
-        return;
+        return ok;
     }
     const bool existing = id <= entries;
     std::int32_t old_offset = -1;
     if (existing && read_pointer_entry(id, old_offset) != io::ok) {
         ok = false;
-        return;
+        return ok;
     }
 
     std::int64_t total = 0;
@@ -119,16 +119,15 @@ void write_record(ItemTable& values, std::int32_t id, std::int32_t old_length, b
     bytes.reserve(static_cast<std::size_t>(total) + 300);
     if (in_place) {
         const std::int64_t cushion = old_length - total - 1;
-        bool stored = true;
-        store_text(values, n + 1, cushion_text(cushion), stored);
+        bool stored = store_text(values, n + 1, cushion_text(cushion));
         if (!stored) {
             show_error(13, 'W', "");
             ok = false;
-            return;
+            return ok;
         }
         record_bytes(values, n, cushion, bytes);
         if (write_at(data, old_offset, bytes) != io::ok) ok = false;
-        return;
+        return ok;
     }
 
     // A record appended after a last record that lacks its CR LF gets the CR LF first, so that it
@@ -140,29 +139,33 @@ void write_record(ItemTable& values, std::int32_t id, std::int32_t old_length, b
     if (total > program().data_drive_free || data_size + total > std::numeric_limits<std::int32_t>::max()) {
         show_error(16, 'K', drive);
         ok = false;
-        return;
+        return ok;
     }
-    bool stored = true;
-    store_text(values, n + 1, cushion_text(cushion), stored);
+    if (!store_text(values, n + 1, cushion_text(cushion))) {
+        show_error(13, 'W', "");
+        ok = false;
+        return ok;
+    }
     program().data_drive_free -= static_cast<std::uint32_t>(total);
     record_bytes(values, n, cushion, bytes);
 
     if (write_at(data, data_size, bytes) != io::ok) {  // nothing points at the partial copy: drop it
         cut_back(data, data_size);
         ok = false;
-        return;
+        return ok;
     }
     if (write_pointer_entry(id, static_cast<std::int32_t>(new_offset)) != io::ok) {
         // While the entry still leads to the old record (or was not added), the new copy is dropped
         // too: an unmarked copy that nothing points at would pass for a record in a pointer rebuild.
         if (entry_unchanged(id, existing, old_offset)) cut_back(data, data_size);
         ok = false;
-        return;
+        return ok;
     }
     if (!existing) store().record_count = std::max(store().record_count, id);
     if (existing && old_length > 4 && at_record_start(data, old_offset, data_size) &&
         write_at(data, old_offset, std::string_view(garbage_marker, 4)) != io::ok)
         ok = false;
+    return ok;
 }
 
 }  // namespace talyx

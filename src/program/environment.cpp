@@ -189,8 +189,7 @@ void edit_data_dir() {
         if (result_key_is(result, kt_escape)) break;
         if (result_function_key_is(result, 'A')) {
             char letter = value.empty() ? 'A' : value[0];
-            bool ok = false;
-            select_drive(letter, 45, 11, ok);
+            bool ok = select_drive(letter, 45, 11);
             if (ok) value = std::string(1, letter) + ":\\";
             continue;
         }

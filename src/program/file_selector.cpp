@@ -105,8 +105,7 @@ bool move_listing(std::string_view result, const std::string& sub, int left, int
         to = sub == ".." ? parent_directory(directory) : directory + sub + "\\";
     } else if (result_function_key_is(result, 'A')) {
         char letter = directory.empty() ? 'A' : directory[0];
-        bool ok = false;
-        select_drive(letter, left, top, ok);
+        bool ok = select_drive(letter, left, top);
         if (!ok) return false;
         to = std::string(1, letter) + ":\\";
     } else {
@@ -215,7 +214,8 @@ void read_directory(std::string_view directory, std::string_view patterns, std::
     list.push_back(std::string());
 }
 
-void select_drive(char& letter, int left, int top, bool& ok) {
+bool select_drive(char& letter, int left, int top) {
+    bool ok = false;
     HelpPageScope scope(3);
     ok = false;
     ListBlock items(1);
@@ -228,14 +228,15 @@ void select_drive(char& letter, int left, int top, bool& ok) {
     for (;;) {
         std::string result;
         menu(left, top, 10, 5, items, 2, sj(" ﾄﾞﾗｲﾌﾞ "), "", first, current, exit_keys({}, mark_restore), result);
-        if (!result_key_is(result, kt_return) || drives == 0) return;
+        if (!result_key_is(result, kt_return) || drives == 0) return ok;
         const std::string root = items[static_cast<std::size_t>(current)];
         if (!report_drive_not_ready(root)) {
             letter = root[0];
             ok = true;
-            return;
+            return ok;
         }
     }
+    return ok;
 }
 
 void select_file(int top, int columns, std::string_view pattern, std::string& name) {

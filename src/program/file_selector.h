@@ -42,6 +42,6 @@ void select_file(int top, int columns, std::string_view pattern, std::string& na
 // ESC leaves path unchanged.
 void select_directory(std::string& path, int left, int top);
 // Lists the drives A: to the last; ok and letter give the chosen drive when it is ready.
-void select_drive(char& letter, int left, int top, bool& ok);
+[[nodiscard]] bool select_drive(char& letter, int left, int top);
 
 }  // namespace talyx

@@ -135,17 +135,9 @@ void make_directory(std::string_view path) {
     }
 }
 
-int delete_file(std::string_view path, bool& ok) {
-    const int code = dos_delete(path);
-    ok = code <= 0;
-    return code;
-}
+int delete_file(std::string_view path) { return dos_delete(path); }
 
-int rename_file(std::string_view old_path, std::string_view new_path, bool& ok) {
-    const int code = dos_rename(old_path, new_path);
-    ok = code <= 0;
-    return code;
-}
+int rename_file(std::string_view old_path, std::string_view new_path) { return dos_rename(old_path, new_path); }
 
 std::string spare_name(std::string_view directory) {
     for (int n = 0; n < 10000; ++n) {
@@ -174,19 +166,19 @@ int replace_file(std::string_view finished, std::string_view destination) {
     return io::ok;
 }
 
-void copy_file(std::string_view source, std::string_view destination, bool& ok) {
-    ok = false;
+bool copy_file(std::string_view source, std::string_view destination) {
+    bool ok = false;
     const std::string from = expand_path(source);
     const std::string to = expand_path(destination);
     // Refusals come before anything is opened.
-    if (from == to) return;
-    if (drive_state(from) > 224 || !file_exists(from)) return;
-    if (drive_state(to) >= 224) return;
+    if (from == to) return ok;
+    if (drive_state(from) > 224 || !file_exists(from)) return ok;
+    if (drive_state(to) >= 224) return ok;
     std::uint8_t attr = 0;
-    if (dos_get_attr(from, attr) != io::ok) return;
+    if (dos_get_attr(from, attr) != io::ok) return ok;
     std::uint8_t old_attr = 0;
     if (dos_get_attr(to, old_attr) == io::ok && (old_attr & (dos_attr::read_only | dos_attr::directory)) != 0)
-        return;  // a read-only destination is not overwritten, nor is a directory
+        return ok;  // a read-only destination is not overwritten, nor is a directory
 
     // The copy is written beside the destination and moved into place only when it is complete, so the
     // destination never holds a part of the new content.
@@ -208,11 +200,12 @@ void copy_file(std::string_view source, std::string_view destination, bool& ok) 
     if (done) done = replace_file(spare, to) == io::ok;
     if (!done) {
         dos_delete(spare);
-        return;
+        return ok;
     }
     dos_set_attr(to, attr);
     dos_set_attr(from, attr);
     ok = true;
+    return ok;
 }
 
 }  // namespace talyx

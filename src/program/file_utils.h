@@ -10,9 +10,10 @@ std::string change_extension(std::string_view path, std::string_view extension);
 std::int32_t file_size(std::string_view path);
 std::int32_t cluster_size(std::string_view path);
 void make_directory(std::string_view path);
-int delete_file(std::string_view path, bool& ok);
-int rename_file(std::string_view old_path, std::string_view new_path, bool& ok);
-void copy_file(std::string_view source, std::string_view destination, bool& ok);
+// 0 when done, else the system's error code.
+[[nodiscard]] int delete_file(std::string_view path);
+[[nodiscard]] int rename_file(std::string_view old_path, std::string_view new_path);
+[[nodiscard]] bool copy_file(std::string_view source, std::string_view destination);
 
 // Path pieces, keeping double-width characters whole: the directory up to and including its last "\"
 // (or the drive's ":"), and the name after it.

@@ -18,8 +18,7 @@ protected:
 };
 
 TEST_F(DataFileTest, OpenCreatesMissingFilesEmpty) {
-    bool ok = false;
-    open_data_set(ok);
+    bool ok = open_data_set();
     EXPECT_TRUE(ok);
     close_data_set();
     EXPECT_EQ(get("SURVEY.RSD"), "");
@@ -27,7 +26,7 @@ TEST_F(DataFileTest, OpenCreatesMissingFilesEmpty) {
     EXPECT_EQ(count_records(), 0);
 
     store().definition.data_file_path = "C:\\NODIR\\SURVEY.RSD";
-    open_data_set(ok);
+    ok = open_data_set();
     EXPECT_FALSE(ok);
     EXPECT_FALSE(store().data_set.open);
 }
@@ -151,8 +150,7 @@ TEST_F(DataFileTest, RecordsWithSeparatorCrReadOneAfterAnother) {
     ASSERT_TRUE(write_values(1, {"A", "B"}, 0));
     ASSERT_TRUE(write_values(2, {"C", ""}, 0));
     EXPECT_EQ(get("SURVEY.RSD"), "A\rB\r**\r\nC\r\r**\r\n");
-    bool ok = false;
-    open_data_set(ok);
+    ASSERT_TRUE(open_data_set());
     std::int32_t length = 0;
     int status = -1;
     for (std::int32_t id : {1, 2, 1, 2}) {
@@ -220,7 +218,7 @@ TEST_F(DataFileTest, LoadRecordReportsEachStatus) {
         SCOPED_TRACE(c.id);
         std::int32_t id = c.id, length = -1;
         bool ok = !c.ok;
-        auto load = [&] { load_record(store().record_values, id, length, ok); };
+        auto load = [&] { ok = load_record(store().record_values, id, length); };
         if (*c.shown) {  // the message stands beside the reading window
             const std::string page = page_at_key_wait(load);
             EXPECT_TRUE(shows(page, c.shown)) << page;
@@ -239,21 +237,20 @@ TEST_F(DataFileTest, LoadRecordReportsEachStatus) {
         EXPECT_FALSE(shows(test::screen_text(), "データ読み込み中"));  // the window is gone again
     }
     std::int32_t id = 9, length = -1;
-    bool ok = false;
-    load_record(store().record_values, id, length, ok);
+    bool ok = load_record(store().record_values, id, length);
     EXPECT_EQ(length, 0);
     EXPECT_EQ(values_of(4), (std::vector<std::string>{"", "", "", "*****"}));
     EXPECT_EQ(get("SURVEY.RSD"), rsd);
 
     set_memory_budget(pc98().mem_used);
     id = 1;
-    std::string page = page_at_key_wait([&] { load_record(store().record_values, id, length, ok); });
+    std::string page = page_at_key_wait([&] { ok = load_record(store().record_values, id, length); });
     EXPECT_FALSE(ok);
     EXPECT_TRUE(shows(page, "メモリが足りません。データを読み込めません。")) << page;
     set_memory_budget(1 << 20);
 
     store().definition.data_file_path = "C:\\NODIR\\SURVEY.RSD";
-    page = page_at_key_wait([&] { load_record(store().record_values, id, length, ok); });
+    page = page_at_key_wait([&] { ok = load_record(store().record_values, id, length); });
     EXPECT_FALSE(ok);
     EXPECT_TRUE(shows(page, "データファイルをオープンできません。")) << page;
 }
@@ -298,14 +295,14 @@ TEST_F(DataFileTest, WritesThatCannotBeDoneChangeNothing) {
     set_values({"A", "B", "C"});
     set_memory_budget(pc98().mem_used);
     const int beeps_before = test::beeps();
-    save_record(store().record_values, 1, 12, ok);  // a notice of a second ('W'): no key wait
+    ok = save_record(store().record_values, 1, 12);  // a notice of a second ('W'): no key wait
     EXPECT_FALSE(ok);
     EXPECT_EQ(test::beeps(), beeps_before + 1);
     EXPECT_EQ(get("SURVEY.RSD"), data);
     set_memory_budget(1 << 20);
 
     store().definition.pointer_file_path = "C:\\NODIR\\SURVEY.EPS";
-    page = page_at_key_wait([&] { save_record(store().record_values, 1, 12, ok); });
+    page = page_at_key_wait([&] { ok = save_record(store().record_values, 1, 12); });
     EXPECT_FALSE(ok);
     EXPECT_TRUE(shows(page, "データファイルをオープンできません。")) << page;
 }

@@ -62,8 +62,7 @@ protected:
     }
     void set_values(const std::vector<std::string>& values) {
         for (std::size_t i = 0; i < values.size(); ++i) {
-            bool ok = true;
-            store_text(store().record_values, static_cast<int>(i) + 1, values[i], ok);
+            bool ok = store_text(store().record_values, static_cast<int>(i) + 1, values[i]);
             ASSERT_TRUE(ok);
         }
     }
@@ -91,14 +90,12 @@ protected:
     // Opens the data set, writes the record and closes it again.
     bool write_values(std::int32_t id, const std::vector<std::string>& values, std::int32_t old_length) {
         set_values(values);
-        bool ok = false;
-        save_record(store().record_values, id, old_length, ok);
+        bool ok = save_record(store().record_values, id, old_length);
         return ok;
     }
     // Opens the data set, reads record id and closes it: the status; length and values through the table.
     int read_id(std::int32_t id, std::int32_t& length) {
-        bool ok = false;
-        open_data_set(ok);
+        bool ok = open_data_set();
         EXPECT_TRUE(ok);
         int status = -1;
         read_record(store().record_values, id, length, status);

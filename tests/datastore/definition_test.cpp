@@ -63,8 +63,7 @@ TEST_F(DefinitionTest, LoadsAndWritesBackByteForByte) {
 TEST_F(DefinitionTest, LoadFillsTheTablesAndTheLayoutValues) {
     put("SURVEY.EDF", "\x92\xb2\x8d\xb8\r\n2\r\nQ1\r\n\x96\xbc\x91\x4f\r\n" + attr_csv + "\r\n" + attr_default +
                                "\r\n5\r\n20\r\n3\r\n\t\r\n\r\n\r\n");
-    bool ok = false;
-    store_text(store().item_names, 3, "left from an earlier load", ok);
+    ASSERT_TRUE(store_text(store().item_names, 3, "left from an earlier load"));
     load_definition();
     EXPECT_EQ(program().target_title, "\x92\xb2\x8d\xb8");
     EXPECT_EQ(fetch_text(store().item_names, 1), "Q1");
@@ -151,9 +150,8 @@ protected:
         load_definition();
         program().target_title = "NEW TITLE";
         store().definition.item_count = 1;
-        bool ok = false;
-        store_text(store().item_names, 1, "Q", ok);
-        store_text(store().attribute_strings, 1, attr_default, ok);
+        ASSERT_TRUE(store_text(store().item_names, 1, "Q"));
+        ASSERT_TRUE(store_text(store().attribute_strings, 1, attr_default));
     }
 };
 

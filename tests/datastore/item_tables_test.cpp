@@ -19,12 +19,11 @@ TEST_F(ItemTablesTest, TextsChargeOneNodePerElevenBytes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.length);
         const std::int64_t before = used();
-        bool ok = false;
-        store_text(store().item_names, 7, std::string(c.length, 'x'), ok);
+        bool ok = store_text(store().item_names, 7, std::string(c.length, 'x'));
         EXPECT_TRUE(ok);
         EXPECT_EQ(used() - before, c.nodes * 16);
         EXPECT_EQ(fetch_text(store().item_names, 7), std::string(std::min<std::size_t>(c.length, 255), 'x'));
-        store_text(store().item_names, 7, "", ok);
+        ok = store_text(store().item_names, 7, "");
         EXPECT_EQ(used(), before);
     }
 }
@@ -32,12 +31,12 @@ TEST_F(ItemTablesTest, TextsChargeOneNodePerElevenBytes) {
 TEST_F(ItemTablesTest, ShorterTextGivesBackTheSurplusAndEmptyTextEmptiesTheSlot) {
     bool ok = false;
     const std::int64_t start = used();
-    store_text(store().attribute_strings, 1, std::string(40, 'a'), ok);  // 4 nodes
-    store_text(store().attribute_strings, 1, "\x81\x40" "bcdefghijkl", ok);  // 13 bytes: 2 nodes
+    ok = store_text(store().attribute_strings, 1, std::string(40, 'a'));  // 4 nodes
+    ok = store_text(store().attribute_strings, 1, "\x81\x40" "bcdefghijkl");  // 13 bytes: 2 nodes
     EXPECT_TRUE(ok);
     EXPECT_EQ(used() - start, 2 * 16);
     EXPECT_EQ(fetch_text(store().attribute_strings, 1), "\x81\x40" "bcdefghijkl");
-    store_text(store().attribute_strings, 1, "", ok);
+    ok = store_text(store().attribute_strings, 1, "");
     EXPECT_TRUE(ok);
     EXPECT_EQ(used(), start);
     EXPECT_EQ(fetch_text(store().attribute_strings, 1), "");
@@ -65,11 +64,10 @@ TEST_F(ItemTablesTest, ShortageCutsTheTextAfterTheLastFilledNode) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.free_bytes) + " free, " + std::to_string(c.length) + " bytes");
         set_memory_budget(1 << 20);
-        bool ok = false;
-        store_text(store().item_names, 3, "old", ok);
+        bool ok = store_text(store().item_names, 3, "old");
         ASSERT_TRUE(ok);
         set_memory_budget(used() + c.free_bytes);
-        store_text(store().item_names, 3, std::string(c.length, 'n'), ok);
+        ok = store_text(store().item_names, 3, std::string(c.length, 'n'));
         EXPECT_EQ(ok, c.ok);
         EXPECT_EQ(fetch_text(store().item_names, 3), c.kept);
         EXPECT_LE(used(), pc98().mem_budget);
@@ -79,16 +77,15 @@ TEST_F(ItemTablesTest, ShortageCutsTheTextAfterTheLastFilledNode) {
 }
 
 TEST_F(ItemTablesTest, ClearForgetsTheTextsAndReleaseGivesTheirMemoryBack) {
-    bool ok = false;
     const std::int64_t start = used();
-    for (int slot = 1; slot <= table_slots; ++slot) store_text(store().record_values, slot, "value of twelve", ok);
+    for (int slot = 1; slot <= table_slots; ++slot) ASSERT_TRUE(store_text(store().record_values, slot, "value of twelve"));
     EXPECT_EQ(used() - start, table_slots * 2 * 16);
     release_table(store().record_values);
     EXPECT_EQ(used(), start);
     EXPECT_EQ(fetch_text(store().record_values, 513), "");
 
     const std::int64_t mark = heap_mark();
-    store_text(store().item_names, 512, "name", ok);
+    ASSERT_TRUE(store_text(store().item_names, 512, "name"));
     heap_release(mark);
     clear_table(store().item_names);  // after the heap went back to its mark: nothing is given back twice
     EXPECT_EQ(fetch_text(store().item_names, 512), "");

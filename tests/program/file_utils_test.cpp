@@ -67,15 +67,10 @@ TEST(FileUtilities, SizesDeleteAndRenameCodes) {
     EXPECT_EQ(file_size("A:\\NONE.DAT"), 0);
     EXPECT_GT(cluster_size("A:\\ONE.DAT"), 0);
 
-    bool ok = true;
-    EXPECT_EQ(rename_file("A:\\ONE.DAT", "A:\\TWO.DAT", ok), 0);
-    EXPECT_TRUE(ok);
-    EXPECT_EQ(rename_file("A:\\ONE.DAT", "A:\\TWO.DAT", ok), io::file_not_found);
-    EXPECT_FALSE(ok);
-    EXPECT_EQ(delete_file("A:\\TWO.DAT", ok), 0);
-    EXPECT_TRUE(ok);
-    EXPECT_EQ(delete_file("A:\\TWO.DAT", ok), io::file_not_found);
-    EXPECT_FALSE(ok);
+    EXPECT_EQ(rename_file("A:\\ONE.DAT", "A:\\TWO.DAT"), 0);
+    EXPECT_EQ(rename_file("A:\\ONE.DAT", "A:\\TWO.DAT"), io::file_not_found);
+    EXPECT_EQ(delete_file("A:\\TWO.DAT"), 0);
+    EXPECT_EQ(delete_file("A:\\TWO.DAT"), io::file_not_found);
 }
 
 TEST(CopyFile, TwentyThousandBytesWithTheirTimeStamp) {
@@ -85,8 +80,7 @@ TEST(CopyFile, TwentyThousandBytesWithTheirTimeStamp) {
     const std::uint16_t date = (13 << 9) | (4 << 5) | 1, time = (9 << 11) | (30 << 5) | 10;  // 1993-04-01 09:30:20
     stamp("A:\\SRC.DAT", date, time);
 
-    bool ok = false;
-    copy_file("A:\\SRC.DAT", "A:\\SUB\\..\\COPY.DAT", ok);
+    bool ok = copy_file("A:\\SRC.DAT", "A:\\SUB\\..\\COPY.DAT");
     ASSERT_TRUE(ok);
     EXPECT_EQ(test::read_host_file(d.a / "COPY.DAT"), content);
     std::uint16_t got_date = 0, got_time = 0;
@@ -98,11 +92,11 @@ TEST(CopyFile, TwentyThousandBytesWithTheirTimeStamp) {
     // The copy is written as one block of 16,384 bytes, no block of 4,096, 28 blocks of 128 and the last
     // 32 bytes: 30 writes, so failing the 30th fails the copy and a 31st is never reached.
     inject_fault(FaultOp::write, 30, io::disk_write_error);
-    copy_file("A:\\SRC.DAT", "A:\\C30.DAT", ok);
+    ok = copy_file("A:\\SRC.DAT", "A:\\C30.DAT");
     EXPECT_FALSE(ok);
     clear_faults();
     inject_fault(FaultOp::write, 31, io::disk_write_error);
-    copy_file("A:\\SRC.DAT", "A:\\C31.DAT", ok);
+    ok = copy_file("A:\\SRC.DAT", "A:\\C31.DAT");
     EXPECT_TRUE(ok);
     clear_faults();
     EXPECT_EQ(test::host_names(d.a), (std::vector<std::string>{"C31.DAT", "COPY.DAT", "SRC.DAT"}));
@@ -112,8 +106,7 @@ TEST(CopyFile, ReadOnlySourceGivesReadOnlyCopy) {
     DriveFixture d;
     test::write_host_file(d.a / "RO.DAT", "read only");
     ASSERT_EQ(dos_set_attr("A:\\RO.DAT", dos_attr::read_only), io::ok);
-    bool ok = false;
-    copy_file("A:\\RO.DAT", "A:\\COPY.DAT", ok);
+    bool ok = copy_file("A:\\RO.DAT", "A:\\COPY.DAT");
     ASSERT_TRUE(ok);
     EXPECT_EQ(test::read_host_file(d.a / "COPY.DAT"), "read only");
     for (const char* p : {"A:\\RO.DAT", "A:\\COPY.DAT"}) {
@@ -123,7 +116,7 @@ TEST(CopyFile, ReadOnlySourceGivesReadOnlyCopy) {
     }
     // A read-only file in the way is not overwritten.
     test::write_host_file(d.a / "NEW.DAT", "new");
-    copy_file("A:\\NEW.DAT", "A:\\COPY.DAT", ok);
+    ok = copy_file("A:\\NEW.DAT", "A:\\COPY.DAT");
     EXPECT_FALSE(ok);
     EXPECT_EQ(test::read_host_file(d.a / "COPY.DAT"), "read only");
 }
@@ -144,8 +137,7 @@ TEST(CopyFile, RefusedBeforeAnythingIsOpened) {
         {"A:\\SRC.DAT", "D:\\NEW.DAT"},            // no such drive
     };
     for (const auto& [from, to] : refused) {
-        bool ok = true;
-        copy_file(from, to, ok);
+        bool ok = copy_file(from, to);
         EXPECT_FALSE(ok) << from << " -> " << to;
     }
     EXPECT_EQ(test::host_names(d.a), (std::vector<std::string>{"SRC.DAT"}));
@@ -167,8 +159,7 @@ TEST(CopyFile, AFailureAtAnyStepKeepsTheOldDestination) {
         // A clean copy counts the calls.
         test::write_host_file(d.a / "DATA.RSD", old);
         clear_faults();
-        bool ok = false;
-        copy_file("A:\\WORK.$$$", "A:\\DATA.RSD", ok);
+        bool ok = copy_file("A:\\WORK.$$$", "A:\\DATA.RSD");
         ASSERT_TRUE(ok);
         const int calls = fault_op_count(op);
         ASSERT_GT(calls, 0) << "op " << op_number;
@@ -176,7 +167,7 @@ TEST(CopyFile, AFailureAtAnyStepKeepsTheOldDestination) {
             test::write_host_file(d.a / "DATA.RSD", old);
             clear_faults();
             inject_fault(op, nth, nth % 2 ? io::disk_write_error : io::device_io_error);
-            copy_file("A:\\WORK.$$$", "A:\\DATA.RSD", ok);
+            ok = copy_file("A:\\WORK.$$$", "A:\\DATA.RSD");
             clear_faults();
             SCOPED_TRACE("op " + std::to_string(op_number) + " call " + std::to_string(nth));
             EXPECT_EQ(test::read_host_file(d.a / "DATA.RSD"), ok ? fresh : old);
@@ -193,8 +184,7 @@ TEST(CopyFile, AFailedCopyOntoANewNameLeavesNothing) {
     test::write_host_file(d.a / "SRC.DAT", pattern_bytes(300, 5));
     for (FaultOp op : {FaultOp::write, FaultOp::close, FaultOp::rename}) {
         inject_fault(op, 1, io::disk_write_error);
-        bool ok = true;
-        copy_file("A:\\SRC.DAT", "A:\\NEW.DAT", ok);
+        bool ok = copy_file("A:\\SRC.DAT", "A:\\NEW.DAT");
         clear_faults();
         EXPECT_FALSE(ok);
         EXPECT_EQ(test::host_names(d.a), (std::vector<std::string>{"SRC.DAT"}));

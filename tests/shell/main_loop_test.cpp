@@ -53,10 +53,9 @@ TEST_F(MainLoopTest, TheBodyIsBlankedButAMessageLeftOpenStaysReadable) {
 }
 
 TEST_F(MainLoopTest, TablesInputModeAndFreeSpaceAreResetBetweenJobs) {
-    bool ok = false;
-    store_text(store().item_names, 1, "Q1", ok);
-    store_text(store().attribute_strings, 1, "\x01", ok);
-    store_text(store().record_values, 1, "3", ok);
+    ASSERT_TRUE(store_text(store().item_names, 1, "Q1"));
+    ASSERT_TRUE(store_text(store().attribute_strings, 1, "\x01"));
+    ASSERT_TRUE(store_text(store().record_values, 1, "3"));
     program().data_drive_free = 12345;
     heap_release(0);  // the loop returns the heap to its mark after every job
     reset_between_jobs();

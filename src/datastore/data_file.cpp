@@ -19,7 +19,7 @@ bool open_or_create(DosFile& f, const std::string& path) {
     int rc = file_open(f, path, OpenMode::read_write);
     if (rc == io::file_not_found) {
         if (file_create(f, path) != io::ok) return false;
-        file_close(f);
+        close_quietly(f);
         rc = file_open(f, path, OpenMode::read_write);
     }
     return rc == io::ok;
@@ -57,7 +57,7 @@ bool open_data_set() {
     if (!ok) return ok;
     ok = open_or_create(store().data_set.data, store().definition.data_file_path);
     if (!ok) {
-        file_close(store().data_set.pointers);
+        close_quietly(store().data_set.pointers);
         return ok;
     }
     store().data_set.open = true;
@@ -66,8 +66,8 @@ bool open_data_set() {
 
 void close_data_set() {
     if (!store().data_set.open) return;
-    file_close(store().data_set.pointers);
-    file_close(store().data_set.data);
+    close_quietly(store().data_set.pointers);
+    close_quietly(store().data_set.data);
     store().data_set.open = false;
     store().data_set.known_lf = -1;
 }
@@ -75,13 +75,13 @@ void close_data_set() {
 std::int32_t count_records() {
     std::int64_t size = 0;
     if (store().data_set.open) {
-        file_flush(store().data_set.pointers);
-        if (file_size(store().data_set.pointers, size) != io::ok) size = 0;
+        ignore_status(file_flush(store().data_set.pointers));
+        if (file_length(store().data_set.pointers, size) != io::ok) size = 0;
     } else {
         DosFile f;
         if (file_open(f, store().definition.pointer_file_path, OpenMode::read) == io::ok) {
-            if (file_size(f, size) != io::ok) size = 0;
-            file_close(f);
+            if (file_length(f, size) != io::ok) size = 0;
+            close_quietly(f);
         }
     }
     store().record_count = static_cast<std::int32_t>(size / 4);

@@ -70,7 +70,7 @@ bool read_body(DosFile& f, LoadedValues& v, bool& short_of_memory) {
             const std::int64_t after_cr = file_pos(f);
             std::string rest;
             if (file_read_line(f, rest) != io::ok || !rest.empty() || file_pos(f) - after_cr != 2)
-                file_seek(f, after_cr);
+                ignore_status(file_seek(f, after_cr));
         }
     }
     if (!file_at_end(f) && file_read_line(f, v.backup_base, backup_base_length) != io::ok) return false;
@@ -105,7 +105,7 @@ void load_definition() {
     bool sound = file_open(f, program().current_target, OpenMode::read) == io::ok;
     std::string title;
     if (sound) sound = file_read_line(f, title, title_length) == io::ok && read_body(f, v, short_of_memory);
-    file_close(f);
+    close_quietly(f);
 
     if (!sound) {
         show_error(8, 'K', program().current_target + sj(" は扱えません。"));
@@ -165,7 +165,7 @@ bool write_definition() {
     // failed write leaves the old definition as it was.
     const std::string fresh = change_extension(path, ".$$D");
     if (!write_whole_file(fresh, text) || (file_exists(path) && dos_delete(path) != io::ok)) {
-        dos_delete(fresh);
+        ignore_status(dos_delete(fresh));
         show_error(7, 'R', path);
         return false;
     }
@@ -175,7 +175,7 @@ bool write_definition() {
             show_error(7, 'R', path);
             return false;
         }
-        dos_delete(fresh);
+        ignore_status(dos_delete(fresh));
     }
     return true;
 }

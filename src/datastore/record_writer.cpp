@@ -44,7 +44,7 @@ bool at_record_start(DosFile& f, std::int64_t offset, std::int64_t size) {
 
 // Cuts the data file back to size, dropping what an unfinished append left behind.
 void cut_back(DosFile& f, std::int64_t size) {
-    if (file_seek(f, size) == io::ok) file_truncate(f);
+    if (file_seek(f, size) == io::ok) ignore_status(file_truncate(f));
 }
 
 // True when the pointer entry of id is as it was before a failed write: the old offset of an existing
@@ -52,7 +52,7 @@ void cut_back(DosFile& f, std::int64_t size) {
 bool entry_unchanged(std::int32_t id, bool existing, std::int32_t old_offset) {
     if (!existing) {
         std::int64_t size = 0;
-        return file_size(store().data_set.pointers, size) == io::ok && size < static_cast<std::int64_t>(id) * 4;
+        return file_length(store().data_set.pointers, size) == io::ok && size < static_cast<std::int64_t>(id) * 4;
     }
     std::int32_t offset = -1;
     return read_pointer_entry(id, offset) == io::ok && offset == old_offset;
@@ -91,8 +91,8 @@ bool write_record(ItemTable& values, std::int32_t id, std::int32_t old_length) {
     DosFile& data = store().data_set.data;
     store().data_set.known_lf = -1;
     std::int64_t pointer_size = 0, data_size = 0;
-    if (!store().data_set.open || file_size(store().data_set.pointers, pointer_size) != io::ok ||
-        file_size(data, data_size) != io::ok) {
+    if (!store().data_set.open || file_length(store().data_set.pointers, pointer_size) != io::ok ||
+        file_length(data, data_size) != io::ok) {
         ok = false;
         return ok;
     }

@@ -188,6 +188,10 @@ int file_close(DosFile& f) {
     return rc;
 }
 
+void close_quietly(DosFile& f) {
+    if (f.fd >= 0) ignore_status(file_close(f));
+}
+
 int file_flush(DosFile& f) {
     if (f.fd < 0) return io::file_not_open;
     if (int fault = dosfs::take_fault(FaultOp::flush)) {
@@ -263,7 +267,7 @@ int file_seek(DosFile& f, std::int64_t pos) {
 
 std::int64_t file_pos(const DosFile& f) { return f.pos; }
 
-int file_size(DosFile& f, std::int64_t& size) {
+int file_length(DosFile& f, std::int64_t& size) {
     size = 0;
     if (f.fd < 0) return io::file_not_open;
     struct stat st;

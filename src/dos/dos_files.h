@@ -54,12 +54,17 @@ struct DosFile {
 
 enum class OpenMode { read, read_write };
 
-int file_open(DosFile& f, std::string_view dos_path, OpenMode mode);  // existing file
-int file_create(DosFile& f, std::string_view dos_path);               // create or truncate; read and write
-int file_close(DosFile& f);                                           // flushes; 103 when not open
-int file_flush(DosFile& f);
-int file_read(DosFile& f, void* data, std::size_t n, std::size_t& got);  // short count at the end, status 0
-int file_read_byte_slow(DosFile& f, std::uint8_t& b);                  // refills the buffer
+[[nodiscard]] int file_open(DosFile& f, std::string_view dos_path, OpenMode mode);  // existing file
+[[nodiscard]] int file_create(DosFile& f, std::string_view dos_path);               // create or truncate; read and write
+[[nodiscard]] int file_close(DosFile& f);                                           // flushes; 103 when not open
+// An intended ignore of a status: the caller has nothing better to do when the operation fails (closing or
+// removing after another failure, a best-effort clean-up). Every ignored status goes through here.
+inline void ignore_status(int) {}
+// Closes a file when it is open, ignoring the result.
+void close_quietly(DosFile& f);
+[[nodiscard]] int file_flush(DosFile& f);
+[[nodiscard]] int file_read(DosFile& f, void* data, std::size_t n, std::size_t& got);  // short count at the end, status 0
+[[nodiscard]] int file_read_byte_slow(DosFile& f, std::uint8_t& b);                  // refills the buffer
 // One byte; 100 at the end. The buffer's bytes cost no call into the host.
 inline int file_read_byte(DosFile& f, std::uint8_t& b) {
     std::int64_t off = f.pos - f.buffer_start;
@@ -70,32 +75,32 @@ inline int file_read_byte(DosFile& f, std::uint8_t& b) {
     }
     return file_read_byte_slow(f, b);
 }
-int file_write(DosFile& f, const void* data, std::size_t n);
-int file_write(DosFile& f, std::string_view bytes);
-int file_seek(DosFile& f, std::int64_t pos);
+[[nodiscard]] int file_write(DosFile& f, const void* data, std::size_t n);
+[[nodiscard]] int file_write(DosFile& f, std::string_view bytes);
+[[nodiscard]] int file_seek(DosFile& f, std::int64_t pos);
 std::int64_t file_pos(const DosFile& f);
-int file_size(DosFile& f, std::int64_t& size);
-int file_truncate(DosFile& f);                                         // at the current position
+[[nodiscard]] int file_length(DosFile& f, std::int64_t& size);
+[[nodiscard]] int file_truncate(DosFile& f);                                         // at the current position
 bool file_at_end(DosFile& f);
 // Text lines: a line ends at CR and the LF after it is skipped; a lone LF is part of the line.
 // At most max_bytes are kept, the rest of the line is skipped. Reading at the end gives 100.
-int file_read_line(DosFile& f, std::string& line, std::size_t max_bytes = 255);
-int file_write_line(DosFile& f, std::string_view text);                // text + CR LF
+[[nodiscard]] int file_read_line(DosFile& f, std::string& line, std::size_t max_bytes = 255);
+[[nodiscard]] int file_write_line(DosFile& f, std::string_view text);                // text + CR LF
 
 // File time stamps as DOS packs them: date = (year - 1980) << 9 | month << 5 | day,
 // time = hour << 11 | minute << 5 | second / 2.
-int file_get_time(DosFile& f, std::uint16_t& date, std::uint16_t& time);
-int file_set_time(DosFile& f, std::uint16_t date, std::uint16_t time);
+[[nodiscard]] int file_get_time(DosFile& f, std::uint16_t& date, std::uint16_t& time);
+[[nodiscard]] int file_set_time(DosFile& f, std::uint16_t date, std::uint16_t time);
 
 // Paths and directories.
 std::string dos_expand_path(std::string_view path);  // drive and directory completed, upper case, . and .. resolved
-int dos_host_path(std::string_view dos_path, std::string& host_path);  // 0, 3 (path) or 15 (drive)
-int dos_mkdir(std::string_view path);
-int dos_rmdir(std::string_view path);
-int dos_delete(std::string_view path);
-int dos_rename(std::string_view old_path, std::string_view new_path);
-int dos_get_attr(std::string_view path, std::uint8_t& attr);
-int dos_set_attr(std::string_view path, std::uint8_t attr);
+[[nodiscard]] int dos_host_path(std::string_view dos_path, std::string& host_path);  // 0, 3 (path) or 15 (drive)
+[[nodiscard]] int dos_mkdir(std::string_view path);
+[[nodiscard]] int dos_rmdir(std::string_view path);
+[[nodiscard]] int dos_delete(std::string_view path);
+[[nodiscard]] int dos_rename(std::string_view old_path, std::string_view new_path);
+[[nodiscard]] int dos_get_attr(std::string_view path, std::uint8_t& attr);
+[[nodiscard]] int dos_set_attr(std::string_view path, std::uint8_t attr);
 
 // Directory search. Names are 8.3, upper case, Shift-JIS; host names that are no valid 8.3 name are
 // invisible. An entry matches when its attributes are within the mask (hidden, system, directory and
@@ -113,8 +118,8 @@ struct DosFindRecord {
 };
 // dos_find_first gives 2 when a pattern without wildcards names nothing, 18 when a wildcard pattern
 // matches nothing (both mean "no entries"), 3 when the directory is missing.
-int dos_find_first(std::string_view pattern, std::uint8_t attr_mask, DosFindRecord& rec);  // 0, 2, 3 or 18
-int dos_find_next(DosFindRecord& rec);                                                     // 0 or 18
+[[nodiscard]] int dos_find_first(std::string_view pattern, std::uint8_t attr_mask, DosFindRecord& rec);  // 0, 2, 3 or 18
+[[nodiscard]] int dos_find_next(DosFindRecord& rec);                                                     // 0 or 18
 // True when an 8.3 name matches a DOS wildcard pattern ("*" fills its part with "?", "?" matches any
 // byte or the blank padding, the name and extension parts are matched separately).
 bool dos_name_matches(std::string_view pattern, std::string_view name);
@@ -124,12 +129,12 @@ bool has_wildcards(std::string_view text);
 // Drives.
 int dos_drive_state(char letter);           // 0 ready, 224 write-protected, 254 not ready, 255 no such drive
 int drive_count();                      // the highest mapped letter (A = 1)
-int dos_free_space(char letter, std::uint32_t& bytes);     // capped at 7FFFFFFFh
-int dos_cluster_size(char letter, std::uint32_t& bytes);
+[[nodiscard]] int dos_free_space(char letter, std::uint32_t& bytes);     // capped at 7FFFFFFFh
+[[nodiscard]] int dos_cluster_size(char letter, std::uint32_t& bytes);
 char dos_current_drive();
 int dos_set_current_drive(char letter);     // 0 or 15
 std::string dos_current_dir(char letter);   // "C:\DATA" (the root is "C:\"); empty for an unmapped letter
-int dos_change_dir(std::string_view path);  // the current directory of the path's drive: 0, 3 or 15
+[[nodiscard]] int dos_change_dir(std::string_view path);  // the current directory of the path's drive: 0, 3 or 15
 std::string dos_program_dir();              // the executable's directory as a DOS path ending in "\"
 
 struct DriveMapping {

@@ -89,7 +89,7 @@ void read_environment() {
     DosFile f;
     if (file_open(f, path, OpenMode::read) != io::ok) return;
     read_lines(f, program().env);
-    file_close(f);
+    close_quietly(f);
 }
 
 void write_environment() {
@@ -110,10 +110,10 @@ void write_environment() {
     if (done) done = file_write_line(f, std::to_string(program().env.entry_background)) == io::ok;
     if (done) done = file_write_line(f, std::string(1, static_cast<char>(program().env.separator))) == io::ok;
     if (done) done = file_close(f) == io::ok;
-    if (f.fd >= 0) file_close(f);
+    if (f.fd >= 0) close_quietly(f);
     if (done) done = replace_file(spare, path) == io::ok;
     if (!done) {
-        dos_delete(spare);
+        ignore_status(dos_delete(spare));
         show_error(7, 'K', path);  // waits for a key: the settings stay in memory only
     }
 }
@@ -125,7 +125,7 @@ void read_target_title() {
     if (file_open(f, program().current_target, OpenMode::read) != io::ok) return;
     std::string line;
     if (file_read_line(f, line, line_limit) == io::ok) program().target_title = line;
-    file_close(f);
+    close_quietly(f);
 }
 
 namespace {

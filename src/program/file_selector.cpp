@@ -73,7 +73,7 @@ std::string first_line_of(const std::string& path) {
         if (file_read(f, bytes, sizeof bytes, got) == io::ok) {
             for (std::size_t i = 0; i < got && static_cast<std::uint8_t>(bytes[i]) >= 0x20; ++i) line += bytes[i];
         }
-        file_close(f);
+        close_quietly(f);
     }
     if (!line.empty() && char_kind(line, static_cast<int>(line.size())) == 1) line.pop_back();
     line.resize(first_line_width, ' ');

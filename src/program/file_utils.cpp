@@ -43,11 +43,6 @@ std::size_t dot_in_name(std::string_view name) {
     return std::string_view::npos;
 }
 
-// Closes an open file; the result of a file that was never opened is ignored.
-void close_quietly(DosFile& f) {
-    if (f.fd >= 0) file_close(f);
-}
-
 // Copies size bytes from in to out in blocks of 16384, then 4096, then 128 bytes, and the rest at once.
 int copy_blocks(DosFile& in, DosFile& out, std::int64_t size, std::vector<char>& buffer) {
     std::int64_t left = size;
@@ -96,8 +91,8 @@ std::int32_t file_size(std::string_view path) {
     DosFile f;
     if (file_open(f, path, OpenMode::read) != io::ok) return 0;
     std::int64_t size = 0;
-    const int rc = file_size(f, size);
-    file_close(f);
+    const int rc = file_length(f, size);
+    close_quietly(f);
     if (rc != io::ok || size < 0) return 0;
     return size > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<std::int32_t>(size);
 }
@@ -187,7 +182,7 @@ bool copy_file(std::string_view source, std::string_view destination) {
     std::vector<char> buffer(16384);
     bool done = file_open(in, from, OpenMode::read) == io::ok;
     std::int64_t size = 0;
-    if (done) done = file_size(in, size) == io::ok;
+    if (done) done = file_length(in, size) == io::ok;
     if (done) done = file_create(out, spare) == io::ok;
     if (done) done = copy_blocks(in, out, size, buffer) == io::ok;
     std::uint16_t date = 0, time = 0;
@@ -199,11 +194,11 @@ bool copy_file(std::string_view source, std::string_view destination) {
     close_quietly(in);
     if (done) done = replace_file(spare, to) == io::ok;
     if (!done) {
-        dos_delete(spare);
+        ignore_status(dos_delete(spare));
         return ok;
     }
-    dos_set_attr(to, attr);
-    dos_set_attr(from, attr);
+    ignore_status(dos_set_attr(to, attr));
+    ignore_status(dos_set_attr(from, attr));
     ok = true;
     return ok;
 }

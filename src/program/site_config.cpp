@@ -186,7 +186,7 @@ bool read_site_config() {
         contents.append(buf, got);
         if (contents.size() > 1 << 20) break;  // a site configuration is a few lines; stop at 1 MB
     }
-    file_close(f);
+    close_quietly(f);
     std::size_t eof = contents.find('\x1a');  // DOS end-of-file mark
     if (eof != std::string::npos) contents.resize(eof);
     read_site_config_text(contents);

@@ -40,7 +40,7 @@ TEST_F(DosFileIo, ReadLineAcrossTheBufferBoundary) {
     ASSERT_EQ(file_read_line(f, line), io::ok);
     EXPECT_EQ(line, "b");
     EXPECT_EQ(file_read_line(f, line), io::read_past_end);
-    file_close(f);
+    close_quietly(f);
 }
 
 TEST_F(DosFileIo, BufferedWritesSeeksAndReadsAgree) {
@@ -48,7 +48,7 @@ TEST_F(DosFileIo, BufferedWritesSeeksAndReadsAgree) {
     ASSERT_EQ(file_create(f, "C:\\MIX.DAT"), io::ok);
     ASSERT_EQ(file_write(f, "0123456789"), io::ok);
     std::int64_t size = 0;
-    ASSERT_EQ(file_size(f, size), io::ok);
+    ASSERT_EQ(file_length(f, size), io::ok);
     EXPECT_EQ(size, 10);  // pending bytes count
     ASSERT_EQ(file_seek(f, 2), io::ok);
     std::uint8_t b = 0;
@@ -66,7 +66,7 @@ TEST_F(DosFileIo, BufferedWritesSeeksAndReadsAgree) {
     ASSERT_EQ(file_truncate(f), io::ok);
     EXPECT_TRUE(file_at_end(f));
     EXPECT_EQ(file_read_byte(f, b), io::read_past_end);
-    ASSERT_EQ(file_size(f, size), io::ok);
+    ASSERT_EQ(file_length(f, size), io::ok);
     EXPECT_EQ(size, 8);
     ASSERT_EQ(file_close(f), io::ok);
     EXPECT_EQ(get("MIX.DAT"), "012AB567");
@@ -125,7 +125,7 @@ TEST_F(DosFileIo, ReadOnlyAttributeIsEnforcedEvenForTheSuperUser) {
     EXPECT_EQ(dos_delete("C:\\RO.TXT"), io::access_denied);
     EXPECT_EQ(dos_rename("C:\\RO.TXT", "C:\\RW.TXT"), io::access_denied);
     ASSERT_EQ(file_open(f, "C:\\RO.TXT", OpenMode::read), io::ok);
-    file_close(f);
+    close_quietly(f);
     EXPECT_EQ(get("RO.TXT"), "keep");
     ASSERT_EQ(dos_set_attr("C:\\RO.TXT", dos_attr::archive), io::ok);
     EXPECT_EQ(dos_delete("C:\\RO.TXT"), io::ok);
@@ -169,7 +169,7 @@ TEST_F(DosFileIo, TimeStampRoundTripSurvivesLaterWrites) {
     ASSERT_EQ(file_get_time(f, d, t), io::ok);
     EXPECT_EQ(d, date);
     EXPECT_EQ(t, time);
-    file_close(f);
+    close_quietly(f);
     DosFindRecord rec;
     ASSERT_EQ(dos_find_first("C:\\T.DAT", 0, rec), io::ok);
     EXPECT_EQ(rec.entry.date, date);

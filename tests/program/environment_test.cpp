@@ -148,7 +148,7 @@ TEST_F(EnvironmentFile, NotWrittenWhenTheProgramDriveIsFull) {
     std::uint8_t attr = 0;
     ASSERT_EQ(dos_get_attr("A:\\PROG\\TALYX.DEF", attr), io::ok);
     EXPECT_NE(attr & dos_attr::read_only, 0);
-    dos_set_attr("A:\\PROG\\TALYX.DEF", 0);
+    ignore_status(dos_set_attr("A:\\PROG\\TALYX.DEF", 0));
 }
 
 TEST_F(EnvironmentFile, SeparatorPromptTakesAnyKey) {

@@ -33,7 +33,7 @@ void stamp_of(std::string_view path, std::uint16_t& date, std::uint16_t& time) {
     DosFile f;
     ASSERT_EQ(file_open(f, path, OpenMode::read), io::ok);
     ASSERT_EQ(file_get_time(f, date, time), io::ok);
-    file_close(f);
+    close_quietly(f);
 }
 
 TEST(PathPieces, ExtensionDirectoryAndName) {

@@ -108,7 +108,7 @@ void load_definition() {
     close_quietly(f);
 
     if (!sound) {
-        show_error(8, 'K', program().current_target + sj(" は扱えません。"));
+        show_error(msg::job_failed, box_wait_key, program().current_target + sj(" は扱えません。"));
         drop_target();
         return;
     }
@@ -123,7 +123,7 @@ void load_definition() {
     store().definition.data_file_path = change_extension(program().current_target, ".RSD");
     store().definition.pointer_file_path = change_extension(program().current_target, ".EPS");
     if (short_of_memory) {
-        show_error(13, 'K', program().current_target + sj(" は扱えません。"));
+        show_error(msg::out_of_memory, box_wait_key, program().current_target + sj(" は扱えません。"));
         drop_target();
     }
 }
@@ -143,7 +143,7 @@ bool write_definition() {
     std::uint32_t free_bytes = 0;
     const bool measured = dos_free_space(drive[0], free_bytes) == io::ok;
     if (!measured || static_cast<std::int64_t>(free_bytes) < definition_size_estimate()) {
-        show_error(4, 'R', drive);
+        show_error(msg::low_disk_space, box_left_open, drive);
         return false;
     }
 
@@ -166,13 +166,13 @@ bool write_definition() {
     const std::string fresh = change_extension(path, ".$$D");
     if (!write_whole_file(fresh, text) || (file_exists(path) && dos_delete(path) != io::ok)) {
         ignore_status(dos_delete(fresh));
-        show_error(7, 'R', path);
+        show_error(msg::write_failed, box_left_open, path);
         return false;
     }
     if (dos_rename(fresh, path) != io::ok) {
         // The old file is gone already: write the new one under its name directly.
         if (!write_whole_file(path, text)) {  // the new definition stays in the ".$$D" file
-            show_error(7, 'R', path);
+            show_error(msg::write_failed, box_left_open, path);
             return false;
         }
         ignore_status(dos_delete(fresh));

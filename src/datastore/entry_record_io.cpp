@@ -32,23 +32,23 @@ bool load_record(ItemTable& values, std::int32_t& id, std::int32_t& length) {
         bool slot_ok = store_text(values, n + 1, cushion_text(program().env.cushion_length));
         length = 0;
         if (!(stored && slot_ok)) {
-            show_error(13, 'K', sj("データを読み込めません。"));
+            show_error(msg::out_of_memory, box_wait_key, sj("データを読み込めません。"));
             ok = false;
         }
     } else {
         bool opened = open_data_set();
         if (!opened) {
-            show_error(9, 'K', "");
+            show_error(msg::data_file_not_opened, box_wait_key, "");
             ok = false;
         } else {
             int status = 0;
             read_record(values, id, length, status);
             if (status == record_status::not_at_record_start)
-                show_error(14, 'K', "");
+                show_error(msg::pointer_mismatch, box_wait_key, "");
             else if (status == record_status::short_of_memory)
-                show_error(13, 'K', sj("データを読み込めません。"));
+                show_error(msg::out_of_memory, box_wait_key, sj("データを読み込めません。"));
             else if (status > record_status::short_of_memory)
-                show_error(11, 'K', std::to_string(status));
+                show_error(msg::read_error, box_wait_key, std::to_string(status));
             if (status != record_status::read) ok = false;
         }
     }
@@ -61,7 +61,7 @@ bool load_record(ItemTable& values, std::int32_t& id, std::int32_t& length) {
 bool save_record(ItemTable& values, std::int32_t id, std::int32_t old_length) {
     bool ok = open_data_set();
     if (!ok) {
-        show_error(9, 'K', "");
+        show_error(msg::data_file_not_opened, box_wait_key, "");
         return ok;
     }
     ok = write_record(values, id, old_length);

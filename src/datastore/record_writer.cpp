@@ -121,7 +121,7 @@ bool write_record(ItemTable& values, std::int32_t id, std::int32_t old_length) {
         const std::int64_t cushion = old_length - total - 1;
         bool stored = store_text(values, n + 1, cushion_text(cushion));
         if (!stored) {
-            show_error(13, 'W', "");
+            show_error(msg::out_of_memory, box_notice, "");
             ok = false;
             return ok;
         }
@@ -137,12 +137,12 @@ bool write_record(ItemTable& values, std::int32_t id, std::int32_t old_length) {
     const std::int64_t new_offset = data_size + static_cast<std::int64_t>(bytes.size());
     total += cushion + 2 + static_cast<std::int64_t>(bytes.size());
     if (total > program().data_drive_free || data_size + total > std::numeric_limits<std::int32_t>::max()) {
-        show_error(16, 'K', drive);
+        show_error(msg::no_room_for_data, box_wait_key, drive);
         ok = false;
         return ok;
     }
     if (!store_text(values, n + 1, cushion_text(cushion))) {
-        show_error(13, 'W', "");
+        show_error(msg::out_of_memory, box_notice, "");
         ok = false;
         return ok;
     }

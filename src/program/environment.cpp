@@ -96,7 +96,7 @@ void write_environment() {
     const std::string path = environment_path();
     std::uint32_t free_bytes = 0;
     if (path.empty() || dos_free_space(path[0], free_bytes) != io::ok || free_bytes < 256) {
-        show_error(15, 'K', "");
+        show_error(msg::no_room_for_settings, box_wait_key, "");
         return;
     }
     // Written beside the old file and moved over it when complete, so a failed write keeps the old one.
@@ -114,7 +114,7 @@ void write_environment() {
     if (done) done = replace_file(spare, path) == io::ok;
     if (!done) {
         ignore_status(dos_delete(spare));
-        show_error(7, 'K', path);  // waits for a key: the settings stay in memory only
+        show_error(msg::write_failed, box_wait_key, path);  // waits for a key: the settings stay in memory only
     }
 }
 

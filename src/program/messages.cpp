@@ -83,15 +83,15 @@ void show_error(int code, char mode, std::string_view text) {
 
 bool report_drive_not_ready(std::string_view path) {
     if (drive_state(path) <= 224) return false;
-    show_error(2, 'W', drive_letter_of(expand_path(path)));
+    show_error(msg::drive_not_ready, box_notice, drive_letter_of(expand_path(path)));
     return true;
 }
 
 void blank_rows(int first_row, int count) {
     if (count <= 0) return;
     const int last = first_row + count - 1;
-    screen_rect(1, first_row, 80, last, 5, 32);
-    screen_rect(1, first_row, 80, last, 6, COLOR(colour_text));
+    screen_rect(1, first_row, 80, last, rect_fill_codes, 32);
+    screen_rect(1, first_row, 80, last, rect_fill_attrs, COLOR(colour_text));
 }
 
 void open_working_notice() {
@@ -109,12 +109,12 @@ void close_working_notice(int seconds) {
 
 void check_printer() {
     const int row = ui().screen_lines;
-    screen_rect(1, row, 80, row, 7, 0);
-    screen_rect(1, row, 80, row, 5, 0);
-    screen_rect(1, row, 80, row, 6, 0xE3);
+    screen_rect(1, row, 80, row, rect_to_hidden, 0);
+    screen_rect(1, row, 80, row, rect_fill_codes, 0);
+    screen_rect(1, row, 80, row, rect_fill_attrs, 0xE3);
     put_text(5, row, sj("プリンターチェック"));
     send_to_printer(program().site.pcode[0]);  // waits while the printer is not ready
-    screen_rect(1, row, 80, row, 8, 0);
+    screen_rect(1, row, 80, row, rect_from_hidden, 0);
 }
 
 bool check_work_file() {
@@ -122,21 +122,21 @@ bool check_work_file() {
     const std::string drive = drive_letter_of(w);
     const int state = drive_state(w);
     if (state > 224) {
-        show_error(19, 'W', drive + sj(" ﾄﾞﾗｲﾌﾞ未準備"));
+        show_error(msg::work_create_failed, box_notice, drive + sj(" ﾄﾞﾗｲﾌﾞ未準備"));
         return false;
     }
     if (state == 224) {
-        show_error(19, 'W', drive + sj(" ﾄﾞﾗｲﾌﾞ書き込み禁止"));
+        show_error(msg::work_create_failed, box_notice, drive + sj(" ﾄﾞﾗｲﾌﾞ書き込み禁止"));
         return false;
     }
     std::uint32_t free_bytes = 0;
     if (w.empty() || dos_free_space(w[0], free_bytes) != io::ok || free_bytes < 16000) {
-        show_error(19, 'W', sj("空き容量不足"));
+        show_error(msg::work_create_failed, box_notice, sj("空き容量不足"));
         return false;
     }
     const std::string directory = directory_part(w);
     if (!dir_exists(directory)) {
-        show_error(19, 'W', directory + sj(" ﾃﾞｨﾚｸﾄﾘなし"));
+        show_error(msg::work_create_failed, box_notice, directory + sj(" ﾃﾞｨﾚｸﾄﾘなし"));
         return false;
     }
     if (file_exists(w)) return true;  // an existing work file is taken without a write test
@@ -145,7 +145,7 @@ bool check_work_file() {
     if (made) made = file_close(f) == io::ok;
     if (made) made = dos_delete(w) == io::ok;
     if (!made) {
-        show_error(19, 'W', " ??? ");
+        show_error(msg::work_create_failed, box_notice, " ??? ");
         return false;
     }
     return true;

@@ -3,7 +3,37 @@
 #include <string>
 #include <string_view>
 
+#include "ui/message_box.h"
+
 namespace talyx {
+
+// The numbers of the message table (show_error), named for the callers.
+namespace msg {
+inline constexpr int no_target = 1;
+inline constexpr int drive_not_ready = 2;
+inline constexpr int file_not_found = 3;
+inline constexpr int low_disk_space = 4;
+inline constexpr int copy_back_failed = 5;
+inline constexpr int file_exists = 6;
+inline constexpr int write_failed = 7;
+inline constexpr int job_failed = 8;
+inline constexpr int data_file_not_opened = 9;
+inline constexpr int data_file_empty = 10;
+inline constexpr int read_error = 11;
+inline constexpr int disk_full = 12;
+inline constexpr int out_of_memory = 13;
+inline constexpr int pointer_mismatch = 14;
+inline constexpr int no_room_for_settings = 15;
+inline constexpr int no_room_for_data = 16;
+inline constexpr int result_write_failed = 17;
+inline constexpr int result_create_failed = 18;
+inline constexpr int work_create_failed = 19;
+inline constexpr int work_read_failed = 20;
+inline constexpr int extension_given = 21;
+inline constexpr int bad_directory = 22;
+inline constexpr int write_protected = 23;
+inline constexpr int resize_failed = 99;
+}  // namespace msg
 
 // Composes message code with the caller's text and shows it in the message box with mode
 // ('W' about a second, 'R' left open, anything else waits for a key). Codes outside the table show nothing.

@@ -203,11 +203,11 @@ void check_input_front_end() {
         if (answer != 'Y' && answer != 'y') ui().front_end_interrupt = 0;
     }
     const int row = cursor_row();
-    screen_rect(1, row, 14, row, 6, 0x43);
+    screen_rect(1, row, 14, row, rect_fill_attrs, 0x43);
     put_text(1, row, sj("INIﾌｧｲﾙ:fepint"));
     set_input_mode(0);
     set_input_mode(5);
-    screen_rect(1, row, 14, row, 5, 32);
+    screen_rect(1, row, 14, row, rect_fill_codes, 32);
 }
 
 }  // namespace talyx

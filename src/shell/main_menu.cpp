@@ -37,21 +37,21 @@ void repaint_logo_area() {
 bool check_target() {
     program().target_title.clear();
     if (program().current_target.size() < 4) {
-        show_error(1, program().site.line[0] == 20 ? 'W' : 'R', "");
+        show_error(msg::no_target, program().site.line[0] == 20 ? 'W' : 'R', "");
         return false;
     }
     const std::string drive = drive_letter_of(program().current_target);
     int state = drive_state(program().current_target);
     if (state > 224) {
-        show_error(2, 'W', drive);
+        show_error(msg::drive_not_ready, box_notice, drive);
         return false;
     }
     if (state == 224) {
-        show_error(23, 'W', drive);
+        show_error(msg::write_protected, box_notice, drive);
         return false;
     }
     if (!file_exists(program().current_target)) {
-        show_error(3, 'W', program().current_target);
+        show_error(msg::file_not_found, box_notice, program().current_target);
         return false;
     }
     read_target_title();

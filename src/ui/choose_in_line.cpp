@@ -40,7 +40,7 @@ std::vector<Word> words_of(std::string_view text) {
 }
 
 void paint_word(int col, int row, const Word& w, std::uint8_t attr) {
-    screen_rect(col + w.start, row, col + w.start + w.length - 1, row, 6, attr);
+    screen_rect(col + w.start, row, col + w.start + w.length - 1, row, rect_fill_attrs, attr);
 }
 
 }  // namespace

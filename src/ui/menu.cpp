@@ -55,10 +55,10 @@ void scroll_list(const MenuArea& a, const ListBlock& items, int n, int shown_fir
     int right = a.left + a.width - 1;
     int last = a.top + a.rows - 1;
     if (d > 0) {
-        screen_rect(a.left, a.top, right, last, 1, by);
+        screen_rect(a.left, a.top, right, last, rect_scroll_up, by);
         for (int r = a.rows - by + 1; r <= a.rows; ++r) draw_list_row(a, items, n, first, r);
     } else {
-        screen_rect(a.left, a.top, right, last, 2, by);
+        screen_rect(a.left, a.top, right, last, rect_scroll_down, by);
         for (int r = 1; r <= by; ++r) draw_list_row(a, items, n, first, r);
     }
 }
@@ -72,7 +72,7 @@ Cell cell_of(const MenuArea& a, int first, int current) {
 }
 
 void paint_cell(const MenuArea& a, Cell c, std::uint8_t attr) {
-    screen_rect(c.col, c.row, c.col + a.column_width - 1, c.row, 6, attr);
+    screen_rect(c.col, c.row, c.col + a.column_width - 1, c.row, rect_fill_attrs, attr);
 }
 
 // Keeps current within the visible rows.

@@ -29,8 +29,8 @@ StashColumns stashed = box_columns;  // the columns kept for the box now shown o
 // The text starts at column 10; past column 77 it leaves the columns of the box.
 bool runs_past_box(std::string_view text) { return 9 + static_cast<int>(text.size()) > box_columns.right; }
 
-void stash_rows(int y, StashColumns c) { screen_rect(c.left, y - 1, c.right, y + 2, 7, 0); }
-void unstash_rows(int y) { screen_rect(stashed.left, y - 1, stashed.right, y + 2, 8, 0); }
+void stash_rows(int y, StashColumns c) { screen_rect(c.left, y - 1, c.right, y + 2, rect_to_hidden, 0); }
+void unstash_rows(int y) { screen_rect(stashed.left, y - 1, stashed.right, y + 2, rect_from_hidden, 0); }
 
 }  // namespace
 
@@ -53,7 +53,7 @@ void message_box(std::string_view text, char& key) {
     }
     draw_window(5, y, 76, y + 2, "", "", 1);
     push_shade(5, y, 76, y + 2);
-    screen_rect(5, y + 1, 76, y + 1, 6, COLOR(colour_message));
+    screen_rect(5, y + 1, 76, y + 1, rect_fill_attrs, COLOR(colour_message));
     put_text(10, y + 1, text);
     beep(50);
 

@@ -31,10 +31,13 @@ void put_text_attr(int col, int row, std::string_view text, std::uint8_t attr);
 // reverse and underline, always shown) and the cursor ends after the text.
 void write_text(int col, int row, std::string_view text);
 
-// Rectangle operations, inclusive: 1 scroll up n rows, 2 scroll down, 3 shift left n columns,
-// 4 shift right, 5 fill character words with value, 6 fill attributes with value,
-// 7 copy to the hidden page, 8 copy back from the hidden page.
-void screen_rect(int left, int top, int right, int bottom, int op, int value);
+// Rectangle operations, inclusive: scroll up or down value rows, shift left or right value columns, fill
+// the character words or the attributes with value, copy to the hidden page and back from it.
+enum RectOp : int {
+    rect_scroll_up = 1, rect_scroll_down, rect_shift_left, rect_shift_right,
+    rect_fill_codes, rect_fill_attrs, rect_to_hidden, rect_from_hidden
+};
+void screen_rect(int left, int top, int right, int bottom, RectOp op, int value);
 
 // Saved-area stack (at most ten records, 4,000 cells).
 void save_area(int left, int top, int right, int bottom);

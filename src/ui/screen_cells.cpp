@@ -80,7 +80,7 @@ void set_cell_attrs(int col, int row, int count, std::uint8_t attr) {
     for (int c = from; c <= to; ++c) pc98().text.page[0].attr[static_cast<std::size_t>(cell_index(c, row))] = attr;
 }
 
-void screen_rect(int left, int top, int right, int bottom, int op, int value) {
+void screen_rect(int left, int top, int right, int bottom, RectOp op, int value) {
     clip_to_page(left, top, right, bottom);
     if (left > right || top > bottom) return;
     TextPage& shown = pc98().text.page[0];
@@ -133,8 +133,8 @@ void clear_body(int keep) {
     // keep nonzero: the title row and the subtitle row stay; 0: every row of the page is blanked.
     const int first = keep ? 2 : 1;
     const int last = keep ? ui().screen_lines - 1 : text_rows;
-    screen_rect(1, first, text_cols, last, 5, 32);
-    screen_rect(1, first, text_cols, last, 6, COLOR(colour_text));
+    screen_rect(1, first, text_cols, last, rect_fill_codes, 32);
+    screen_rect(1, first, text_cols, last, rect_fill_attrs, COLOR(colour_text));
     locate_cursor(1, keep ? 2 : 1);
 }
 

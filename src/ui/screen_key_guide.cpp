@@ -66,8 +66,8 @@ void show_key_guide(int kind, int from_bottom) {
     const int row = ui().screen_lines - from_bottom;
     if (row < 1 || row > text_rows) return;
     const std::uint8_t normal = COLOR(colour_text);
-    screen_rect(1, row, text_cols, row, 5, 32);
-    screen_rect(1, row, text_cols, row, 6, normal);
+    screen_rect(1, row, text_cols, row, rect_fill_codes, 32);
+    screen_rect(1, row, text_cols, row, rect_fill_attrs, normal);
     st.key_guide_kind = kind;
     st.key_guide_labels = key_guide_labels(kind);
     st.key_guide_row = st.key_guide_labels.empty() ? 0 : row;

@@ -29,8 +29,8 @@ void draw_window(int left, int top, int right, int bottom, std::string_view titl
 
     if (style == 1 || style == 2) {
         const int first = style == 1 && l > 1 ? l - 1 : l;
-        screen_rect(first, title.empty() ? top : t, r, bottom, 5, 32);
-        screen_rect(first, top, right, bottom, 6, COLOR(colour_window));
+        screen_rect(first, title.empty() ? top : t, r, bottom, rect_fill_codes, 32);
+        screen_rect(first, top, right, bottom, rect_fill_attrs, COLOR(colour_window));
     }
     const auto vframe = COLOR(colour_vframe);
     const auto hframe = COLOR(colour_hframe);

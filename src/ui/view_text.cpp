@@ -16,7 +16,7 @@ void draw_lines(int left, int top, int width, int height, const ListBlock& lines
         int index = first + r;
         std::string_view line = index <= n ? std::string_view(lines[static_cast<std::size_t>(index)]) : "";
         int row = top + r;
-        screen_rect(left, row, left + width - 1, row, 6, row == bottom ? COLOR(colour_hframe) : COLOR(colour_window));
+        screen_rect(left, row, left + width - 1, row, rect_fill_attrs, row == bottom ? COLOR(colour_hframe) : COLOR(colour_window));
         put_text(left + 1, row, fit_to_width(line, width - 1));
     }
 }

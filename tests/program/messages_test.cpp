@@ -104,7 +104,7 @@ TEST_F(ShownMessages, WorkingNoticeClosesWithOrWithoutItsEndMessage) {
 
 TEST_F(ShownMessages, BlankRowsClearsOnlyItsRows) {
     for (int row = 1; row <= 25; ++row) put_text(1, row, "row text");
-    screen_rect(1, 1, 80, 25, 6, 0x45);
+    screen_rect(1, 1, 80, 25, rect_fill_attrs, 0x45);
     blank_rows(2, 3);
     EXPECT_EQ(test::row_text(1), "row text");
     for (int row = 2; row <= 4; ++row) {
@@ -122,7 +122,7 @@ TEST_F(ShownMessages, PrinterCheckSendsTheInitialisationAndPutsTheRowBack) {
     test::PrinterSink sink;
     program().site.pcode[0] = "\x1B@\x1B" "c1";
     put_text(1, 25, "bottom row");
-    screen_rect(1, 25, 80, 25, 6, 0x41);
+    screen_rect(1, 25, 80, 25, rect_fill_attrs, 0x41);
     check_printer();
     EXPECT_EQ(sink.printed(), "\x1B@\x1B" "c1");
     EXPECT_EQ(test::row_text(25), "bottom row");

@@ -40,8 +40,8 @@ void start_screen_session() {
     start_session();
     set_default_colours(0xE1);
     program_function_keys();
-    screen_rect(1, 1, 80, 25, 5, 32);
-    screen_rect(1, 1, 80, 25, 6, COLOR(colour_text));
+    screen_rect(1, 1, 80, 25, rect_fill_codes, 32);
+    screen_rect(1, 1, 80, 25, rect_fill_attrs, COLOR(colour_text));
 }
 
 void push_keys(std::string_view key_script) {

@@ -80,7 +80,7 @@ TEST(ScreenCells, RectangleOperationsMoveAndFillCharacterWords) {
     for (const Case& c : cases) {
         fill_letters();
         const auto attrs = pc98().text.page[0].attr;
-        screen_rect(2, 2, 4, 4, c.op, c.value);
+        screen_rect(2, 2, 4, 4, static_cast<RectOp>(c.op), c.value);
         EXPECT_EQ(rect_rows(), c.rows) << "op " << c.op << " n " << c.value;
         EXPECT_EQ(pc98().text.page[0].attr, attrs) << "op " << c.op;
     }
@@ -88,18 +88,18 @@ TEST(ScreenCells, RectangleOperationsMoveAndFillCharacterWords) {
 
 TEST(ScreenCells, RectangleAttributesAndTheHiddenPage) {
     fill_letters();
-    screen_rect(2, 2, 4, 4, 6, 0x85);
+    screen_rect(2, 2, 4, 4, rect_fill_attrs, 0x85);
     EXPECT_EQ(attr_at(2, 2), 0x85);
     EXPECT_EQ(attr_at(4, 4), 0x85);
     EXPECT_EQ(attr_at(5, 4), 4 * 16 + 5);
     EXPECT_EQ(rect_rows(), "XXXXX/XABCX/XDEFX/XGHIX/XXXXX");
 
-    screen_rect(2, 3, 4, 3, 7, 0);  // stash row 3 of the rectangle
+    screen_rect(2, 3, 4, 3, rect_to_hidden, 0);  // stash row 3 of the rectangle
     EXPECT_EQ(pc98().text.page[1].code[cell_index(3, 3)], 'E');
     EXPECT_EQ(pc98().text.page[1].code[cell_index(3, 2)], ' ');
-    screen_rect(1, 1, 5, 5, 5, 32);
-    screen_rect(1, 1, 5, 5, 6, 0xE1);
-    screen_rect(2, 3, 4, 3, 8, 0);
+    screen_rect(1, 1, 5, 5, rect_fill_codes, 32);
+    screen_rect(1, 1, 5, 5, rect_fill_attrs, 0xE1);
+    screen_rect(2, 3, 4, 3, rect_from_hidden, 0);
     EXPECT_EQ(rect_rows(), "     /     / DEF /     /     ");
     EXPECT_EQ(attr_at(3, 3), 0x85);
     EXPECT_EQ(attr_at(3, 2), 0xE1);

@@ -127,7 +127,7 @@ TEST(TitleBar, RowsAndBandOnThe25RowDisplay) {
     ASSERT_EQ(gfx_start(), 0);
     COLOR(colour_backdrop) = 9;
     draw_backdrop();
-    screen_rect(1, 1, 80, 25, 5, 'x');
+    screen_rect(1, 1, 80, 25, rect_fill_codes, 'x');
     const std::string subtitle = " questionaire analyzer ver3.40 1993.04 ";
     draw_title_bar("TALYXAN", subtitle, 0);
     EXPECT_EQ(row_text(25), "xxxx" + std::string(17, '-') + subtitle + std::string(17, '-') + "xxx");

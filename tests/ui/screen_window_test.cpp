@@ -10,8 +10,8 @@ namespace {
 // carrying the vertical-line bit.
 void background() {
     fresh_screen();
-    screen_rect(1, 1, 80, 25, 5, 'x');
-    screen_rect(1, 1, 80, 25, 6, 0xE1);
+    screen_rect(1, 1, 80, 25, rect_fill_codes, 'x');
+    screen_rect(1, 1, 80, 25, rect_fill_attrs, 0xE1);
     pc98().text.page[0].attr[cell_index(12, 4)] = 0xE1 | attr_vline;
     locate_cursor(33, 17);
 }

@@ -191,13 +191,6 @@ void set_drive_map(const std::vector<DriveMapping>& map) {
 
 char dos_current_drive() { return dosfs::drives().current_drive; }
 
-int dos_set_current_drive(char letter) {
-    const DriveMapping* d = dosfs::find_drive(letter);
-    if (!d) return io::invalid_drive;
-    dosfs::drives().current_drive = d->letter;
-    return io::ok;
-}
-
 std::string dos_current_dir(char letter) {
     const DriveMapping* d = dosfs::find_drive(letter);
     if (!d) return {};

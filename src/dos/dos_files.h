@@ -132,7 +132,6 @@ int drive_count();                      // the highest mapped letter (A = 1)
 [[nodiscard]] int dos_free_space(char letter, std::uint32_t& bytes);     // capped at 7FFFFFFFh
 [[nodiscard]] int dos_cluster_size(char letter, std::uint32_t& bytes);
 char dos_current_drive();
-int dos_set_current_drive(char letter);     // 0 or 15
 std::string dos_current_dir(char letter);   // "C:\DATA" (the root is "C:\"); empty for an unmapped letter
 [[nodiscard]] int dos_change_dir(std::string_view path);  // the current directory of the path's drive: 0, 3 or 15
 std::string dos_program_dir();              // the executable's directory as a DOS path ending in "\"

@@ -221,6 +221,5 @@ void headless_snap() {
     append_snapshot_file(text);
 }
 
-std::int64_t headless_elapsed_ms() { return state().elapsed_ms; }
 
 }  // namespace talyx

@@ -32,7 +32,5 @@ void headless_on_keys_ran_out(void (*handler)());
 const std::vector<std::string>& headless_snapshots();
 // Takes a snapshot now, as <SNAP> does.
 void headless_snap();
-// Virtual milliseconds passed since the start.
-std::int64_t headless_elapsed_ms();
 
 }  // namespace talyx

@@ -14,12 +14,6 @@
 namespace talyx {
 namespace {
 
-std::string trim_blanks(const std::string& text) {
-    std::size_t from = text.find_first_not_of(' ');
-    if (from == std::string::npos) return {};
-    return text.substr(from, text.find_last_not_of(' ') - from + 1);
-}
-
 // A program named by a DOS path (a drive letter and a colon, or a "\") runs from the host file that
 // the path maps to, quoted for the interpreter; a bare name is looked up on the host's PATH.
 std::string host_program(const std::string& program) {
@@ -40,12 +34,12 @@ std::string host_program(const std::string& program) {
 // parameters at all start it interactively. Any other program runs with its parameters appended.
 int run_program(const std::string& program, const std::string& parameters) {
     std::string comspec = dos_getenv("COMSPEC");
-    std::string params = trim_blanks(parameters);
+    std::string params = trim_text(parameters, false);
     std::string command_line;
     bool interpreter = program.empty() || (!comspec.empty() && change_case(program, false) == change_case(comspec, false));
     if (interpreter) {
         std::string head = change_case(params.substr(0, 3), false);
-        if (head == "/C" || head == "/C ") params = trim_blanks(params.substr(2));
+        if (head == "/C" || head == "/C ") params = trim_text(params.substr(2), false);
         command_line = sjis_to_utf8(params);
     } else {
         command_line = host_program(program);

@@ -1,4 +1,5 @@
 #include "program/console_start.h"
+#include "program/file_utils.h"
 
 // Taking the console over at start-up and handing it back at the end, and where the program finds
 // its own files.
@@ -38,11 +39,6 @@ std::string executable_file_name() {
     std::string path(buf, static_cast<std::size_t>(n));
     std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string with_final_backslash(std::string dir) {
-    if (dir.empty() || last_char(dir) != '\\') dir += '\\';
-    return dir;
 }
 
 }  // namespace

@@ -28,7 +28,6 @@ constexpr std::size_t max_label = 78;
 constexpr std::size_t max_children = 15;
 constexpr int max_mode_values = 10;
 
-bool starts_with(std::string_view text, std::string_view key) { return text.substr(0, key.size()) == key; }
 
 // The hexadecimal digit right after a key, or -1.
 int key_index(std::string_view line, std::string_view key) {
@@ -111,32 +110,32 @@ void apply_site_config_line(std::string_view raw) {
     if (eq == 0) return;
     const std::string value = trim_text(std::string_view(line).substr(static_cast<std::size_t>(eq)), false);
 
-    if (starts_with(line, "COLOR")) {
+    if (line.starts_with("COLOR")) {
         int n = key_index(line, "COLOR");
         if (n >= 0 && n <= 13) set_colour(n, value);
-    } else if (starts_with(line, "LINE")) {
+    } else if (line.starts_with("LINE")) {
         int n = key_index(line, "LINE");
         if (n < 0 || n > 3) return;
         int mode = int_value(value, 0);
         if (n == 0 && !valid_line_mode(mode)) mode = 25;
         program().site.line[static_cast<std::size_t>(n)] = mode;
-    } else if (starts_with(line, "FEPNAME")) {
+    } else if (line.starts_with("FEPNAME")) {
         program().site.fep_name = cut_text(value, max_name);
-    } else if (starts_with(line, "FEPINT")) {
+    } else if (line.starts_with("FEPINT")) {
         std::int32_t v = hex_value(value);
         ui().front_end_interrupt = v >= 0 && v <= 0xFF ? v : 0;
-    } else if (starts_with(line, "FEPMODE")) {
+    } else if (line.starts_with("FEPMODE")) {
         int n = key_index(line, "FEPMODE");
         if (n >= 0 && n <= 5) set_mode_values(n, value);
-    } else if (starts_with(line, "PRINTER")) {
+    } else if (line.starts_with("PRINTER")) {
         program().site.printer = cut_text(value, max_name);
-    } else if (starts_with(line, "PWIDTH")) {
+    } else if (line.starts_with("PWIDTH")) {
         program().site.printer_width = int_value(value, 0);
-    } else if (starts_with(line, "PCODE")) {
+    } else if (line.starts_with("PCODE")) {
         int n = key_index(line, "PCODE");
         std::string code;
         if (n >= 0 && n <= 9 && parse_printer_code(value, code)) program().site.pcode[static_cast<std::size_t>(n)] = code;
-    } else if (starts_with(line, "CHILD" + program().program_name)) {
+    } else if (line.starts_with("CHILD" + program().program_name)) {
         if (!value.empty()) program().site.child_marker = cut_text(value, max_name);
     }
 }

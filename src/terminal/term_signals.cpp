@@ -139,6 +139,5 @@ void term_signals_install(const TermSignalSetup& setup) {
 }
 
 void term_signals_set_taken(bool t) { taken = t ? 1 : 0; }
-bool term_signals_taken() { return taken != 0; }
 
 }  // namespace talyx

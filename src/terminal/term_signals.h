@@ -22,7 +22,6 @@ struct TermSignalSetup {
 void term_signals_install(const TermSignalSetup& setup);
 // Whether the terminal is taken now: the handlers restore only a taken terminal.
 void term_signals_set_taken(bool taken);
-bool term_signals_taken();
 
 // Hands the terminal back from anywhere, async-signal-safe: leave string, original termios, and with
 // discard_input the type-ahead thrown away so that it cannot reach the shell.

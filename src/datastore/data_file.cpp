@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "datastore/definition.h"
-#include "program/environment.h"
 #include "datastore/store_state.h"
+#include "program/environment.h"
 #include "program/program_state.h"
 
 namespace talyx {

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "dos/dos_files.h"
 #include "datastore/item_tables.h"
+#include "dos/dos_files.h"
 
 namespace talyx {
 
@@ -16,7 +16,7 @@ struct DataSet {
     DosFile pointers;
     DosFile data;
     bool open = false;
-    std::int64_t known_lf = -1;     // offset of an LF the reader has just passed (-1: none known)
+    std::int64_t known_lf = -1;  // offset of an LF the reader has just passed (-1: none known)
 };
 
 // Statuses of read_record besides the system's I/O codes (for example 100: the ID is beyond the

@@ -2,16 +2,16 @@
 
 #include <string_view>
 
-#include "dos/dos_files.h"
-#include "text/sjis.h"
 #include "datastore/item_tables.h"
+#include "datastore/store_state.h"
+#include "dos/dos_files.h"
+#include "dos/path_utils.h"
 #include "program/environment.h"
 #include "program/file_utils.h"
 #include "program/messages.h"
 #include "program/program_state.h"
-#include "datastore/store_state.h"
-#include "dos/path_utils.h"
 #include "text/number_text.h"
+#include "text/sjis.h"
 
 namespace talyx {
 
@@ -54,8 +54,7 @@ bool read_body(DosFile& f, LoadedValues& v, bool& short_of_memory) {
         }
     }
     if (file_read_line(f, line) != io::ok || !parse_number_line(line, 0, 255, v.name_width)) return false;
-    if (file_read_line(f, line) != io::ok || !parse_number_line(line, -32768, 32767, v.lines_per_screen))
-        return false;
+    if (file_read_line(f, line) != io::ok || !parse_number_line(line, -32768, 32767, v.lines_per_screen)) return false;
     if (file_read_line(f, line) != io::ok || !parse_number_line(line, -32768, 32767, v.cushion)) return false;
 
     // The separator line holds the byte itself. The separator CR is written as CR CR LF: the line reads
@@ -133,7 +132,8 @@ std::int32_t definition_size_estimate() {
                         static_cast<std::int64_t>(store().definition.backup_base.size()) +
                         static_cast<std::int64_t>(store().definition.csv_settings.size());
     for (int i = 1; i <= store().definition.item_count; ++i)
-        size += static_cast<std::int64_t>(fetch_text(store().item_names, i).size() + fetch_text(store().attribute_strings, i).size());
+        size += static_cast<std::int64_t>(fetch_text(store().item_names, i).size() +
+                                          fetch_text(store().attribute_strings, i).size());
     return static_cast<std::int32_t>(size);
 }
 

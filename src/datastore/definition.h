@@ -11,13 +11,13 @@
 namespace talyx {
 
 struct Definition {
-    std::int16_t item_count = 0;        // N, 0..512
-    std::uint8_t name_width = 0;        // one more than the longest item name
-    std::int16_t lines_per_screen = 25; // 20 or 25: line mode of the entry screen
-    std::string backup_base;            // drive, directory and name of the last backup or restore
-    std::string csv_settings;           // CSV file name, 01h, start ID, 02h, end ID
-    std::string data_file_path;         // current target with ".RSD"
-    std::string pointer_file_path;      // current target with ".EPS"
+    std::int16_t item_count = 0;         // N, 0..512
+    std::uint8_t name_width = 0;         // one more than the longest item name
+    std::int16_t lines_per_screen = 25;  // 20 or 25: line mode of the entry screen
+    std::string backup_base;             // drive, directory and name of the last backup or restore
+    std::string csv_settings;            // CSV file name, 01h, start ID, 02h, end ID
+    std::string data_file_path;          // current target with ".RSD"
+    std::string pointer_file_path;       // current target with ".EPS"
 };
 
 // Reads the current target's definition into memory. A missing file empties the current target and

@@ -1,8 +1,8 @@
 #include "datastore/item_tables.h"
-#include "machine/memory_budget.h"
 
 #include <algorithm>
 
+#include "machine/memory_budget.h"
 
 namespace talyx {
 

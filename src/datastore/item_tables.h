@@ -10,14 +10,14 @@
 
 namespace talyx {
 
-inline constexpr int table_slots = 513;        // slot 1..512 for items, 513 for the cushion of a record
+inline constexpr int table_slots = 513;  // slot 1..512 for items, 513 for the cushion of a record
 inline constexpr int max_items = 512;
 inline constexpr int max_text_length = 255;
 inline constexpr int node_bytes = 16;
 inline constexpr int node_text_bytes = 11;
 
 struct ItemTable {
-    std::array<std::string, table_slots + 1> text;   // index 0 unused; empty string = empty slot
+    std::array<std::string, table_slots + 1> text;       // index 0 unused; empty string = empty slot
     std::array<std::uint16_t, table_slots + 1> nodes{};  // nodes charged to the heap for the slot
 };
 

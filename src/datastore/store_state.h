@@ -11,9 +11,9 @@ namespace talyx {
 
 struct StoreState {
     Definition definition;
-    ItemTable item_names;          // slot i: the name of item i
-    ItemTable attribute_strings;   // slot i: the attribute string of item i
-    ItemTable record_values;       // slot i: the value of item i of the current record; N + 1: cushion
+    ItemTable item_names;         // slot i: the name of item i
+    ItemTable attribute_strings;  // slot i: the attribute string of item i
+    ItemTable record_values;      // slot i: the value of item i of the current record; N + 1: cushion
     DataSet data_set;
     // The pointer file's entry count as last measured by count_records (write_record raises it when it
     // appends a record).

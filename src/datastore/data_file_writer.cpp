@@ -4,13 +4,13 @@
 // entry on a complete record, the old or the new one.
 #include <limits>
 
-#include "text/sjis.h"
 #include "datastore/data_file.h"
 #include "datastore/definition.h"
+#include "datastore/store_state.h"
 #include "program/environment.h"
 #include "program/messages.h"
 #include "program/program_state.h"
-#include "datastore/store_state.h"
+#include "text/sjis.h"
 
 namespace talyx {
 
@@ -112,8 +112,7 @@ bool write_record(ItemTable& values, std::int32_t id, std::int32_t old_length) {
     for (int i = 1; i <= n; ++i) total += static_cast<std::int64_t>(fetch_text(values, i).size()) + 1;
 
     // In place only over a record that really ends where old_length says: its CR LF at that spot.
-    const bool in_place = existing && total < old_length &&
-                          at_record_start(data, old_offset, data_size) &&
+    const bool in_place = existing && total < old_length && at_record_start(data, old_offset, data_size) &&
                           bytes_are(data, static_cast<std::int64_t>(old_offset) + old_length - 1, "\r\n");
     std::string bytes;
     bytes.reserve(static_cast<std::size_t>(total) + 300);

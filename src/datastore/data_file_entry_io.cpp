@@ -1,13 +1,13 @@
 // The record read and write of the data entry screen: one open, read or write, and close each.
-#include "ui/screen.h"
-#include "text/sjis.h"
 #include "datastore/data_file.h"
 #include "datastore/definition.h"
-#include "program/environment.h"
-#include "program/messages.h"
 #include "datastore/store_state.h"
 #include "machine/console_driver.h"
+#include "program/environment.h"
+#include "program/messages.h"
 #include "program/program_state.h"
+#include "text/sjis.h"
+#include "ui/screen.h"
 
 namespace talyx {
 
@@ -43,8 +43,7 @@ bool load_record(ItemTable& values, std::int32_t& id, std::int32_t& length) {
         } else {
             int status = 0;
             read_record(values, id, length, status);
-            if (status == record_status::not_at_record_start)
-                show_error(msg::pointer_mismatch, box_wait_key, "");
+            if (status == record_status::not_at_record_start) show_error(msg::pointer_mismatch, box_wait_key, "");
             else if (status == record_status::short_of_memory)
                 show_error(msg::out_of_memory, box_wait_key, sj("データを読み込めません。"));
             else if (status > record_status::short_of_memory)

@@ -1,12 +1,13 @@
 // Reading a data file through the DOS file services: byte by byte (the record reader's inner loop)
 // and line by line, over a file of 4 MiB of 100-byte lines.
-#include "dos/dos_files.h"
-
-#include <benchmark/benchmark.h>
 #include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
+
+#include <benchmark/benchmark.h>
+
+#include "dos/dos_files.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Reads 100,000 records of 40 items by ID in order, the inner loop of every tabulation and export.
-#include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
+#include <benchmark/benchmark.h>
 
-#include "dos/dos_files.h"
 #include "datastore/data_file.h"
 #include "datastore/definition.h"
 #include "datastore/item_tables.h"
+#include "datastore/store_state.h"
+#include "dos/dos_files.h"
 #include "program/environment.h"
 #include "program/program_state.h"
-#include "datastore/store_state.h"
 
 namespace {
 

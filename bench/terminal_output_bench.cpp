@@ -1,15 +1,15 @@
 // The terminal host's work per frame and per read: composing the 80 x 25 cells with the backdrop,
 // sending a frame in which every cell changed, sending a frame in which one cell (the clock) changed,
 // sampling the graphics plane, and decoding a burst of typed keys and text.
-#include <benchmark/benchmark.h>
-
 #include <string>
 #include <vector>
 
-#include "terminal/term_input_decoder.h"
-#include "terminal/term_renderer.h"
+#include <benchmark/benchmark.h>
+
 #include "machine/graphics_plane.h"
 #include "machine/text_display.h"
+#include "terminal/term_input_decoder.h"
+#include "terminal/term_renderer.h"
 
 namespace {
 
@@ -103,7 +103,11 @@ BENCHMARK(BM_WriteClockChange);
 
 void BM_DecodeInput(benchmark::State& state) {
     std::string chunk;
-    while (chunk.size() < 4096) chunk += "abc\x1B[A\x1B[1;2P\r\x1B[6~" "\xE6\xBC\xA2\xE5\xAD\x97" "\x03";
+    while (chunk.size() < 4096)
+        chunk +=
+            "abc\x1B[A\x1B[1;2P\r\x1B[6~"
+            "\xE6\xBC\xA2\xE5\xAD\x97"
+            "\x03";
     std::vector<TermKey> keys;
     for (auto _ : state) {
         InputDecoder d;

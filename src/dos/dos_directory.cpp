@@ -1,9 +1,6 @@
 // Directory search, attributes, and the changes of directory entries: make and remove directories,
 // delete and rename files. The read-only attribute (no owner write bit on the host) is enforced here,
 // since the super-user would pass the kernel's own permission test.
-#include "dos/dos_files_internal.h"
-#include "text/sjis.h"
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
@@ -13,6 +10,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <map>
+
+#include "dos/dos_files_internal.h"
+#include "text/sjis.h"
 
 namespace talyx {
 namespace {

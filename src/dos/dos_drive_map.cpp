@@ -1,6 +1,4 @@
 // The drive map (TALYX_DRIVES), the current drive and directories, and the program's own directory.
-#include "dos/dos_files_internal.h"
-
 #include <limits.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -8,6 +6,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+
+#include "dos/dos_files_internal.h"
 
 namespace talyx {
 namespace dosfs {
@@ -88,10 +88,8 @@ void install(DriveTable& t, std::vector<DriveMapping> map) {
     // A letter given twice: the later mapping holds.
     std::vector<DriveMapping> unique;
     for (auto& d : map) {
-        if (!unique.empty() && unique.back().letter == d.letter)
-            unique.back() = d;
-        else
-            unique.push_back(d);
+        if (!unique.empty() && unique.back().letter == d.letter) unique.back() = d;
+        else unique.push_back(d);
     }
     t.map = std::move(unique);
     t.loaded = true;

@@ -1,11 +1,11 @@
 // Drive readiness, drive count, free space and allocation-unit size of the mapped drives.
-#include "dos/dos_files_internal.h"
-
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
+
+#include "dos/dos_files_internal.h"
 
 namespace talyx {
 namespace dosfs {
@@ -46,7 +46,8 @@ int dos_free_space(char letter, std::uint32_t& bytes) {
     if (::statvfs(d->host_dir.c_str(), &vfs) != 0) return io::drive_not_ready;
     std::uint64_t unit = vfs.f_frsize ? vfs.f_frsize : vfs.f_bsize;
     std::uint64_t free = static_cast<std::uint64_t>(vfs.f_bavail);
-    bytes = static_cast<std::uint32_t>(free > cap / std::max<std::uint64_t>(unit, 1) ? cap : std::min(free * unit, cap));
+    bytes =
+        static_cast<std::uint32_t>(free > cap / std::max<std::uint64_t>(unit, 1) ? cap : std::min(free * unit, cap));
     return io::ok;
 }
 

@@ -1,14 +1,14 @@
 // The fault injector: a test seam that makes the nth write, flush, close or rename fail.
-#include "dos/dos_files_internal.h"
-
 #include <array>
+
+#include "dos/dos_files_internal.h"
 
 namespace talyx {
 namespace {
 
 struct Fault {
-    int count = 0;       // calls counted since clear_faults
-    int fail_at = 0;     // the count that fails; 0 = none
+    int count = 0;    // calls counted since clear_faults
+    int fail_at = 0;  // the count that fails; 0 = none
     bool persistent = false;
     int error = 0;
 };

@@ -1,8 +1,6 @@
 // Open files: buffered reading (64 KiB at a time) and gathered writing. Written bytes wait in the
 // pending run and reach the host at flush, seek elsewhere, size-independent reads, close, or when the
 // run reaches 64 KiB. The read buffer always shows what the file holds, pending bytes included.
-#include "dos/dos_files_internal.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +8,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+
+#include "dos/dos_files_internal.h"
 
 namespace talyx {
 namespace {
@@ -29,9 +29,7 @@ void reset(DosFile& f) {
     f.time_set = false;
 }
 
-std::int64_t pending_end(const DosFile& f) {
-    return f.pending_start + static_cast<std::int64_t>(f.pending.size());
-}
+std::int64_t pending_end(const DosFile& f) { return f.pending_start + static_cast<std::int64_t>(f.pending.size()); }
 
 // Passes the pending run to the host. On failure the run is dropped (and with it what the read buffer
 // showed of it), so that nothing of it turns up later.
@@ -77,7 +75,8 @@ int fill_buffer(DosFile& f) {
 // Copies written bytes into the part of the read buffer they cover.
 void patch_buffer(DosFile& f, std::int64_t at, const char* data, std::size_t n) {
     std::int64_t lo = std::max(at, f.buffer_start);
-    std::int64_t hi = std::min(at + static_cast<std::int64_t>(n), f.buffer_start + static_cast<std::int64_t>(f.buffer_len));
+    std::int64_t hi =
+        std::min(at + static_cast<std::int64_t>(n), f.buffer_start + static_cast<std::int64_t>(f.buffer_len));
     if (lo < hi)
         std::memcpy(f.buffer.data() + (lo - f.buffer_start), data + (lo - at), static_cast<std::size_t>(hi - lo));
 }

@@ -20,19 +20,19 @@ inline constexpr int invalid_drive = 15;
 inline constexpr int current_directory = 16;  // removing the current directory of a drive
 inline constexpr int not_same_device = 17;    // rename across drives
 inline constexpr int no_more_files = 18;
-inline constexpr int seek_error = 25;         // a negative file position
+inline constexpr int seek_error = 25;  // a negative file position
 inline constexpr int read_past_end = 100;
 inline constexpr int disk_write_error = 101;  // write failed or disk full
 inline constexpr int file_not_open = 103;
-inline constexpr int write_protected = 150;   // the drive refuses changes
-inline constexpr int drive_not_ready = 152;   // mapped, but its host directory is missing
-inline constexpr int device_io_error = 162;   // hardware failure (host EIO, or an injected I/O error)
+inline constexpr int write_protected = 150;  // the drive refuses changes
+inline constexpr int drive_not_ready = 152;  // mapped, but its host directory is missing
+inline constexpr int device_io_error = 162;  // hardware failure (host EIO, or an injected I/O error)
 }  // namespace io
 
 // DOS file attribute bits.
 namespace dos_attr {
-inline constexpr std::uint8_t read_only = 0x01, hidden = 0x02, system = 0x04, volume = 0x08,
-                              directory = 0x10, archive = 0x20;
+inline constexpr std::uint8_t read_only = 0x01, hidden = 0x02, system = 0x04, volume = 0x08, directory = 0x10,
+                              archive = 0x20;
 }
 
 // An open file: buffered, so that reading byte by byte costs no system call per byte.
@@ -41,30 +41,31 @@ struct DosFile {
     std::string dos_path;
     std::string host_path;
     bool writable = false;
-    std::int64_t pos = 0;                 // logical position
-    std::vector<char> buffer;             // read buffer
-    std::int64_t buffer_start = 0;        // file offset of buffer[0]
+    std::int64_t pos = 0;           // logical position
+    std::vector<char> buffer;       // read buffer
+    std::int64_t buffer_start = 0;  // file offset of buffer[0]
     std::size_t buffer_len = 0;
-    std::string pending;                  // written bytes not yet passed to the host
+    std::string pending;  // written bytes not yet passed to the host
     std::int64_t pending_start = 0;
-    bool written = false;                 // something was written since the open
-    bool time_set = false;                // file_set_time was called: the stamp is applied again at close
+    bool written = false;   // something was written since the open
+    bool time_set = false;  // file_set_time was called: the stamp is applied again at close
     std::uint16_t set_date = 0, set_time = 0;
 };
 
 enum class OpenMode { read, read_write };
 
 [[nodiscard]] int file_open(DosFile& f, std::string_view dos_path, OpenMode mode);  // existing file
-[[nodiscard]] int file_create(DosFile& f, std::string_view dos_path);               // create or truncate; read and write
-[[nodiscard]] int file_close(DosFile& f);                                           // flushes; 103 when not open
+[[nodiscard]] int file_create(DosFile& f, std::string_view dos_path);  // create or truncate; read and write
+[[nodiscard]] int file_close(DosFile& f);                              // flushes; 103 when not open
 // An intended ignore of a status: the caller has nothing better to do when the operation fails (closing or
 // removing after another failure, a best-effort clean-up). Every ignored status goes through here.
 inline void ignore_status(int) {}
 // Closes a file when it is open, ignoring the result.
 void close_quietly(DosFile& f);
 [[nodiscard]] int file_flush(DosFile& f);
-[[nodiscard]] int file_read(DosFile& f, void* data, std::size_t n, std::size_t& got);  // short count at the end, status 0
-[[nodiscard]] int file_read_byte_slow(DosFile& f, std::uint8_t& b);                  // refills the buffer
+[[nodiscard]] int file_read(DosFile& f, void* data, std::size_t n,
+                            std::size_t& got);                       // short count at the end, status 0
+[[nodiscard]] int file_read_byte_slow(DosFile& f, std::uint8_t& b);  // refills the buffer
 // One byte; 100 at the end. The buffer's bytes cost no call into the host.
 inline int file_read_byte(DosFile& f, std::uint8_t& b) {
     std::int64_t off = f.pos - f.buffer_start;
@@ -80,12 +81,12 @@ inline int file_read_byte(DosFile& f, std::uint8_t& b) {
 [[nodiscard]] int file_seek(DosFile& f, std::int64_t pos);
 std::int64_t file_pos(const DosFile& f);
 [[nodiscard]] int file_length(DosFile& f, std::int64_t& size);
-[[nodiscard]] int file_truncate(DosFile& f);                                         // at the current position
+[[nodiscard]] int file_truncate(DosFile& f);  // at the current position
 bool file_at_end(DosFile& f);
 // Text lines: a line ends at CR and the LF after it is skipped; a lone LF is part of the line.
 // At most max_bytes are kept, the rest of the line is skipped. Reading at the end gives 100.
 [[nodiscard]] int file_read_line(DosFile& f, std::string& line, std::size_t max_bytes = 255);
-[[nodiscard]] int file_write_line(DosFile& f, std::string_view text);                // text + CR LF
+[[nodiscard]] int file_write_line(DosFile& f, std::string_view text);  // text + CR LF
 
 // File time stamps as DOS packs them: date = (year - 1980) << 9 | month << 5 | day,
 // time = hour << 11 | minute << 5 | second / 2.
@@ -112,14 +113,15 @@ struct DosDirEntry {
     std::uint16_t date = 0, time = 0;
 };
 struct DosFindRecord {
-    DosDirEntry entry;                    // the current match
-    std::vector<DosDirEntry> matches;     // the search's results, in the order the system gives them
+    DosDirEntry entry;                 // the current match
+    std::vector<DosDirEntry> matches;  // the search's results, in the order the system gives them
     std::size_t next = 0;
 };
 // dos_find_first gives 2 when a pattern without wildcards names nothing, 18 when a wildcard pattern
 // matches nothing (both mean "no entries"), 3 when the directory is missing.
-[[nodiscard]] int dos_find_first(std::string_view pattern, std::uint8_t attr_mask, DosFindRecord& rec);  // 0, 2, 3 or 18
-[[nodiscard]] int dos_find_next(DosFindRecord& rec);                                                     // 0 or 18
+[[nodiscard]] int dos_find_first(std::string_view pattern, std::uint8_t attr_mask,
+                                 DosFindRecord& rec);  // 0, 2, 3 or 18
+[[nodiscard]] int dos_find_next(DosFindRecord& rec);   // 0 or 18
 // True when an 8.3 name matches a DOS wildcard pattern ("*" fills its part with "?", "?" matches any
 // byte or the blank padding, the name and extension parts are matched separately).
 bool dos_name_matches(std::string_view pattern, std::string_view name);
@@ -127,14 +129,14 @@ bool dos_name_matches(std::string_view pattern, std::string_view name);
 bool has_wildcards(std::string_view text);
 
 // Drives.
-int dos_drive_state(char letter);           // 0 ready, 224 write-protected, 254 not ready, 255 no such drive
-int drive_count();                      // the highest mapped letter (A = 1)
-[[nodiscard]] int dos_free_space(char letter, std::uint32_t& bytes);     // capped at 7FFFFFFFh
+int dos_drive_state(char letter);  // 0 ready, 224 write-protected, 254 not ready, 255 no such drive
+int drive_count();                 // the highest mapped letter (A = 1)
+[[nodiscard]] int dos_free_space(char letter, std::uint32_t& bytes);  // capped at 7FFFFFFFh
 [[nodiscard]] int dos_cluster_size(char letter, std::uint32_t& bytes);
 char dos_current_drive();
-std::string dos_current_dir(char letter);   // "C:\DATA" (the root is "C:\"); empty for an unmapped letter
+std::string dos_current_dir(char letter);                 // "C:\DATA" (the root is "C:\"); empty for an unmapped letter
 [[nodiscard]] int dos_change_dir(std::string_view path);  // the current directory of the path's drive: 0, 3 or 15
-std::string dos_program_dir();              // the executable's directory as a DOS path ending in "\"
+std::string dos_program_dir();                            // the executable's directory as a DOS path ending in "\"
 
 struct DriveMapping {
     char letter = 0;
@@ -154,8 +156,8 @@ enum class FaultOp { write, flush, close, rename };
 void inject_fault(FaultOp op, int nth, int error);
 // The nth call and every later one fail (a disk that stays full) until clear_faults.
 void inject_persistent_fault(FaultOp op, int nth, int error);
-void clear_faults();                        // also restarts the counts
-int fault_op_count(FaultOp op);             // calls counted since clear_faults
+void clear_faults();             // also restarts the counts
+int fault_op_count(FaultOp op);  // calls counted since clear_faults
 // Test seam: pretend a drive has this many bytes free (negative: measure again).
 void set_free_space_override(char letter, std::int64_t bytes);
 

@@ -2,8 +2,6 @@
 // Shared inner parts of the MS-DOS file services (dos_files.h): the drive table with the current
 // directories, DOS name rules, path resolution onto the host, host error numbers, attributes and
 // packed time stamps. Only the dos_*.cpp files of the file services include this.
-#include "dos/dos_files.h"
-
 #include <sys/stat.h>
 
 #include <array>
@@ -13,14 +11,16 @@
 #include <string_view>
 #include <vector>
 
+#include "dos/dos_files.h"
+
 namespace talyx::dosfs {
 
 // The drive table and what the program currently stands on.
 struct DriveTable {
     bool loaded = false;
-    std::vector<DriveMapping> map;               // sorted by letter
+    std::vector<DriveMapping> map;  // sorted by letter
     char current_drive = 'C';
-    std::array<std::string, 26> current_dir{};  // per drive: components joined by "\", empty at the root
+    std::array<std::string, 26> current_dir{};     // per drive: components joined by "\", empty at the root
     std::array<std::int64_t, 26> free_override{};  // negative: measure
     bool program_dir_known = false;
     std::string program_dir;
@@ -51,8 +51,8 @@ std::vector<std::string> split_components(std::string_view path);
 
 // ---- Resolution ----
 struct ResolvedPath {
-    std::string dos;                      // the expanded DOS path
-    std::string host;                     // host path (the last component spelled as on the host)
+    std::string dos;   // the expanded DOS path
+    std::string host;  // host path (the last component spelled as on the host)
     const DriveMapping* drive = nullptr;
     std::vector<std::string> components;  // the DOS components below the drive root
     bool exists = false;                  // the last component exists on the host

@@ -1,9 +1,9 @@
 // Host facts in DOS terms: error numbers, attribute bytes and packed time stamps.
-#include "dos/dos_files_internal.h"
-
 #include <sys/xattr.h>
 
 #include <cerrno>
+
+#include "dos/dos_files_internal.h"
 
 namespace talyx::dosfs {
 namespace {
@@ -19,12 +19,22 @@ int errno_to_io(int err, int not_found) {
     switch (err) {
         case 0: return io::ok;
         case ENOENT: return not_found;
-        case ENOTDIR: case ENAMETOOLONG: case ELOOP: return io::path_not_found;
-        case EACCES: case EPERM: case EEXIST: case ENOTEMPTY: case EISDIR: case EBUSY: case ETXTBSY:
-            return io::access_denied;
-        case EMFILE: case ENFILE: return io::too_many_files;
+        case ENOTDIR:
+        case ENAMETOOLONG:
+        case ELOOP: return io::path_not_found;
+        case EACCES:
+        case EPERM:
+        case EEXIST:
+        case ENOTEMPTY:
+        case EISDIR:
+        case EBUSY:
+        case ETXTBSY: return io::access_denied;
+        case EMFILE:
+        case ENFILE: return io::too_many_files;
         case EROFS: return io::write_protected;
-        case ENOSPC: case EDQUOT: case EFBIG: return io::disk_write_error;
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG: return io::disk_write_error;
         case EXDEV: return io::not_same_device;
         case EBADF: return io::file_not_open;
         default: return io::device_io_error;
@@ -56,10 +66,8 @@ void mark_archive(int fd) {
     unsigned char stored = 0;
     if (::fgetxattr(fd, attr_xattr, &stored, 1) != 1 || (stored & dos_attr::archive)) return;
     stored |= dos_attr::archive;
-    if ((stored & stored_bits) == dos_attr::archive)
-        ::fremovexattr(fd, attr_xattr);
-    else
-        ::fsetxattr(fd, attr_xattr, &stored, 1, 0);
+    if ((stored & stored_bits) == dos_attr::archive) ::fremovexattr(fd, attr_xattr);
+    else ::fsetxattr(fd, attr_xattr, &stored, 1, 0);
 }
 
 void pack_time(std::time_t t, std::uint16_t& date, std::uint16_t& time) {

@@ -1,9 +1,9 @@
 // DOS names: the 8.3 rule, upper case, and the one place where Shift-JIS names meet the UTF-8 host.
+#include <cstring>
+
 #include "dos/dos_files_internal.h"
 #include "text/sjis.h"
 #include "text/text_utils.h"
-
-#include <cstring>
 
 namespace talyx::dosfs {
 namespace {

@@ -1,15 +1,15 @@
 // DOS paths: expansion (drive, current directory, upper case, "." and "..") and resolution onto the
 // host directory of the drive, one component at a time and without regard to ASCII letter case.
-#include "dos/dos_files_internal.h"
-#include "text/sjis.h"
-#include "text/text_utils.h"
-
 #include <dirent.h>
 #include <limits.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 
 #include <cerrno>
+
+#include "dos/dos_files_internal.h"
+#include "text/sjis.h"
+#include "text/text_utils.h"
 
 namespace talyx {
 namespace dosfs {

@@ -17,8 +17,8 @@ namespace talyx {
 namespace {
 
 constexpr std::int64_t ms_per_day = 24LL * 3600 * 1000;
-constexpr std::int64_t start_of_day_ms = 12LL * 3600 * 1000;   // 12:00:00
-constexpr long reads_before_creep = 100000;  // time reads in a row, with no wait, before time creeps
+constexpr std::int64_t start_of_day_ms = 12LL * 3600 * 1000;  // 12:00:00
+constexpr long reads_before_creep = 100000;                   // time reads in a row, with no wait, before time creeps
 
 struct HeadlessState {
     bool script_given = false;
@@ -78,10 +78,8 @@ bool snap_attrs_wanted() {
 }
 
 void press(const ScriptItem& item) {
-    if (item.kind == ScriptItemKind::burst)
-        key_type_burst(item.text);
-    else
-        key_press(item.scan, item.ch, item.shift);
+    if (item.kind == ScriptItemKind::burst) key_type_burst(item.text);
+    else key_press(item.scan, item.ch, item.shift);
 }
 
 bool is_typing(const ScriptItem& item) {
@@ -135,12 +133,12 @@ void headless_wait_input(int) {
     while (s.next < s.items.size()) {
         const ScriptItem& item = s.items[s.next++];
         switch (item.kind) {
-        case ScriptItemKind::key:
-        case ScriptItemKind::burst: press(item); return;
-        case ScriptItemKind::snap: headless_snap(); break;
-        case ScriptItemKind::snap_wait: s.snap_at_sleep = true; break;
-        case ScriptItemKind::wait: s.elapsed_ms += item.seconds * 1000LL; return;
-        case ScriptItemKind::ahead: break;  // the program waits anyway: the key comes now
+            case ScriptItemKind::key:
+            case ScriptItemKind::burst: press(item); return;
+            case ScriptItemKind::snap: headless_snap(); break;
+            case ScriptItemKind::snap_wait: s.snap_at_sleep = true; break;
+            case ScriptItemKind::wait: s.elapsed_ms += item.seconds * 1000LL; return;
+            case ScriptItemKind::ahead: break;  // the program waits anyway: the key comes now
         }
     }
     keys_ran_out();
@@ -184,10 +182,10 @@ int headless_run_child(const std::string& command_line) {
     return run_argv(interpreter_argv(command_line), ChildIo::no_input);
 }
 
-const Host headless{"headless",        headless_take,     headless_give_back, headless_present,
-                    headless_wait_input, headless_poll_input, headless_now,      headless_sleep_ms,
-                    headless_bell,     headless_run_child, run_front_end_command,
-                    host_printer_ready, host_printer_send, host_printer_close};
+const Host headless{"headless",          headless_take,       headless_give_back,    headless_present,
+                    headless_wait_input, headless_poll_input, headless_now,          headless_sleep_ms,
+                    headless_bell,       headless_run_child,  run_front_end_command, host_printer_ready,
+                    host_printer_send,   host_printer_close};
 
 }  // namespace
 
@@ -220,6 +218,5 @@ void headless_snap() {
     s.snapshots.push_back(text);
     append_snapshot_file(text);
 }
-
 
 }  // namespace talyx

@@ -1,11 +1,12 @@
 // The printer sink: TALYX_PRINTER names a file (bytes appended; default PRINTER.OUT in the current
 // directory) or, after a "|", a command line run by /bin/sh that receives the bytes on its input.
+#include "host/host_printer.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "host/host_process.h"
-#include "host/host_printer.h"
 
 namespace talyx {
 namespace {

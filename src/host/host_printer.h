@@ -8,6 +8,6 @@ namespace talyx {
 
 bool host_printer_ready();
 void host_printer_send(std::string_view bytes);
-void host_printer_close();   // ends the output to the sink (a spooler command then prints)
+void host_printer_close();  // ends the output to the sink (a spooler command then prints)
 
 }  // namespace talyx

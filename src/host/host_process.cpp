@@ -109,7 +109,8 @@ bool start_pipe(const std::vector<std::string>& argv, ChildPipe& child) {
 bool write_pipe(ChildPipe& child, const std::string& bytes) {
     if (child.fd < 0) return false;
     // A command that has ended must not kill us with SIGPIPE.
-    struct sigaction ignore {}, old {};
+    struct sigaction ignore {
+    }, old{};
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGPIPE, &ignore, &old);
     std::size_t done = 0;

@@ -30,7 +30,7 @@ struct ChildPipe {
 };
 bool start_pipe(const std::vector<std::string>& argv, ChildPipe& child);
 bool write_pipe(ChildPipe& child, const std::string& bytes);  // false when the command went away
-int finish_pipe(ChildPipe& child);                             // closes its input and waits
+int finish_pipe(ChildPipe& child);                            // closes its input and waits
 
 // Passes a new input mode of the front end to TALYX_FEP_COMMAND when it is set: the command is split into
 // words at blanks (no shell sees it) and gets the mode word as four hexadecimal digits.

@@ -5,9 +5,9 @@
 #include <cctype>
 #include <map>
 
-#include "text/sjis.h"
 #include "machine/keyboard.h"
 #include "text/number_text.h"
+#include "text/sjis.h"
 
 namespace talyx {
 namespace {

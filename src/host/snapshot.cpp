@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "machine/machine.h"
-#include "text/sjis.h"
 #include "machine/text_display.h"
+#include "text/sjis.h"
 
 namespace talyx {
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "machine/machine.h"
-#include "text/sjis.h"
 #include "machine/machine_services.h"
 #include "machine/text_display.h"
+#include "text/sjis.h"
 
 namespace talyx {
 namespace {
@@ -41,10 +41,8 @@ void scroll_up() {
 
 void line_feed() {
     TextDisplay& d = display();
-    if (d.cursor_row < bottom_row())
-        ++d.cursor_row;
-    else if (d.cursor_row == bottom_row())
-        scroll_up();
+    if (d.cursor_row < bottom_row()) ++d.cursor_row;
+    else if (d.cursor_row == bottom_row()) scroll_up();
 }
 
 void put_cell(std::uint16_t code) {
@@ -123,38 +121,34 @@ void control_sequence(char private_mark, const std::vector<int>& params, char fi
     }
     if (private_mark != 0) return;
     switch (final) {
-    case 'm':
-        select_graphic_rendition(params.empty() ? std::vector<int>{0} : params);
-        break;
-    case 'H':
-    case 'f':
-        locate_cursor(param(params, 1, 1), param(params, 0, 1));
-        break;
-    case 'J':
-        if (first == 2) {
-            text_clear_screen();
-        } else if (first == 0) {
-            clear_to_end_of_line();
-            if (d.cursor_row < text_rows) blank_cells(cell_index(1, d.cursor_row + 1), text_cells - 1);
-        } else if (first == 1) {
-            blank_cells(0, cell_index(d.cursor_col, d.cursor_row));
-        }
-        break;
-    case 'K':
-        if (first == 0) clear_to_end_of_line();
-        if (first == 1) blank_cells(cell_index(1, d.cursor_row), cell_index(d.cursor_col, d.cursor_row));
-        if (first == 2) blank_cells(cell_index(1, d.cursor_row), cell_index(text_cols, d.cursor_row));
-        break;
-    case 'A': locate_cursor(d.cursor_col, d.cursor_row - param(params, 0, 1)); break;
-    case 'B': locate_cursor(d.cursor_col, d.cursor_row + param(params, 0, 1)); break;
-    case 'C': locate_cursor(d.cursor_col + param(params, 0, 1), d.cursor_row); break;
-    case 'D': locate_cursor(d.cursor_col - param(params, 0, 1), d.cursor_row); break;
-    case 's':
-        d.saved_col = d.cursor_col;
-        d.saved_row = d.cursor_row;
-        break;
-    case 'u': locate_cursor(d.saved_col, d.saved_row); break;
-    default: break;  // other sequences are swallowed
+        case 'm': select_graphic_rendition(params.empty() ? std::vector<int>{0} : params); break;
+        case 'H':
+        case 'f': locate_cursor(param(params, 1, 1), param(params, 0, 1)); break;
+        case 'J':
+            if (first == 2) {
+                text_clear_screen();
+            } else if (first == 0) {
+                clear_to_end_of_line();
+                if (d.cursor_row < text_rows) blank_cells(cell_index(1, d.cursor_row + 1), text_cells - 1);
+            } else if (first == 1) {
+                blank_cells(0, cell_index(d.cursor_col, d.cursor_row));
+            }
+            break;
+        case 'K':
+            if (first == 0) clear_to_end_of_line();
+            if (first == 1) blank_cells(cell_index(1, d.cursor_row), cell_index(d.cursor_col, d.cursor_row));
+            if (first == 2) blank_cells(cell_index(1, d.cursor_row), cell_index(text_cols, d.cursor_row));
+            break;
+        case 'A': locate_cursor(d.cursor_col, d.cursor_row - param(params, 0, 1)); break;
+        case 'B': locate_cursor(d.cursor_col, d.cursor_row + param(params, 0, 1)); break;
+        case 'C': locate_cursor(d.cursor_col + param(params, 0, 1), d.cursor_row); break;
+        case 'D': locate_cursor(d.cursor_col - param(params, 0, 1), d.cursor_row); break;
+        case 's':
+            d.saved_col = d.cursor_col;
+            d.saved_row = d.cursor_row;
+            break;
+        case 'u': locate_cursor(d.saved_col, d.saved_row); break;
+        default: break;  // other sequences are swallowed
     }
 }
 

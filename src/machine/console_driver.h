@@ -15,12 +15,12 @@ namespace talyx {
 void console_write(std::string_view text);
 // The console driver's cursor positioning escape for (col, row), written through console_write.
 void console_locate(int col, int row);
-void locate_cursor(int col, int row);    // text cursor position
-void set_cursor(int type);               // 0 hidden, 1 normal, 2, 3, 4 overwrite
+void locate_cursor(int col, int row);  // text cursor position
+void set_cursor(int type);             // 0 hidden, 1 normal, 2, 3, 4 overwrite
 int cursor_type();
 int cursor_col();
 int cursor_row();
-void set_text_attr(std::uint8_t attr);   // colour bits 5-7, reverse bit 2, underline bit 3
-void text_clear_screen();                // all 25 rows blank with the current attribute
+void set_text_attr(std::uint8_t attr);  // colour bits 5-7, reverse bit 2, underline bit 3
+void text_clear_screen();               // all 25 rows blank with the current attribute
 
 }  // namespace talyx

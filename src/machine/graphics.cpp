@@ -1,14 +1,14 @@
 // The graphics plane: start, viewport, colours, fill pattern, bars, lines, points and circles.
 #include "machine/graphics.h"
 
-#include "machine/graphics_internal.h"
-#include "machine/machine.h"
-#include "machine/graphics_plane.h"
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
+
+#include "machine/graphics_internal.h"
+#include "machine/graphics_plane.h"
+#include "machine/machine.h"
 
 namespace talyx {
 
@@ -52,7 +52,8 @@ void gfx_set_background(int colour) { pc98().gfx.background = gfx_mode_colour(co
 void gfx_clear() {
     GraphicsPlane& g = pc98().gfx;
     for (int y = g.vy1; y <= g.vy2; ++y)
-        std::fill_n(g.pixel.begin() + y * gfx_width + g.vx1, g.vx2 - g.vx1 + 1, static_cast<std::uint8_t>(g.background));
+        std::fill_n(g.pixel.begin() + y * gfx_width + g.vx1, g.vx2 - g.vx1 + 1,
+                    static_cast<std::uint8_t>(g.background));
     ++g.generation;
 }
 

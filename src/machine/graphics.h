@@ -11,15 +11,15 @@ namespace talyx {
 // TALYX_GFX_FAIL (any value) makes the start fail with gfx_error_not_detected.
 int gfx_start();
 inline constexpr int gfx_error_not_detected = -2;
-int gfx_mode();                         // 0: colours 0-7, 1: colours 0-15
+int gfx_mode();  // 0: colours 0-7, 1: colours 0-15
 void gfx_viewport(int x1, int y1, int x2, int y2);
 void gfx_set_background(int colour);
-void gfx_clear();                       // the viewport in the background colour
+void gfx_clear();  // the viewport in the background colour
 // 8 x 8 pattern, bit 7 leftmost, anchored to the plane's pixel (0, 0): patterned areas drawn at
 // different times fit together. 1 bits take the colour, 0 bits the background colour.
 void gfx_set_fill(const std::array<std::uint8_t, 8>& pattern, int colour);
-void gfx_bar(int x1, int y1, int x2, int y2);          // filled with the fill pattern and colour
-void gfx_set_colour(int colour);        // drawing colour of lines, points, circles and text
+void gfx_bar(int x1, int y1, int x2, int y2);  // filled with the fill pattern and colour
+void gfx_set_colour(int colour);               // drawing colour of lines, points, circles and text
 void gfx_line(int x1, int y1, int x2, int y2);
 void gfx_point(int x, int y, int colour);
 void gfx_circle(int x, int y, int radius);

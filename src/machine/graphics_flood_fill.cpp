@@ -1,14 +1,13 @@
 // Flood fill up to a border colour with the fill pattern: an iterative scanline fill with an explicit
 // stack of seeds and a visited map, so neither deep regions nor patterns that repeat the colours
 // already there can make it recurse or loop.
-#include "machine/graphics.h"
-
-#include "machine/graphics_internal.h"
-#include "machine/machine.h"
-#include "machine/graphics_plane.h"
-
 #include <utility>
 #include <vector>
+
+#include "machine/graphics.h"
+#include "machine/graphics_internal.h"
+#include "machine/graphics_plane.h"
+#include "machine/machine.h"
 
 namespace talyx {
 
@@ -33,7 +32,8 @@ void gfx_flood_fill(int x, int y, int border_colour) {
         while (right < g.vx2 && open(right + 1, py)) ++right;
         for (int i = left; i <= right; ++i) {
             visited[static_cast<std::size_t>((py - g.vy1) * w + (i - g.vx1))] = true;
-            g.pixel[static_cast<std::size_t>(py * gfx_width + i)] = static_cast<std::uint8_t>(gfx_pattern_colour(i, py));
+            g.pixel[static_cast<std::size_t>(py * gfx_width + i)] =
+                static_cast<std::uint8_t>(gfx_pattern_colour(i, py));
         }
         for (int ny : {py - 1, py + 1}) {
             if (ny < g.vy1 || ny > g.vy2) continue;

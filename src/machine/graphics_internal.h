@@ -1,8 +1,8 @@
 #pragma once
-// Pixel access shared by the graphics plane's files (internal to them).
-#include "machine/machine.h" Coordinates here are absolute plane coordinates.
-#include "machine/machine.h"
+// Pixel access shared by the graphics plane's files (internal to them). Coordinates here are absolute
+// plane coordinates.
 #include "machine/graphics_plane.h"
+#include "machine/machine.h"
 
 namespace talyx {
 
@@ -17,7 +17,8 @@ inline bool gfx_in_viewport(int x, int y) {
 // Sets one pixel when it lies inside the viewport.
 inline void gfx_plot_absolute(int x, int y, int colour) {
     if (gfx_in_viewport(x, y))
-        pc98().gfx.pixel[static_cast<std::size_t>(y * gfx_width + x)] = static_cast<std::uint8_t>(gfx_mode_colour(colour));
+        pc98().gfx.pixel[static_cast<std::size_t>(y * gfx_width + x)] =
+            static_cast<std::uint8_t>(gfx_mode_colour(colour));
 }
 
 // The colour a pattern fill gives the pixel (x, y): the fill colour where the pattern has a 1 bit,

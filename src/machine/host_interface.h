@@ -4,19 +4,19 @@
 #include <string>
 #include <string_view>
 
-#include "machine/time_of_day.h"
 #include "machine/machine_services.h"
+#include "machine/time_of_day.h"
 
 namespace talyx {
 
 // The host: one small record of operations. The emulation calls it; nothing else does.
 struct Host {
     const char* name;
-    void (*take)();                         // take the host terminal over
-    void (*give_back)();                    // hand it back (end, child program, suspend)
-    void (*present)();                      // show the current state of pc98() (only what changed)
-    void (*wait_input)(int max_ms);         // wait for keys and press them (key_press, key_type_burst)
-    void (*poll_input)();                   // press keys already typed, without waiting
+    void (*take)();                  // take the host terminal over
+    void (*give_back)();             // hand it back (end, child program, suspend)
+    void (*present)();               // show the current state of pc98() (only what changed)
+    void (*wait_input)(int max_ms);  // wait for keys and press them (key_press, key_type_burst)
+    void (*poll_input)();            // press keys already typed, without waiting
     void (*now)(TimeOfDay& time, DateOfDay& date);
     void (*sleep_ms)(int ms);
     void (*bell)(bool on);

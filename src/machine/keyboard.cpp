@@ -1,8 +1,8 @@
 #include "machine/keyboard.h"
 
 // The emulated keyboard: typed-character buffer, scan and shift registers, programmable key strings.
-#include "machine/machine.h"
 #include "machine/host_interface.h"
+#include "machine/machine.h"
 
 namespace talyx {
 namespace {

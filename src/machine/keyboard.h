@@ -18,7 +18,7 @@ inline constexpr std::uint8_t esc = 0x00, bs = 0x0E, tab = 0x0F, ret = 0x1C, spa
 inline constexpr std::uint8_t roll_up = 0x36, roll_down = 0x37, ins = 0x38, del = 0x39;
 inline constexpr std::uint8_t up = 0x3A, left = 0x3B, right = 0x3C, down = 0x3D;
 inline constexpr std::uint8_t home = 0x3E, help = 0x3F;
-inline constexpr std::uint8_t f1 = 0x62;  // f1 .. f10 = 62h .. 6Bh
+inline constexpr std::uint8_t f1 = 0x62;    // f1 .. f10 = 62h .. 6Bh
 inline constexpr std::uint8_t none = 0x80;  // an ordinary character key (letters, digits, bursts)
 }  // namespace scan
 
@@ -36,7 +36,7 @@ struct Keyboard {
     // 1-10 f1-f10, 11-20 SHIFT+f1-f10, 21-30 ROLL UP, ROLL DOWN, INS, DEL, up, left, right, down,
     // HOME/CLR, HELP; 31 SHIFT+HOME/CLR.
     std::array<std::array<std::uint8_t, 16>, 32> fkey{};
-    int system_key_mode = 1;      // 0 while the program has the console, 1 when DOS has it
+    int system_key_mode = 1;  // 0 while the program has the console, 1 when DOS has it
 };
 
 // A key pressed on the emulated keyboard (called by hosts and the key script). A key that has a
@@ -50,14 +50,14 @@ int fkey_number(std::uint8_t scan_code, std::uint8_t shift);
 void set_system_fkeys(Keyboard& kb);
 
 // DOS keyboard services. The non-waiting read gives 0 when no key is there.
-std::uint8_t dos_direct_input();      // function 06h, DL = FFh
-bool dos_input_status();              // function 0Bh
-std::uint8_t dos_read_char();         // function 07h: waits
+std::uint8_t dos_direct_input();  // function 06h, DL = FFh
+bool dos_input_status();          // function 0Bh
+std::uint8_t dos_read_char();     // function 07h: waits
 std::uint8_t kb_last_scan();
 std::uint8_t kb_shift_state();
 void fkey_read(int number, std::array<std::uint8_t, 16>& out);
 void fkey_define(int number, const std::array<std::uint8_t, 16>& text);
-void system_key_mode(int mode);       // INT DCh CL = 0Fh: 0 the program has the console, 1 DOS
+void system_key_mode(int mode);  // INT DCh CL = 0Fh: 0 the program has the console, 1 DOS
 
 // Waits (up to max_ms of host time) until a key has been typed. The program calls this whenever it
 // waits for a key and the buffer is empty; the headless host presses the next key of its script here.

@@ -1,8 +1,9 @@
 // The one emulated machine and its reset.
+#include "machine/machine.h"
+
 #include <cstdlib>
 #include <string>
 
-#include "machine/machine.h"
 #include "machine/keyboard.h"
 #include "machine/memory_budget.h"
 #include "machine/text_display.h"

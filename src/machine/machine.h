@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
+#include "machine/graphics_plane.h"
 #include "machine/keyboard.h"
 #include "machine/text_display.h"
-#include "machine/graphics_plane.h"
 
 namespace talyx {
 
@@ -19,15 +19,15 @@ struct Pc98 {
     GraphicsPlane gfx;
     Keyboard kb;
     bool buzzer_on = false;
-    int beeps = 0;                                   // buzzer switch-ons, for tests
+    int beeps = 0;                                               // buzzer switch-ons, for tests
     std::vector<std::pair<int, std::uint16_t>> front_end_calls;  // (interrupt, AX) for tests
     std::int64_t mem_budget = 64LL * 1024 * 1024;
     std::int64_t mem_used = 0;
-    std::uint64_t text_generation = 0;               // raised on every change of the shown page
+    std::uint64_t text_generation = 0;  // raised on every change of the shown page
 };
 
 Pc98& pc98();
-void reset_pc98();   // a fresh machine (tests)
+void reset_pc98();  // a fresh machine (tests)
 
 // Marks the shown text page changed (writers of cells call it).
 inline void text_touched() { ++pc98().text_generation; }

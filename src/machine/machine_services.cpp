@@ -1,9 +1,10 @@
 // Time, buzzer, the input front end and the printer port of the emulated machine.
+#include "machine/machine_services.h"
+
 #include <cstdlib>
 #include <string>
 
 #include "machine/host_interface.h"
-#include "machine/machine_services.h"
 #include "machine/machine.h"
 #include "machine/time_of_day.h"
 

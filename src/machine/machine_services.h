@@ -9,7 +9,7 @@ namespace talyx {
 
 TimeOfDay time_of_day();
 DateOfDay date_of_day();
-void delay_ms(int ms);                // a wait for time to pass
+void delay_ms(int ms);  // a wait for time to pass
 void buzzer(bool on);
 
 // The Japanese input front end: on Linux the terminal's input method composes text. A mode switch is
@@ -21,6 +21,6 @@ bool front_end_present(int interrupt_number);
 // Printer: bytes go to the configured sink (a file, appended, or a host command).
 void printer_send(std::string_view bytes);
 bool printer_ready();
-void printer_close();                 // ends the output to the sink (a spooler command then prints)
+void printer_close();  // ends the output to the sink (a spooler command then prints)
 
 }  // namespace talyx

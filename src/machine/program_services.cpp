@@ -6,10 +6,10 @@
 #include <string>
 
 #include "dos/dos_files.h"
-#include "text/sjis.h"
-#include "text/text_utils.h"
 #include "machine/host_interface.h"
 #include "machine/machine_services.h"
+#include "text/sjis.h"
+#include "text/text_utils.h"
 
 namespace talyx {
 namespace {
@@ -36,7 +36,8 @@ int run_program(const std::string& program, const std::string& parameters) {
     std::string comspec = dos_getenv("COMSPEC");
     std::string params = trim_text(parameters, false);
     std::string command_line;
-    bool interpreter = program.empty() || (!comspec.empty() && change_case(program, false) == change_case(comspec, false));
+    bool interpreter =
+        program.empty() || (!comspec.empty() && change_case(program, false) == change_case(comspec, false));
     if (interpreter) {
         std::string head = change_case(params.substr(0, 3), false);
         if (head == "/C" || head == "/C ") params = trim_text(params.substr(2), false);

@@ -1,12 +1,12 @@
 // The stroke font's glyphs and stroked text on the graphics plane.
 #include "machine/stroke_font.h"
 
+#include <cstdlib>
+
 #include "machine/graphics.h"
 #include "machine/graphics_internal.h"
-#include "machine/machine.h"
 #include "machine/graphics_plane.h"
-
-#include <cstdlib>
+#include "machine/machine.h"
 
 namespace talyx {
 

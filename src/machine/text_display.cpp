@@ -2,7 +2,6 @@
 
 // Shift-JIS characters <-> the code words of text cells.
 
-
 namespace talyx {
 namespace {
 
@@ -27,10 +26,8 @@ std::uint16_t sjis_pair_to_cell(std::uint8_t lead, std::uint8_t trail) {
     std::uint8_t second = trail;
     if (second >= 0x80) --second;
     first = static_cast<std::uint8_t>(first * 2);
-    if (second >= 0x9E)
-        second = static_cast<std::uint8_t>(second - 0x5E);
-    else
-        --first;
+    if (second >= 0x9E) second = static_cast<std::uint8_t>(second - 0x5E);
+    else --first;
     second = static_cast<std::uint8_t>(second - 0x1F);
     return static_cast<std::uint16_t>(second << 8 | static_cast<std::uint8_t>(first - 0x20));
 }

@@ -20,25 +20,25 @@ struct TextPage {
 };
 
 // Attribute bits of a cell.
-inline constexpr std::uint8_t attr_shown = 0x01;      // 0: secret (not shown)
+inline constexpr std::uint8_t attr_shown = 0x01;  // 0: secret (not shown)
 inline constexpr std::uint8_t attr_blink = 0x02;
 inline constexpr std::uint8_t attr_reverse = 0x04;
-inline constexpr std::uint8_t attr_underline = 0x08;  // line along the bottom of the cell
-inline constexpr std::uint8_t attr_vline = 0x10;      // line along the left edge of the cell
+inline constexpr std::uint8_t attr_underline = 0x08;                 // line along the bottom of the cell
+inline constexpr std::uint8_t attr_vline = 0x10;                     // line along the left edge of the cell
 inline constexpr int attr_colour(std::uint8_t a) { return a >> 5; }  // 0-7: GRB bits (1 blue, 2 red, 4 green)
 
 struct TextDisplay {
     TextPage page[2];
-    int display_rows = 25;        // 20 or 25 (console driver "\e[>3h" / "\e[>3l")
-    bool fkey_line_shown = false; // "\e[>1l" shows, "\e[>1h" hides the function-key display line
-    int cursor_col = 1;           // 1-based
+    int display_rows = 25;         // 20 or 25 (console driver "\e[>3h" / "\e[>3l")
+    bool fkey_line_shown = false;  // "\e[>1l" shows, "\e[>1h" hides the function-key display line
+    int cursor_col = 1;            // 1-based
     int cursor_row = 1;
-    int cursor_type = 1;          // 0 hidden, 1 normal, 2 and 3 further shapes, 4 overwrite
-    std::uint8_t text_attr = 0xE1;  // attribute of text written through the console
-    std::uint8_t console_colour = 7;// "\e[3<n>m" colour, ANSI numbering 0-7
-    std::uint8_t startup_attr = 0xE1; // the attribute the console had when the program started
-    std::string console_pending;      // an escape string or lead byte cut off at the end of a write
-    int saved_col = 1, saved_row = 1; // "\e[s" / "\e[u"
+    int cursor_type = 1;               // 0 hidden, 1 normal, 2 and 3 further shapes, 4 overwrite
+    std::uint8_t text_attr = 0xE1;     // attribute of text written through the console
+    std::uint8_t console_colour = 7;   // "\e[3<n>m" colour, ANSI numbering 0-7
+    std::uint8_t startup_attr = 0xE1;  // the attribute the console had when the program started
+    std::string console_pending;       // an escape string or lead byte cut off at the end of a write
+    int saved_col = 1, saved_row = 1;  // "\e[s" / "\e[u"
 };
 
 // Cell index of (col, row), both 1-based.

@@ -1,4 +1,5 @@
 #include "program/console_start.h"
+
 #include "program/file_utils.h"
 
 // Taking the console over at start-up and handing it back at the end, and where the program finds
@@ -9,22 +10,22 @@
 #include <cstdio>
 
 #include "dos/dos_files.h"
-#include "machine/graphics.h"
-#include "ui/keys.h"
-#include "ui/line_editor.h"
-#include "machine/machine.h"
-#include "ui/screen.h"
-#include "program/site_config.h"
-#include "text/sjis.h"
-#include "text/text_utils.h"
-#include "program/program_state.h"
 #include "dos/path_utils.h"
 #include "machine/console_driver.h"
+#include "machine/graphics.h"
 #include "machine/graphics_plane.h"
 #include "machine/host_interface.h"
 #include "machine/keyboard.h"
+#include "machine/machine.h"
 #include "machine/program_services.h"
 #include "machine/text_display.h"
+#include "program/program_state.h"
+#include "program/site_config.h"
+#include "text/sjis.h"
+#include "text/text_utils.h"
+#include "ui/keys.h"
+#include "ui/line_editor.h"
+#include "ui/screen.h"
 #include "ui/ui_state.h"
 
 namespace talyx {

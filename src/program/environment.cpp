@@ -4,20 +4,20 @@
 #include <string>
 
 #include "dos/dos_files.h"
+#include "dos/path_utils.h"
+#include "machine/console_driver.h"
 #include "program/file_selector.h"
-#include "ui/keys.h"
-#include "ui/line_editor.h"
-#include "ui/screen.h"
-#include "text/sjis.h"
 #include "program/file_utils.h"
 #include "program/messages.h"
 #include "program/program_state.h"
-#include "dos/path_utils.h"
-#include "machine/console_driver.h"
 #include "text/number_text.h"
+#include "text/sjis.h"
+#include "ui/keys.h"
+#include "ui/line_editor.h"
 #include "ui/list_block.h"
 #include "ui/menu.h"
 #include "ui/message_box.h"
+#include "ui/screen.h"
 #include "ui/ui_state.h"
 
 namespace talyx {

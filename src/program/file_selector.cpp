@@ -4,17 +4,17 @@
 #include <string>
 #include <vector>
 
-#include "ui/screen.h"
-#include "text/sjis.h"
-#include "text/text_utils.h"
+#include "dos/path_utils.h"
 #include "program/environment.h"
 #include "program/file_utils.h"
 #include "program/messages.h"
-#include "dos/path_utils.h"
 #include "program/program_state.h"
+#include "text/sjis.h"
+#include "text/text_utils.h"
 #include "ui/keys.h"
 #include "ui/list_block.h"
 #include "ui/menu.h"
+#include "ui/screen.h"
 #include "ui/ui_state.h"
 
 namespace talyx {
@@ -163,10 +163,8 @@ std::string format_entry(const DosDirEntry& entry, std::string_view directory, b
     if (long_form) {
         item += ' ';
         const std::string ext = upper_ext(entry.name);
-        if (is_dir || ext == ".COM" || ext == ".EXE")
-            item += std::string(first_line_width, ' ');
-        else
-            item += first_line_of(std::string(directory) + entry.name);
+        if (is_dir || ext == ".COM" || ext == ".EXE") item += std::string(first_line_width, ' ');
+        else item += first_line_of(std::string(directory) + entry.name);
         item.resize(long_entry_width, ' ');
     }
     return item;
@@ -178,8 +176,8 @@ std::string entry_file_name(std::string_view entry) {
     return trim_text(head.substr(0, 8), false) + trim_text(head.substr(8, 4), false);
 }
 
-void read_directory(std::string_view directory, std::string_view patterns, std::uint8_t attribute_mask,
-                    bool long_form, ListBlock& list, ResumeMarker& resume, int& count) {
+void read_directory(std::string_view directory, std::string_view patterns, std::uint8_t attribute_mask, bool long_form,
+                    ListBlock& list, ResumeMarker& resume, int& count) {
     const std::vector<std::string> passes = pattern_list(patterns);
     list.assign(1, std::string());
     count = 0;
@@ -248,8 +246,8 @@ void select_file(int top, int columns, std::string_view pattern, std::string& na
     if (report_drive_not_ready(directory)) return;  // the drive the pattern names
     show_key_guide(8, 1);
 
-    const std::string footer = std::string(36, '\x01') + sj(" [f･1]ﾄﾞﾗｲﾌﾞ切替 ") + "\x01\x01" +
-                               sj(" [TAB]:ｻﾌﾞﾃﾞｨﾚｸﾄﾘ切替 ");
+    const std::string footer =
+        std::string(36, '\x01') + sj(" [f･1]ﾄﾞﾗｲﾌﾞ切替 ") + "\x01\x01" + sj(" [TAB]:ｻﾌﾞﾃﾞｨﾚｸﾄﾘ切替 ");
     ListBlock list;
     ResumeMarker resume, page_start;
     int count = 0, first = 1, current = 1;
@@ -272,10 +270,11 @@ void select_file(int top, int columns, std::string_view pattern, std::string& na
         }
         std::string result;
         const std::string keys = exit_keys({kt_function, kt_bs, kt_tab, kt_space}, saved ? mark_no_save : 0);
-        menu(2, top, 78, ui().screen_lines - top - 2, list, columns, sj(" ファイル選択 ") + directory + " ", footer, first,
-             current, keys, result);
+        menu(2, top, 78, ui().screen_lines - top - 2, list, columns, sj(" ファイル選択 ") + directory + " ", footer,
+             first, current, keys, result);
         saved = true;
-        const std::string item = current >= 1 && current < static_cast<int>(list.size()) ? list[static_cast<std::size_t>(current)] : "";
+        const std::string item =
+            current >= 1 && current < static_cast<int>(list.size()) ? list[static_cast<std::size_t>(current)] : "";
         const bool on_entry = count > 0 && current <= count;
         if (result_key_is(result, kt_escape)) break;
         if (result_key_is(result, kt_return)) {
@@ -299,8 +298,8 @@ void select_directory(std::string& path, int left, int top) {
     std::string directory = as_directory(path);
     while (!is_root(directory) && !dir_exists(directory)) directory = parent_directory(directory);
 
-    const std::string footer = std::string("\x01\x01") + sj("[TAB]:選択") + "\x01" + sj("[SHIFT][<") + "\x86\xBA" +
-                               sj("]:決定");
+    const std::string footer =
+        std::string("\x01\x01") + sj("[TAB]:選択") + "\x01" + sj("[SHIFT][<") + "\x86\xBA" + sj("]:決定");
     const std::string keys = exit_keys({kt_function, kt_bs, kt_tab, kt_space, kt_shift_return}, mark_restore);
     ListBlock list;
     ResumeMarker resume;

@@ -15,7 +15,7 @@ namespace talyx {
 struct ResumeMarker {
     std::string name;
     int pass = 0;
-    DosFindRecord record;   // the search at the stop
+    DosFindRecord record;  // the search at the stop
     bool empty() const { return name.empty(); }
 };
 
@@ -26,8 +26,8 @@ inline constexpr int page_entries = 98;
 // pattern's files in the order the system gives them; "." never. With attribute_mask 10h only
 // directories are listed, in every pass. A page holds at most 98 entries; resume then names the 99th and
 // the next call goes on from it. count is -1 after a search error other than the end of the matches.
-void read_directory(std::string_view directory, std::string_view patterns, std::uint8_t attribute_mask,
-                    bool long_form, ListBlock& list, ResumeMarker& resume, int& count);
+void read_directory(std::string_view directory, std::string_view patterns, std::uint8_t attribute_mask, bool long_form,
+                    ListBlock& list, ResumeMarker& resume, int& count);
 // One list item: name with its "." in column 9, attribute letter, size, yy-mm-dd hh:mm and, in the long
 // form, the first line of the file (directory is where the entry lies, for reading that line).
 std::string format_entry(const DosDirEntry& entry, std::string_view directory, bool long_form);

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "dos/dos_files.h"
+#include "dos/path_utils.h"
 #include "text/sjis.h"
 #include "text/text_utils.h"
-#include "dos/path_utils.h"
 #include "ui/message_box.h"
 
 namespace talyx {

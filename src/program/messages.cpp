@@ -5,15 +5,15 @@
 #include <string>
 
 #include "dos/dos_files.h"
-#include "ui/keys.h"
-#include "ui/screen.h"
-#include "text/sjis.h"
+#include "dos/path_utils.h"
 #include "program/environment.h"
 #include "program/file_utils.h"
-#include "program/program_state.h"
-#include "dos/path_utils.h"
 #include "program/printer_output.h"
+#include "program/program_state.h"
+#include "text/sjis.h"
+#include "ui/keys.h"
 #include "ui/message_box.h"
+#include "ui/screen.h"
 #include "ui/ui_state.h"
 
 namespace talyx {
@@ -67,8 +67,8 @@ std::string compose_message(int code, std::string_view text) {
     const MessageForm* m = find_message(code);
     if (m == nullptr) return {};
     if (code == 14)  // the pointer file and the data file of the current data set
-        return change_extension(program().current_target, ".EPS") + sj(m->before) + change_extension(program().current_target, ".RSD") +
-               sj(m->after);
+        return change_extension(program().current_target, ".EPS") + sj(m->before) +
+               change_extension(program().current_target, ".RSD") + sj(m->after);
     std::string line = sj(m->before);
     if (m->uses_text) line += text;
     line += sj(m->after);

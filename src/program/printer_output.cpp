@@ -2,9 +2,9 @@
 
 // Printer output: bytes to the printer, and Shift-JIS text converted to JIS with the configured
 // switches between double-width (PCODE1) and single-byte (PCODE2) characters.
-#include "text/sjis.h"
 #include "machine/machine_services.h"
 #include "program/program_state.h"
+#include "text/sjis.h"
 
 namespace talyx {
 

@@ -11,21 +11,21 @@
 namespace talyx {
 
 struct ProgramState {
-    std::string current_target;       // full path of the current data set's definition file, or empty
-    std::string target_title;         // its first line
-    int menu_choice = 1;              // main-menu item last chosen (1-14); 0 ends the program
-    std::uint8_t exit_mode = 0;       // how the console is left at the end
+    std::string current_target;         // full path of the current data set's definition file, or empty
+    std::string target_title;           // its first line
+    int menu_choice = 1;                // main-menu item last chosen (1-14); 0 ends the program
+    std::uint8_t exit_mode = 0;         // how the console is left at the end
     std::uint32_t data_drive_free = 0;  // free space of the data drive as measured by the record writer
 
-    Environment env;                  // the environment file's settings
-    SiteConfig site;                  // the site configuration's settings
+    Environment env;  // the environment file's settings
+    SiteConfig site;  // the site configuration's settings
 
     std::string program_name = "TALYX";
-    std::string program_dir;          // ends in "\"
-    std::string home_dir;             // ends in "\"
+    std::string program_dir;  // ends in "\"
+    std::string home_dir;     // ends in "\"
     std::string program_extension = ".EXE";
 
-    std::uint8_t startup_attr = 0xE1; // console state captured at start-up
+    std::uint8_t startup_attr = 0xE1;  // console state captured at start-up
     int startup_line_mode = 25;
 };
 

@@ -5,17 +5,17 @@
 #include <algorithm>
 
 #include "dos/dos_files.h"
-#include "machine/graphics.h"
-#include "ui/keys.h"
-#include "ui/line_editor.h"
-#include "ui/screen.h"
-#include "text/sjis.h"
-#include "text/text_utils.h"
 #include "dos/path_utils.h"
 #include "machine/console_driver.h"
+#include "machine/graphics.h"
 #include "machine/machine_services.h"
 #include "program/program_state.h"
 #include "text/number_text.h"
+#include "text/sjis.h"
+#include "text/text_utils.h"
+#include "ui/keys.h"
+#include "ui/line_editor.h"
+#include "ui/screen.h"
 #include "ui/ui_state.h"
 
 namespace talyx {
@@ -27,7 +27,6 @@ constexpr std::size_t max_name = 16;
 constexpr std::size_t max_label = 78;
 constexpr std::size_t max_children = 15;
 constexpr int max_mode_values = 10;
-
 
 // The hexadecimal digit right after a key, or -1.
 int key_index(std::string_view line, std::string_view key) {
@@ -92,9 +91,17 @@ bool parse_printer_code(std::string_view value, std::string& code) {
 
 void reset_site_config() {
     program().site = SiteConfig{};
-    program().site.pcode[0] = std::string("\x1b" "E" "\x1c" "C");
-    program().site.pcode[1] = std::string("\x1b" "K");
-    program().site.pcode[2] = std::string("\x1b" "E");
+    program().site.pcode[0] = std::string(
+        "\x1b"
+        "E"
+        "\x1c"
+        "C");
+    program().site.pcode[1] = std::string(
+        "\x1b"
+        "K");
+    program().site.pcode[2] = std::string(
+        "\x1b"
+        "E");
     program().site.pcode[9] = std::string("\x0c");
     ui().front_end_interrupt = 0;
     for (auto& list : ui().input_mode_values) list.fill(0);
@@ -134,7 +141,8 @@ void apply_site_config_line(std::string_view raw) {
     } else if (line.starts_with("PCODE")) {
         int n = key_index(line, "PCODE");
         std::string code;
-        if (n >= 0 && n <= 9 && parse_printer_code(value, code)) program().site.pcode[static_cast<std::size_t>(n)] = code;
+        if (n >= 0 && n <= 9 && parse_printer_code(value, code))
+            program().site.pcode[static_cast<std::size_t>(n)] = code;
     } else if (line.starts_with("CHILD" + program().program_name)) {
         if (!value.empty()) program().site.child_marker = cut_text(value, max_name);
     }
@@ -163,7 +171,8 @@ void read_site_config_text(std::string_view contents) {
                 label = cut_text(raw, max_label);
                 have_label = true;
             } else {
-                if (program().site.children.size() < max_children) program().site.children.emplace_back(label, trim_text(raw, false));
+                if (program().site.children.size() < max_children)
+                    program().site.children.emplace_back(label, trim_text(raw, false));
                 have_label = false;
             }
         }

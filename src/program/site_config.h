@@ -10,15 +10,15 @@
 namespace talyx {
 
 struct SiteConfig {
-    std::array<int, 4> line{25, 25, 25, 25};         // LINE0-LINE3
+    std::array<int, 4> line{25, 25, 25, 25};  // LINE0-LINE3
     std::string fep_name;
     std::string printer = "PCPR80B";
     int printer_width = 96;
-    std::array<std::string, 10> pcode;               // PCODE0-PCODE9
+    std::array<std::string, 10> pcode;  // PCODE0-PCODE9
     std::string child_marker = "CHILDMENU%";
     std::vector<std::pair<std::string, std::string>> children;  // label, command line (at most 15)
 };
-void reset_site_config();             // defaults
+void reset_site_config();  // defaults
 
 bool read_site_config();
 // The reading of a configuration's contents and of one of its lines (read_site_config uses them).

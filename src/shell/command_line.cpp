@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "text/sjis.h"
-#include "text/text_utils.h"
 #include "program/program_state.h"
 #include "text/command_items.h"
 #include "text/number_text.h"
+#include "text/sjis.h"
+#include "text/text_utils.h"
 
 namespace talyx {
 
@@ -19,7 +19,8 @@ CommandLineVerdict interpret_command_line(int item_count, std::string_view first
     std::string item = option ? change_case(first_item.substr(1), false) : std::string(1, ' ');
     if (item == "?") {
         verdict.run = false;
-        verdict.output = {sj("パラメータ    /?   It") + "'s me.", sj("              /Bn  終了時背景  0:クリア 2:背景色を残す")};
+        verdict.output = {sj("パラメータ    /?   It") + "'s me.",
+                          sj("              /Bn  終了時背景  0:クリア 2:背景色を残す")};
     } else if (!item.empty() && item[0] == 'B') {
         verdict.sets_exit_mode = true;
         verdict.exit_mode = static_cast<std::uint8_t>(int_value(std::string_view(item).substr(1), 0) & 0xFF);

@@ -5,11 +5,10 @@
 #include <string_view>
 #include <vector>
 
-
 namespace talyx {
 
 struct CommandLineVerdict {
-    bool run = true;               // false: print output and end with exit code 0
+    bool run = true;                  // false: print output and end with exit code 0
     std::vector<std::string> output;  // Shift-JIS lines for standard output
     bool sets_exit_mode = false;
     std::uint8_t exit_mode = 0;

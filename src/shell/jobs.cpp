@@ -1,7 +1,7 @@
 #include "shell/jobs.h"
 
-#include "text/sjis.h"
 #include "program/environment.h"
+#include "text/sjis.h"
 #include "ui/message_box.h"
 
 namespace talyx {
@@ -28,17 +28,33 @@ void job_logo() {}
 
 bool job_needs_target(int choice) {
     switch (choice) {
-    case 1: case 2: case 3: case 5: case 7: case 9: case 10: return true;
-    default: return false;
+        case 1:
+        case 2:
+        case 3:
+        case 5:
+        case 7:
+        case 9:
+        case 10: return true;
+        default: return false;
     }
 }
 
 void run_job(int choice) {
     using Job = void (*)();
-    static constexpr Job table[] = {nullptr,          job_data_entry,        job_printing,         job_maintenance,
-                                    job_new_design,   job_design_change,     job_select_target,    job_split_entry,
-                                    job_environment,  job_simple_tabulation, job_cross_tabulation, job_options,
-                                    job_dos_command,  job_usage};
+    static constexpr Job table[] = {nullptr,
+                                    job_data_entry,
+                                    job_printing,
+                                    job_maintenance,
+                                    job_new_design,
+                                    job_design_change,
+                                    job_select_target,
+                                    job_split_entry,
+                                    job_environment,
+                                    job_simple_tabulation,
+                                    job_cross_tabulation,
+                                    job_options,
+                                    job_dos_command,
+                                    job_usage};
     if (choice >= 1 && choice <= 13) table[choice]();
 }
 

@@ -4,22 +4,22 @@
 #include <exception>
 #include <new>
 
-#include "terminal/host_select.h"
-#include "ui/line_editor.h"
-#include "ui/screen.h"
 #include "datastore/item_tables.h"
-#include "shell/command_line.h"
-#include "program/environment.h"
-#include "shell/jobs.h"
-#include "shell/main_menu.h"
-#include "program/messages.h"
-#include "program/program_state.h"
 #include "datastore/store_state.h"
 #include "machine/host_interface.h"
 #include "machine/memory_budget.h"
 #include "machine/program_services.h"
 #include "program/console_start.h"
+#include "program/environment.h"
+#include "program/messages.h"
+#include "program/program_state.h"
+#include "shell/command_line.h"
+#include "shell/jobs.h"
+#include "shell/main_menu.h"
+#include "terminal/host_select.h"
 #include "text/command_items.h"
+#include "ui/line_editor.h"
+#include "ui/screen.h"
 #include "ui/ui_state.h"
 
 namespace talyx {

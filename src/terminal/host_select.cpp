@@ -1,13 +1,14 @@
 // The choice between the headless host and the terminal.
+#include "terminal/host_select.h"
+
 #include <unistd.h>
 
 #include <cstdlib>
 #include <string>
 
 #include "host/host_headless.h"
-#include "terminal/host_select.h"
-#include "terminal/host_terminal.h"
 #include "machine/host_interface.h"
+#include "terminal/host_terminal.h"
 
 namespace talyx {
 const Host* select_host() {

@@ -16,16 +16,16 @@
 
 #include "host/host_printer.h"
 #include "host/host_process.h"
-#include "terminal/term_input_decoder.h"
-#include "terminal/term_probe.h"
-#include "terminal/term_renderer.h"
-#include "terminal/term_signals.h"
 #include "machine/host_interface.h"
 #include "machine/keyboard.h"
 #include "machine/machine.h"
 #include "machine/machine_services.h"
 #include "machine/text_display.h"
 #include "machine/time_of_day.h"
+#include "terminal/term_input_decoder.h"
+#include "terminal/term_probe.h"
+#include "terminal/term_renderer.h"
+#include "terminal/term_signals.h"
 
 namespace talyx {
 namespace {
@@ -35,7 +35,7 @@ using Clock = std::chrono::steady_clock;
 struct TerminalHost {
     int in_fd = 0;
     int out_fd = 1;
-    bool started = false;    // the terminal as found is saved, the handlers are installed
+    bool started = false;  // the terminal as found is saved, the handlers are installed
     bool taken = false;
     bool linux_console = false;
     termios original{};
@@ -359,8 +359,7 @@ void terminal_now(TimeOfDay& time, DateOfDay& date) {
 void terminal_sleep_ms(int ms) {
     if (ms <= 0) return;
     timespec t{ms / 1000, static_cast<long>(ms % 1000) * 1000000L};
-    while (nanosleep(&t, &t) != 0 && errno == EINTR) {
-    }
+    while (nanosleep(&t, &t) != 0 && errno == EINTR) {}
 }
 
 void terminal_bell(bool on) {
@@ -378,7 +377,8 @@ int terminal_run_child(const std::string& command_line) {
         terminal_present();
         leave_terminal(false);
     }
-    struct sigaction note {}, old_int {}, old_quit {};
+    struct sigaction note {
+    }, old_int{}, old_quit{};
     note.sa_handler = ignore_while_child_runs;
     sigemptyset(&note.sa_mask);
     sigaction(SIGINT, &note, &old_int);
@@ -394,9 +394,10 @@ int terminal_run_child(const std::string& command_line) {
 }
 
 const Host the_terminal_host{
-    "terminal",          terminal_take,     terminal_give_back, terminal_present,   terminal_wait_input,
-    terminal_poll_input, terminal_now,      terminal_sleep_ms,  terminal_bell,      terminal_run_child,
-    run_front_end_command, host_printer_ready, host_printer_send, host_printer_close,
+    "terminal",          terminal_take,       terminal_give_back,    terminal_present,
+    terminal_wait_input, terminal_poll_input, terminal_now,          terminal_sleep_ms,
+    terminal_bell,       terminal_run_child,  run_front_end_command, host_printer_ready,
+    host_printer_send,   host_printer_close,
 };
 
 }  // namespace

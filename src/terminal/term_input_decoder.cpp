@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "text/sjis.h"
 #include "machine/keyboard.h"
+#include "text/sjis.h"
 
 namespace talyx {
 namespace {
@@ -44,15 +44,14 @@ struct ExactRow {
     KeyTarget key;
 };
 constexpr ExactRow exact_rows[] = {
-    {"OA", k_up}, {"OB", k_down}, {"OC", k_right}, {"OD", k_left}, {"OH", k_home}, {"OF", k_help},
-    {"OP", fkey(1)}, {"OQ", fkey(2)}, {"OR", fkey(3)}, {"OS", fkey(4)}, {"OM", k_ret},
-    {"Oj", text_key('*')}, {"Ok", text_key('+')}, {"Ol", text_key(',')}, {"Om", text_key('-')},
-    {"On", text_key('.')}, {"Oo", text_key('/')}, {"Op", text_key('0')}, {"Oq", text_key('1')},
-    {"Or", text_key('2')}, {"Os", text_key('3')}, {"Ot", text_key('4')}, {"Ou", text_key('5')},
-    {"Ov", text_key('6')}, {"Ow", text_key('7')}, {"Ox", text_key('8')}, {"Oy", text_key('9')},
-    {"OX", text_key('=')}, {"OE", k_none}, {"[E", k_none},
-    {"[[A", fkey(1)}, {"[[B", fkey(2)}, {"[[C", fkey(3)}, {"[[D", fkey(4)}, {"[[E", fkey(5)},
-    {"\r", k_shift_ret}, {"\n", k_shift_ret}, {"\x7F", k_bs}, {"\b", k_bs},
+    {"OA", k_up},          {"OB", k_down},        {"OC", k_right},       {"OD", k_left},        {"OH", k_home},
+    {"OF", k_help},        {"OP", fkey(1)},       {"OQ", fkey(2)},       {"OR", fkey(3)},       {"OS", fkey(4)},
+    {"OM", k_ret},         {"Oj", text_key('*')}, {"Ok", text_key('+')}, {"Ol", text_key(',')}, {"Om", text_key('-')},
+    {"On", text_key('.')}, {"Oo", text_key('/')}, {"Op", text_key('0')}, {"Oq", text_key('1')}, {"Or", text_key('2')},
+    {"Os", text_key('3')}, {"Ot", text_key('4')}, {"Ou", text_key('5')}, {"Ov", text_key('6')}, {"Ow", text_key('7')},
+    {"Ox", text_key('8')}, {"Oy", text_key('9')}, {"OX", text_key('=')}, {"OE", k_none},        {"[E", k_none},
+    {"[[A", fkey(1)},      {"[[B", fkey(2)},      {"[[C", fkey(3)},      {"[[D", fkey(4)},      {"[[E", fkey(5)},
+    {"\r", k_shift_ret},   {"\n", k_shift_ret},   {"\x7F", k_bs},        {"\b", k_bs},
 };
 
 // CSI number ~ (with an optional modifier): VT220 editing keys and function keys. F11 and F12 are
@@ -62,13 +61,33 @@ struct TildeRow {
     KeyTarget key;
 };
 constexpr TildeRow tilde_rows[] = {
-    {1, k_home}, {2, k_ins}, {3, k_del}, {4, k_help}, {5, k_roll_down}, {6, k_roll_up},
-    {7, k_home}, {8, k_help},
-    {11, fkey(1)}, {12, fkey(2)}, {13, fkey(3)}, {14, fkey(4)}, {15, fkey(5)},
-    {17, fkey(6)}, {18, fkey(7)}, {19, fkey(8)}, {20, fkey(9)}, {21, fkey(10)},
-    {23, fkey(1, shift_bit)}, {24, fkey(2, shift_bit)}, {25, fkey(3, shift_bit)},
-    {26, fkey(4, shift_bit)}, {28, fkey(5, shift_bit)}, {29, fkey(6, shift_bit)},
-    {31, fkey(7, shift_bit)}, {32, fkey(8, shift_bit)}, {33, fkey(9, shift_bit)},
+    {1, k_home},
+    {2, k_ins},
+    {3, k_del},
+    {4, k_help},
+    {5, k_roll_down},
+    {6, k_roll_up},
+    {7, k_home},
+    {8, k_help},
+    {11, fkey(1)},
+    {12, fkey(2)},
+    {13, fkey(3)},
+    {14, fkey(4)},
+    {15, fkey(5)},
+    {17, fkey(6)},
+    {18, fkey(7)},
+    {19, fkey(8)},
+    {20, fkey(9)},
+    {21, fkey(10)},
+    {23, fkey(1, shift_bit)},
+    {24, fkey(2, shift_bit)},
+    {25, fkey(3, shift_bit)},
+    {26, fkey(4, shift_bit)},
+    {28, fkey(5, shift_bit)},
+    {29, fkey(6, shift_bit)},
+    {31, fkey(7, shift_bit)},
+    {32, fkey(8, shift_bit)},
+    {33, fkey(9, shift_bit)},
     {34, fkey(10, shift_bit)},
 };
 
@@ -78,10 +97,21 @@ struct LetterRow {
     KeyTarget key;
 };
 constexpr LetterRow letter_rows[] = {
-    {'A', k_up}, {'B', k_down}, {'C', k_right}, {'D', k_left}, {'H', k_home}, {'F', k_help},
-    {'P', fkey(1)}, {'Q', fkey(2)}, {'R', fkey(3)}, {'S', fkey(4)}, {'Z', k_shift_tab},
-    {'a', {scan::up, 0, shift_bit}}, {'b', {scan::down, 0, shift_bit}},
-    {'c', {scan::right, 0, shift_bit}}, {'d', {scan::left, 0, shift_bit}},
+    {'A', k_up},
+    {'B', k_down},
+    {'C', k_right},
+    {'D', k_left},
+    {'H', k_home},
+    {'F', k_help},
+    {'P', fkey(1)},
+    {'Q', fkey(2)},
+    {'R', fkey(3)},
+    {'S', fkey(4)},
+    {'Z', k_shift_tab},
+    {'a', {scan::up, 0, shift_bit}},
+    {'b', {scan::down, 0, shift_bit}},
+    {'c', {scan::right, 0, shift_bit}},
+    {'d', {scan::left, 0, shift_bit}},
 };
 
 // Key codes of kitty's CSI u and xterm's modifyOtherKeys (CSI 27;m;code~) that are not plain text.
@@ -90,12 +120,30 @@ struct CodeRow {
     KeyTarget key;
 };
 constexpr CodeRow code_rows[] = {
-    {13, k_ret}, {27, k_esc}, {9, k_tab}, {127, k_bs}, {8, k_bs}, {32, {scan::space, 0x20, 0}},
-    {57414, k_ret}, {57399, text_key('0')}, {57400, text_key('1')}, {57401, text_key('2')},
-    {57402, text_key('3')}, {57403, text_key('4')}, {57404, text_key('5')}, {57405, text_key('6')},
-    {57406, text_key('7')}, {57407, text_key('8')}, {57408, text_key('9')}, {57409, text_key('.')},
-    {57410, text_key('/')}, {57411, text_key('*')}, {57412, text_key('-')}, {57413, text_key('+')},
-    {57415, text_key('=')}, {57416, text_key(',')},
+    {13, k_ret},
+    {27, k_esc},
+    {9, k_tab},
+    {127, k_bs},
+    {8, k_bs},
+    {32, {scan::space, 0x20, 0}},
+    {57414, k_ret},
+    {57399, text_key('0')},
+    {57400, text_key('1')},
+    {57401, text_key('2')},
+    {57402, text_key('3')},
+    {57403, text_key('4')},
+    {57404, text_key('5')},
+    {57405, text_key('6')},
+    {57406, text_key('7')},
+    {57407, text_key('8')},
+    {57408, text_key('9')},
+    {57409, text_key('.')},
+    {57410, text_key('/')},
+    {57411, text_key('*')},
+    {57412, text_key('-')},
+    {57413, text_key('+')},
+    {57415, text_key('=')},
+    {57416, text_key(',')},
 };
 
 // xterm's modifier parameter: 1 + (1 shift, 2 alt, 4 ctrl, 8 meta, ...). Alt and the rest are dropped.
@@ -186,8 +234,7 @@ bool key_of_code(int code, int modifier, std::vector<TermKey>& out) {
         out.push_back(press(text_key(c)));
         return true;
     }
-    if (code >= 0xA0 && code < 0x110000 && !(code >= 0xD800 && code < 0xE000) &&
-        !(code >= 0xE000 && code < 0xF900)) {
+    if (code >= 0xA0 && code < 0x110000 && !(code >= 0xD800 && code < 0xE000) && !(code >= 0xE000 && code < 0xF900)) {
         out.push_back(burst_of_utf8(utf8_of(code), 0));
         return true;
     }
@@ -393,8 +440,7 @@ void decode_flush(InputDecoder& decoder, std::vector<TermKey>& out) {
             k.dropped = 1;
             out.push_back(k);
             std::size_t skip = 1;
-            while (skip < decoder.pending.size() &&
-                   (static_cast<std::uint8_t>(decoder.pending[skip]) & 0xC0) == 0x80)
+            while (skip < decoder.pending.size() && (static_cast<std::uint8_t>(decoder.pending[skip]) & 0xC0) == 0x80)
                 ++skip;
             rest = decoder.pending.substr(skip);
         }

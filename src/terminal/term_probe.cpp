@@ -60,8 +60,8 @@ int probe_ambiguous_width(int in_fd, int out_fd, int timeout_ms, std::string& ty
             width = col == 3 ? 2 : col == 2 ? 1 : 0;
             break;
         }
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
-                        .count();
+        auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
         if (left <= 0) break;
         pollfd p{in_fd, POLLIN, 0};
         int r = poll(&p, 1, static_cast<int>(left));

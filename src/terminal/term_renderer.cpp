@@ -2,10 +2,10 @@
 
 #include <array>
 
-#include "text/sjis.h"
-#include "terminal/term_glyphs.h"
 #include "machine/graphics_plane.h"
 #include "machine/text_display.h"
+#include "terminal/term_glyphs.h"
+#include "text/sjis.h"
 
 namespace talyx {
 namespace {
@@ -13,7 +13,7 @@ namespace {
 // SGR colour numbers of the 16 colours: GRB order mapped to ANSI's RGB order. The eight text colours
 // are the PC-98's full-intensity ones, so 1-7 use the bright set; 8 is grey, 9-14 the darker set.
 struct AnsiColour {
-    int base;     // 0-7 in ANSI order (1 red, 2 green, 4 blue)
+    int base;  // 0-7 in ANSI order (1 red, 2 green, 4 blue)
     bool bright;
 };
 constexpr int ansi_of_grb(int c) { return ((c >> 1) & 1) | (((c >> 2) & 1) << 1) | ((c & 1) << 2); }
@@ -215,8 +215,9 @@ void write_frame(TermShown& shown, const std::vector<TermCell>& wanted, int rows
     for (int i = 0; i < static_cast<int>(n); ++i) {
         const TermCell& w = wanted[static_cast<std::size_t>(i)];
         bool pair = w.pair_left && i + 1 < static_cast<int>(n);
-        bool changed = full || !(w == shown.cells[static_cast<std::size_t>(i)]) ||
-                       (pair && !(wanted[static_cast<std::size_t>(i + 1)] == shown.cells[static_cast<std::size_t>(i + 1)]));
+        bool changed =
+            full || !(w == shown.cells[static_cast<std::size_t>(i)]) ||
+            (pair && !(wanted[static_cast<std::size_t>(i + 1)] == shown.cells[static_cast<std::size_t>(i + 1)]));
         // A cell that used to be covered by a two-cell glyph is sent again as well.
         if (!changed && !pair && i > 0 && shown.cells[static_cast<std::size_t>(i - 1)].pair_left &&
             !wanted[static_cast<std::size_t>(i - 1)].pair_left)

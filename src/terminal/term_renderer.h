@@ -10,7 +10,6 @@
 #include "machine/graphics_plane.h"
 #include "machine/text_display.h"
 
-
 namespace talyx {
 
 // Colour numbers are those of the graphics plane: 0-7 GRB (1 blue, 2 red, 4 green), 8-15 the
@@ -23,7 +22,7 @@ struct TermCell {
     std::uint8_t fg = 7;
     std::uint8_t bg = 0;
     std::uint8_t flags = 0;
-    bool pair_left = false;        // this glyph covers this cell and the next one
+    bool pair_left = false;  // this glyph covers this cell and the next one
     friend bool operator==(const TermCell&, const TermCell&) = default;
 };
 

@@ -12,10 +12,10 @@ namespace talyx {
 struct TermSignalSetup {
     int in_fd;
     int out_fd;
-    termios original;     // the terminal as it was found
-    termios raw;          // the terminal as the program uses it
-    std::string_view enter;   // bytes that take the screen (alternate screen, key protocols)
-    std::string_view leave;   // bytes that undo them
+    termios original;        // the terminal as it was found
+    termios raw;             // the terminal as the program uses it
+    std::string_view enter;  // bytes that take the screen (alternate screen, key protocols)
+    std::string_view leave;  // bytes that undo them
 };
 
 // Installs the handlers (once; later calls only update the setup).

@@ -6,6 +6,6 @@ namespace talyx {
 
 int param_count();
 std::string param_item(int n);
-void set_command_line(int argc, char** argv);   // the host's arguments, converted to Shift-JIS
+void set_command_line(int argc, char** argv);  // the host's arguments, converted to Shift-JIS
 
 }  // namespace talyx

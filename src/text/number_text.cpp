@@ -119,10 +119,8 @@ std::string int_text(std::int32_t value, int width) {
 std::string real_text(double value) {
     if (value == 0) value = 0.0;  // a computed negative zero prints as 0, not "-0"
     char buf[64];
-    if (value > -1e9 && value < 1e9)
-        std::snprintf(buf, sizeof buf, "%10.6f", value);
-    else
-        std::snprintf(buf, sizeof buf, "%17.10E", value);
+    if (value > -1e9 && value < 1e9) std::snprintf(buf, sizeof buf, "%10.6f", value);
+    else std::snprintf(buf, sizeof buf, "%17.10E", value);
     std::string s(buf);
     if (s.find('E') == std::string::npos)
         while (!s.empty() && s.back() == '0') s.pop_back();

@@ -58,7 +58,7 @@ GlyphTable::GlyphTable() {
         char in = static_cast<char>(b);
         glyph[b] = iconv_all("UTF-8", "CP932", std::string_view(&in, 1), out) ? out : glyph_placeholder;
     }
-    glyph[0x5C] = "\\";   // yen sign position shows as backslash: paths use it
+    glyph[0x5C] = "\\";            // yen sign position shows as backslash: paths use it
     glyph[0x80] = "\xE2\x96\x81";  // PC-98 single-byte graphic: lower one-eighth block
     glyph[0xA0] = " ";
     glyph[0xFD] = "\xE2\x96\x92";  // medium shade
@@ -123,10 +123,8 @@ const std::string& sj(std::string_view utf8) {
         if (i + n > utf8.size()) n = utf8.size() - i;
         std::string piece;
         std::string_view ch = utf8.substr(i, n);
-        if (n == 1 && static_cast<unsigned char>(ch[0]) < 0x80)
-            piece = std::string(ch);
-        else
-            piece = utf8_to_sjis(ch, dropped);
+        if (n == 1 && static_cast<unsigned char>(ch[0]) < 0x80) piece = std::string(ch);
+        else piece = utf8_to_sjis(ch, dropped);
         out += piece.empty() ? std::string("?") : piece;
         i += n;
     }
@@ -143,10 +141,8 @@ std::string utf8_to_sjis(std::string_view utf8, int& dropped) {
             out += static_cast<char>(b);
         } else {
             std::string piece;
-            if (iconv_all("CP932", "UTF-8", utf8.substr(i, n), piece) && !piece.empty())
-                out += piece;
-            else
-                ++dropped;
+            if (iconv_all("CP932", "UTF-8", utf8.substr(i, n), piece) && !piece.empty()) out += piece;
+            else ++dropped;
         }
         i += n;
     }

@@ -2,9 +2,9 @@
 // byte (81h-9Fh, E0h-FCh) and the byte after it, and nothing here cuts, moves or matches half of one.
 #include "text/text_utils.h"
 
-#include "text/sjis.h"
-
 #include <algorithm>
+
+#include "text/sjis.h"
 
 namespace talyx {
 

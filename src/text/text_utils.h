@@ -6,7 +6,7 @@
 
 namespace talyx {
 
-int char_kind(std::string_view text, int i);     // -1 outside, 0 single, 1 lead, 2 second byte
+int char_kind(std::string_view text, int i);  // -1 outside, 0 single, 1 lead, 2 second byte
 std::string trim_text(std::string_view text, bool right_only);
 std::uint8_t last_char(std::string_view text);
 int find_text(std::string_view pattern, std::string_view text, int start);

@@ -4,10 +4,10 @@
 // their first letters.
 #include <vector>
 
+#include "machine/console_driver.h"
+#include "text/sjis.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
-#include "text/sjis.h"
-#include "machine/console_driver.h"
 
 namespace talyx {
 namespace {
@@ -54,7 +54,8 @@ void choose_in_line(int col, int row, std::string_view text, int& choice, std::s
     std::vector<Word> words = words_of(text);
     int count = static_cast<int>(words.size());
     if (choice > 100) {
-        if (choice - 100 <= count) paint_word(col, row, words[static_cast<std::size_t>(choice - 101)], COLOR(colour_chosen));
+        if (choice - 100 <= count)
+            paint_word(col, row, words[static_cast<std::size_t>(choice - 101)], COLOR(colour_chosen));
         return;
     }
     if (count == 0) {
@@ -83,7 +84,8 @@ void choose_in_line(int col, int row, std::string_view text, int& choice, std::s
         if (ch != 0) {
             bool hot = false;
             for (int i = 0; i < count; ++i) {
-                auto first = static_cast<std::uint8_t>(text[static_cast<std::size_t>(words[static_cast<std::size_t>(i)].start)]);
+                auto first =
+                    static_cast<std::uint8_t>(text[static_cast<std::size_t>(words[static_cast<std::size_t>(i)].start)]);
                 if (first >= 'a' && first <= 'z') first = static_cast<std::uint8_t>(first - 32);
                 if (first == ch) {
                     choice = i + 1;

@@ -4,10 +4,10 @@
 
 #include <array>
 
-#include "ui/screen.h"
 #include "machine/keyboard.h"
 #include "machine/machine_services.h"
 #include "ui/message_box.h"
+#include "ui/screen.h"
 #include "ui/ui_state.h"
 
 namespace talyx {
@@ -124,8 +124,7 @@ std::string take_typeahead() {
 }
 
 void flush_keys() {
-    while (dos_direct_input() != 0) {
-    }
+    while (dos_direct_input() != 0) {}
 }
 
 std::uint8_t poll_key() { return dos_direct_input(); }
@@ -159,8 +158,7 @@ void restore_function_keys() {
 
 void set_function_key(int number, std::string_view text) {
     std::array<std::uint8_t, 16> padded{};
-    for (std::size_t i = 0; i < text.size() && i < padded.size(); ++i)
-        padded[i] = static_cast<std::uint8_t>(text[i]);
+    for (std::size_t i = 0; i < text.size() && i < padded.size(); ++i) padded[i] = static_cast<std::uint8_t>(text[i]);
     fkey_define(number, padded);
 }
 

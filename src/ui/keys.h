@@ -42,7 +42,7 @@ std::uint8_t wait_key();
 void read_key(int& code, std::string& key_text, std::uint8_t& character);
 std::string take_typeahead();
 void flush_keys();
-std::uint8_t poll_key();        // 0 when no key
+std::uint8_t poll_key();  // 0 when no key
 std::uint8_t read_raw_key();
 // After a function key that a screen does not take: drops its letter from the type-ahead, so that the
 // letter is not read as a key of its own (a hot key "A" to "T").

@@ -3,13 +3,13 @@
 
 #include <algorithm>
 
-#include "ui/keys.h"
-#include "machine/machine.h"
-#include "ui/screen.h"
-#include "text/text_utils.h"
 #include "machine/console_driver.h"
+#include "machine/machine.h"
 #include "machine/machine_services.h"
 #include "machine/text_display.h"
+#include "text/text_utils.h"
+#include "ui/keys.h"
+#include "ui/screen.h"
 #include "ui/ui_state.h"
 
 namespace talyx {
@@ -79,7 +79,8 @@ std::string edit_line(int col, int row, std::string_view initial, int width, int
         switch (code) {
             case key::right:
             case key::ctrl_d:
-                if (position <= len) position = std::min(position + char_length(text, position), cursor_limit(text, width));
+                if (position <= len)
+                    position = std::min(position + char_length(text, position), cursor_limit(text, width));
                 break;
             case key::left:
             case key::ctrl_s:
@@ -90,13 +91,16 @@ std::string edit_line(int col, int row, std::string_view initial, int width, int
                 break;
             case key::del:
             case key::ctrl_g:
-                if (position <= len) text.erase(static_cast<std::size_t>(position - 1), static_cast<std::size_t>(char_length(text, position)));
+                if (position <= len)
+                    text.erase(static_cast<std::size_t>(position - 1),
+                               static_cast<std::size_t>(char_length(text, position)));
                 break;
             case key::bs:
                 if (position >= 2) {
                     --position;
                     if (char_kind(text, position) == 2) --position;
-                    text.erase(static_cast<std::size_t>(position - 1), static_cast<std::size_t>(char_length(text, position)));
+                    text.erase(static_cast<std::size_t>(position - 1),
+                               static_cast<std::size_t>(char_length(text, position)));
                 }
                 break;
             case key::ins:
@@ -104,8 +108,7 @@ std::string edit_line(int col, int row, std::string_view initial, int width, int
                 ui().insert_mode = !ui().insert_mode;
                 set_cursor(ui().insert_mode ? 1 : 4);
                 break;
-            default:
-                break;
+            default: break;
         }
 
         if (ch < 0x20) {

@@ -3,11 +3,11 @@
 // The list menu: a window of items in one or more columns with a moving bar, hot keys, scrolling and
 // exit keys.
 
-#include "ui/keys.h"
-#include "ui/screen.h"
-#include "text/text_utils.h"
 #include "machine/console_driver.h"
+#include "text/text_utils.h"
+#include "ui/keys.h"
 #include "ui/list_block.h"
+#include "ui/screen.h"
 
 namespace talyx {
 namespace {

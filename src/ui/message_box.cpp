@@ -4,9 +4,9 @@
 // (y/n questions).
 #include <algorithm>
 
+#include "machine/console_driver.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
-#include "machine/console_driver.h"
 #include "ui/ui_state.h"
 
 namespace talyx {

@@ -1,12 +1,12 @@
 // Cells of the shown page: colour slot defaults, string output and the rectangle operations.
+#include <algorithm>
+
+#include "machine/console_driver.h"
 #include "machine/machine.h"
+#include "machine/text_display.h"
 #include "ui/screen.h"
 #include "ui/screen_internal.h"
-#include "machine/console_driver.h"
-#include "machine/text_display.h"
 #include "ui/ui_state.h"
-
-#include <algorithm>
 
 namespace talyx {
 
@@ -16,8 +16,20 @@ void set_default_colours(std::uint8_t startup_attr) {
     const auto r = static_cast<std::uint8_t>(base + 4);   // reverse form
     const auto h = static_cast<std::uint8_t>(base + 12);  // reverse with underline
     const auto at = static_cast<std::uint8_t>(a);
-    ui().colour_slot = {at, h, at, static_cast<std::uint8_t>(a + 16), static_cast<std::uint8_t>(a + 8), at, r,
-                   static_cast<std::uint8_t>(a + 8), 0, 0, 0, at, 0, 0};
+    ui().colour_slot = {at,
+                        h,
+                        at,
+                        static_cast<std::uint8_t>(a + 16),
+                        static_cast<std::uint8_t>(a + 8),
+                        at,
+                        r,
+                        static_cast<std::uint8_t>(a + 8),
+                        0,
+                        0,
+                        0,
+                        at,
+                        0,
+                        0};
 }
 
 namespace {
@@ -38,7 +50,8 @@ static int store_text(int cell, std::string_view text) {
             const auto t = static_cast<std::uint8_t>(text[i + 1]);
             const std::uint16_t code = sjis_pair_to_cell(b, t);
             page.code[static_cast<std::size_t>(cell++)] = code;
-            if (cell < text_cells) page.code[static_cast<std::size_t>(cell++)] = static_cast<std::uint16_t>(code + 0x8000);
+            if (cell < text_cells)
+                page.code[static_cast<std::size_t>(cell++)] = static_cast<std::uint16_t>(code + 0x8000);
             ++i;
         } else {
             // A single byte, or a lead byte with no trail left in the string: stored as it is.
@@ -88,43 +101,43 @@ void screen_rect(int left, int top, int right, int bottom, RectOp op, int value)
     auto code = [&](int c, int r) -> std::uint16_t& { return shown.code[static_cast<std::size_t>(cell_index(c, r))]; };
     const int n = std::clamp(value, 0, text_cols);  // a larger shift empties the area all the same
     switch (op) {
-    case 1:  // scroll up
-        for (int r = top; r <= bottom; ++r)
-            for (int c = left; c <= right; ++c) code(c, r) = r + n <= bottom ? code(c, r + n) : 0;
-        break;
-    case 2:  // scroll down
-        for (int r = bottom; r >= top; --r)
-            for (int c = left; c <= right; ++c) code(c, r) = r - n >= top ? code(c, r - n) : 0;
-        break;
-    case 3:  // shift left
-        for (int r = top; r <= bottom; ++r)
-            for (int c = left; c <= right; ++c) code(c, r) = c + n <= right ? code(c + n, r) : 0;
-        break;
-    case 4:  // shift right
-        for (int r = top; r <= bottom; ++r)
-            for (int c = right; c >= left; --c) code(c, r) = c - n >= left ? code(c - n, r) : 0;
-        break;
-    case 5:
-        for (int r = top; r <= bottom; ++r)
-            for (int c = left; c <= right; ++c) code(c, r) = static_cast<std::uint16_t>(value);
-        break;
-    case 6:
-        for (int r = top; r <= bottom; ++r) set_cell_attrs(left, r, right - left + 1, static_cast<std::uint8_t>(value));
-        break;
-    case 7:
-    case 8: {
-        TextPage& from = op == 7 ? shown : hidden;
-        TextPage& to = op == 7 ? hidden : shown;
-        for (int r = top; r <= bottom; ++r)
-            for (int c = left; c <= right; ++c) {
-                const auto i = static_cast<std::size_t>(cell_index(c, r));
-                to.code[i] = from.code[i];
-                to.attr[i] = from.attr[i];
-            }
-        break;
-    }
-    default:
-        return;
+        case 1:  // scroll up
+            for (int r = top; r <= bottom; ++r)
+                for (int c = left; c <= right; ++c) code(c, r) = r + n <= bottom ? code(c, r + n) : 0;
+            break;
+        case 2:  // scroll down
+            for (int r = bottom; r >= top; --r)
+                for (int c = left; c <= right; ++c) code(c, r) = r - n >= top ? code(c, r - n) : 0;
+            break;
+        case 3:  // shift left
+            for (int r = top; r <= bottom; ++r)
+                for (int c = left; c <= right; ++c) code(c, r) = c + n <= right ? code(c + n, r) : 0;
+            break;
+        case 4:  // shift right
+            for (int r = top; r <= bottom; ++r)
+                for (int c = right; c >= left; --c) code(c, r) = c - n >= left ? code(c - n, r) : 0;
+            break;
+        case 5:
+            for (int r = top; r <= bottom; ++r)
+                for (int c = left; c <= right; ++c) code(c, r) = static_cast<std::uint16_t>(value);
+            break;
+        case 6:
+            for (int r = top; r <= bottom; ++r)
+                set_cell_attrs(left, r, right - left + 1, static_cast<std::uint8_t>(value));
+            break;
+        case 7:
+        case 8: {
+            TextPage& from = op == 7 ? shown : hidden;
+            TextPage& to = op == 7 ? hidden : shown;
+            for (int r = top; r <= bottom; ++r)
+                for (int c = left; c <= right; ++c) {
+                    const auto i = static_cast<std::size_t>(cell_index(c, r));
+                    to.code[i] = from.code[i];
+                    to.attr[i] = from.attr[i];
+                }
+            break;
+        }
+        default: return;
     }
     text_touched();
 }

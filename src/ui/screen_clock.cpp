@@ -1,11 +1,11 @@
 // The clock at (72, 1) and the reset of the screen layer's state.
-#include "ui/screen.h"
-#include "ui/screen_internal.h"
+#include <cstdio>
+
 #include "machine/machine_services.h"
 #include "machine/time_of_day.h"
+#include "ui/screen.h"
+#include "ui/screen_internal.h"
 #include "ui/ui_state.h"
-
-#include <cstdio>
 
 namespace talyx {
 
@@ -19,6 +19,5 @@ void show_clock() {
     std::snprintf(text, sizeof text, "%02d:%02d:%02d", now.hour % 100, now.minute % 100, now.second % 100);
     put_text(72, 1, text);
 }
-
 
 }  // namespace talyx

@@ -12,9 +12,7 @@ namespace talyx {
 
 // Cell attribute that text written through the text window gets under the text attribute a:
 // colour, reverse and underline carried, always shown.
-inline std::uint8_t text_window_attr(std::uint8_t a) {
-    return static_cast<std::uint8_t>((a & 0xEC) | 0x01);
-}
+inline std::uint8_t text_window_attr(std::uint8_t a) { return static_cast<std::uint8_t>((a & 0xEC) | 0x01); }
 
 // Cuts a rectangle (inclusive, 1-based) to the page; it is empty afterwards when left > right or top > bottom.
 inline void clip_to_page(int& left, int& top, int& right, int& bottom) {

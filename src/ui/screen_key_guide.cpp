@@ -1,12 +1,12 @@
 // The function-key guide row: labels f1 to f10 in reverse video, one blank after each.
+#include <string>
+
 #include "machine/machine.h"
+#include "machine/text_display.h"
+#include "text/sjis.h"
 #include "ui/screen.h"
 #include "ui/screen_internal.h"
-#include "text/sjis.h"
-#include "machine/text_display.h"
 #include "ui/ui_state.h"
-
-#include <string>
 
 namespace talyx {
 
@@ -20,7 +20,7 @@ struct GuideLabel {
 
 struct GuideRow {
     GuideLabel f[10];
-    int middle_empties;   // empty labels between f5 and f6
+    int middle_empties;  // empty labels between f5 and f6
 };
 
 constexpr GuideLabel g(int n) { return {nullptr, n}; }
@@ -34,18 +34,25 @@ const GuideRow guide_rows[14] = {
     /* 6 */ {{g(7), g(7), g(7), g(7), g(7), g(6), g(6), g(6), g(6), t(" 決  定 ")}, 2},
     /* 7 */ {{t(" ﾄﾞﾗｲﾌﾞ "), t(" ｻﾌﾞﾃﾞｨﾚｸﾄﾘ "), g(5), g(5), g(6), g(6), g(6), g(6), g(6), t(" 決  定 ")}, 1},
     /* 8 */ {{t(" ﾄﾞﾗｲﾌﾞ "), g(6), g(7), g(7), g(7), g(7), g(6), g(6), g(6), g(7)}, 2},
-    /* 9 */ {{t(" 前 ID "), t(" 次 ID "), t(" 任意ID "), t(" 挿 入 "), t(" 削 除 "), t(" 検 索 "), t("再検索"), g(4),
-              t("処理EXE"), t(" 終 了 ")}, 2},
-    /* 10 */ {{t(" ○出力 "), t(" ×非出力 "), g(4), t(" 文字型 "), t(" 数値型 "), t(" 全 ○ "), t(" 全 × "), g(4), g(5),
-               t(" 決 定 ")}, 1},
-    /* 11 */ {{t(" ○集計 "), t(" ×非集計 "), g(5), g(5), g(5), t(" 全 ○ "), t(" 全 × "), g(5), g(5), t(" 集計開始 ")}, 2},
+    /* 9 */
+    {{t(" 前 ID "), t(" 次 ID "), t(" 任意ID "), t(" 挿 入 "), t(" 削 除 "), t(" 検 索 "), t("再検索"), g(4),
+      t("処理EXE"), t(" 終 了 ")},
+     2},
+    /* 10 */
+    {{t(" ○出力 "), t(" ×非出力 "), g(4), t(" 文字型 "), t(" 数値型 "), t(" 全 ○ "), t(" 全 × "), g(4), g(5),
+      t(" 決 定 ")},
+     1},
+    /* 11 */
+    {{t(" ○集計 "), t(" ×非集計 "), g(5), g(5), g(5), t(" 全 ○ "), t(" 全 × "), g(5), g(5), t(" 集計開始 ")}, 2},
     /* 12 */ {{g(6), g(6), g(6), g(6), t(" 次 指定 "), g(6), g(6), g(6), g(6), t(" 集計開始 ")}, 2},
     /* 13 */ {{t(" ○取込む "), t(" ×ｷｬﾝｾﾙ "), g(5), g(5), g(6), g(6), g(6), g(6), g(6), t(" 決 定 ")}, 2},
     /* 14 */ {{t(" ○出力 "), t(" ×ｷｬﾝｾﾙ "), g(5), g(5), g(6), t(" 全 ○ "), t(" 全 × "), g(6), g(6), t(" 決 定 ")}, 2},
     /* 15 */ {{g(6), g(7), g(7), g(6), g(6), g(6), g(6), g(6), t(" 既存設計 "), g(6)}, 3},
 };
 
-std::string label_text(const GuideLabel& l) { return l.text ? sj(l.text) : std::string(static_cast<std::size_t>(l.blanks), ' '); }
+std::string label_text(const GuideLabel& l) {
+    return l.text ? sj(l.text) : std::string(static_cast<std::size_t>(l.blanks), ' ');
+}
 
 }  // namespace
 

@@ -1,10 +1,10 @@
 // Line modes, text attribute, console colour and the text cursor.
-#include "ui/screen.h"
+#include <string>
+
 #include "machine/console_driver.h"
 #include "machine/text_display.h"
+#include "ui/screen.h"
 #include "ui/ui_state.h"
-
-#include <string>
 
 namespace talyx {
 
@@ -26,6 +26,5 @@ void set_console_colour(std::uint8_t attr) {
     esc += 'm';
     console_write(esc);
 }
-
 
 }  // namespace talyx

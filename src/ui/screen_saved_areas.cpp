@@ -1,11 +1,11 @@
 // The saved-area stack: rectangles of cells pushed before a window opens and popped when it closes.
+#include <algorithm>
+
 #include "machine/machine.h"
+#include "machine/text_display.h"
 #include "ui/screen.h"
 #include "ui/screen_internal.h"
-#include "machine/text_display.h"
 #include "ui/ui_state.h"
-
-#include <algorithm>
 
 namespace talyx {
 

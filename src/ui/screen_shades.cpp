@@ -1,10 +1,10 @@
 // Shade boxes on the graphics plane under open windows: a solid box in COLORA when on, the backdrop
 // pattern in COLOR9 when off. The list holds eight boxes, newest first.
 #include "machine/graphics.h"
+#include "machine/graphics_plane.h"
 #include "machine/machine.h"
 #include "ui/screen.h"
 #include "ui/screen_internal.h"
-#include "machine/graphics_plane.h"
 #include "ui/ui_state.h"
 
 namespace talyx {
@@ -16,10 +16,8 @@ void draw_shade(const ShadeBox& b, bool on) {
     GraphicsPlane& g = pc98().gfx;
     const int vx1 = g.vx1, vy1 = g.vy1, vx2 = g.vx2, vy2 = g.vy2;
     gfx_viewport(0, 0, gfx_width - 1, gfx_height - 1);
-    if (on)
-        gfx_set_fill(solid_pattern, COLOR(colour_shade));
-    else
-        gfx_set_fill(checker_pattern, COLOR(colour_backdrop));
+    if (on) gfx_set_fill(solid_pattern, COLOR(colour_shade));
+    else gfx_set_fill(checker_pattern, COLOR(colour_backdrop));
     gfx_bar(8 * b.left - 13, (b.top - 1) * h, 8 * b.right + 2, h * b.bottom - 1);
     gfx_viewport(vx1, vy1, vx2, vy2);
 }

@@ -1,14 +1,14 @@
 // The patterned backdrop and the title bar on the graphics plane and the top and bottom rows.
+#include <string>
+
+#include "machine/console_driver.h"
 #include "machine/graphics.h"
+#include "machine/graphics_plane.h"
 #include "machine/machine.h"
+#include "machine/text_display.h"
 #include "ui/screen.h"
 #include "ui/screen_internal.h"
-#include "machine/console_driver.h"
-#include "machine/graphics_plane.h"
-#include "machine/text_display.h"
 #include "ui/ui_state.h"
-
-#include <string>
 
 namespace talyx {
 

@@ -1,10 +1,10 @@
 // Window frames drawn with cell attributes: underlines for the horizontal lines, the vertical-line
 // bit for the sides.
+#include "machine/console_driver.h"
 #include "machine/machine.h"
+#include "machine/text_display.h"
 #include "ui/screen.h"
 #include "ui/screen_internal.h"
-#include "machine/console_driver.h"
-#include "machine/text_display.h"
 
 namespace talyx {
 
@@ -22,8 +22,7 @@ void set_attr(int col, int row, std::uint8_t a) {
 
 }  // namespace
 
-void draw_window(int left, int top, int right, int bottom, std::string_view title, std::string_view footer,
-                 int style) {
+void draw_window(int left, int top, int right, int bottom, std::string_view title, std::string_view footer, int style) {
     const int l = left - 1, t = top - 1, r = right + 1;
     const int saved_col = cursor_col(), saved_row = cursor_row();
 
@@ -57,8 +56,7 @@ void draw_window(int left, int top, int right, int bottom, std::string_view titl
     text_touched();
 }
 
-void open_window(int left, int top, int right, int bottom, std::string_view title, std::string_view footer,
-                 int style) {
+void open_window(int left, int top, int right, int bottom, std::string_view title, std::string_view footer, int style) {
     save_window_area(left, top, right, bottom);
     draw_window(left, top, right, bottom, title, footer, style);
     push_shade(left, top, right, bottom);

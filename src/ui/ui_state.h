@@ -12,8 +12,8 @@ inline constexpr int shade_list_size = 8;
 
 struct SavedArea {
     int left = 0, top = 0, right = 0, bottom = 0;
-    int start = 0;          // first cell in the store (0-based)
-    bool stored = false;    // false: the save was refused (store full); the restore only pops it
+    int start = 0;        // first cell in the store (0-based)
+    bool stored = false;  // false: the save was refused (store full); the restore only pops it
 };
 
 struct ShadeBox {
@@ -47,20 +47,20 @@ struct UiState {
     bool clock_on = false;
 
     std::array<SavedArea, saved_area_records> saved{};
-    int saved_count = 0;      // records in use
-    int saved_overflow = 0;   // saves refused beyond the ten records, still paired with restores
-    int store_position = 0;   // next free cell of the store (0-based)
+    int saved_count = 0;     // records in use
+    int saved_overflow = 0;  // saves refused beyond the ten records, still paired with restores
+    int store_position = 0;  // next free cell of the store (0-based)
     std::array<std::uint16_t, saved_area_cells> store_code{};
     std::array<std::uint8_t, saved_area_cells> store_attr{};
 
     std::array<ShadeBox, shade_list_size> shades{};
     int shade_count = 0;
 
-    int clock_last_second = -1;   // -1: nothing shown yet
+    int clock_last_second = -1;  // -1: nothing shown yet
 
     int key_guide_kind = 0;
-    int key_guide_row = 0;        // row the guide was last drawn on (0: none)
-    std::string key_guide_labels; // the labels row of the kind shown, separated by 01h
+    int key_guide_row = 0;         // row the guide was last drawn on (0: none)
+    std::string key_guide_labels;  // the labels row of the kind shown, separated by 01h
 };
 
 UiState& ui();

@@ -1,11 +1,11 @@
 #include "ui/view_text.h"
 
 // The read-only text viewer: a window over a list of lines, scrolled one line at a time.
-#include "ui/keys.h"
-#include "ui/screen.h"
 #include "machine/console_driver.h"
+#include "ui/keys.h"
 #include "ui/list_block.h"
 #include "ui/menu.h"
+#include "ui/screen.h"
 
 namespace talyx {
 namespace {
@@ -16,7 +16,8 @@ void draw_lines(int left, int top, int width, int height, const ListBlock& lines
         int index = first + r;
         std::string_view line = index <= n ? std::string_view(lines[static_cast<std::size_t>(index)]) : "";
         int row = top + r;
-        screen_rect(left, row, left + width - 1, row, rect_fill_attrs, row == bottom ? COLOR(colour_hframe) : COLOR(colour_window));
+        screen_rect(left, row, left + width - 1, row, rect_fill_attrs,
+                    row == bottom ? COLOR(colour_hframe) : COLOR(colour_window));
         put_text(left + 1, row, fit_to_width(line, width - 1));
     }
 }

@@ -1,5 +1,5 @@
-#include "datastore_fixture.h"
 #include "datastore/store_state.h"
+#include "datastore_fixture.h"
 #include "machine/machine.h"
 #include "machine/memory_budget.h"
 #include "program/program_state.h"
@@ -59,8 +59,10 @@ TEST_F(DataFileTest, RewritesStayInPlaceOrMove) {
     const Rewrite cases[] = {
         {"fits: the cushion takes the difference", {"AB", "X", "BC"}, "AB,X,BC,***\r\n" + second, {0, 13}},
         {"fits with no cushion left", {"ABCD", "XY", "BC"}, "ABCD,XY,BC,\r\n" + second, {0, 13}},
-        {"does not fit: moved, the old copy marked", {"ABCDE", "XY", "BC"},
-         marker + "C,*****\r\n" + second + "ABCDE,XY,BC,*****\r\n", {26, 13}},
+        {"does not fit: moved, the old copy marked",
+         {"ABCDE", "XY", "BC"},
+         marker + "C,*****\r\n" + second + "ABCDE,XY,BC,*****\r\n",
+         {26, 13}},
     };
     for (const Rewrite& c : cases) {
         SCOPED_TRACE(c.name);
@@ -318,7 +320,8 @@ TEST_F(DataFileTest, RewritesOfDamagedRecordsMoveSafely) {
         std::string data_after;
     };
     const Case cases[] = {
-        {"a record with more fields than items", "A,B,C,**,X\r\n", 0, marker + "C,**,X\r\n" + second + "A,B,,*****\r\n"},
+        {"a record with more fields than items", "A,B,C,**,X\r\n", 0,
+         marker + "C,**,X\r\n" + second + "A,B,,*****\r\n"},
         {"a length beyond the record", "A,B,C,*****\r\n", 20, marker + "C,*****\r\n" + second + "A,B,,*****\r\n"},
     };
     for (const Case& c : cases) {

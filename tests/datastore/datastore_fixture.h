@@ -1,26 +1,26 @@
 #pragma once
 // A data set on drive C: mapped to a fresh host directory, with the item tables empty.
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
-#include <functional>
 #include <vector>
 
-#include "dos/dos_files.h"
-#include "support/dos_fixture.h"
-#include "text/sjis.h"
+#include <gtest/gtest.h>
+
 #include "datastore/data_file.h"
 #include "datastore/definition.h"
 #include "datastore/item_tables.h"
+#include "datastore/store_state.h"
+#include "dos/dos_files.h"
 #include "program/environment.h"
 #include "program/program_state.h"
+#include "support/dos_fixture.h"
 #include "support/session.h"
 #include "support/snapshots.h"
-#include "datastore/store_state.h"
+#include "text/sjis.h"
 
 namespace talyx::testing_datastore {
 

@@ -1,9 +1,8 @@
-#include "datastore_fixture.h"
-
-#include "program/messages.h"
 #include "datastore/store_state.h"
+#include "datastore_fixture.h"
 #include "machine/machine.h"
 #include "machine/memory_budget.h"
+#include "program/messages.h"
 #include "program/program_state.h"
 
 namespace talyx::testing_datastore {
@@ -12,12 +11,17 @@ namespace {
 class DefinitionTest : public DataStoreTest {};
 
 const std::string attr_default = "\x01 \x02N\x06\x07\x08\x09";
-const std::string attr_csv = "\x01" "B\x02R\x06" "12\x07\x08" "1:3\x09\x0A" "3";
+const std::string attr_csv =
+    "\x01"
+    "B\x02R\x06"
+    "12\x07\x08"
+    "1:3\x09\x0A"
+    "3";
 
 struct RoundTrip {
     const char* name;
-    std::string file;            // as found on disk
-    std::string written;         // as write_definition writes it back (empty: the same bytes)
+    std::string file;     // as found on disk
+    std::string written;  // as write_definition writes it back (empty: the same bytes)
     int items;
     std::uint8_t separator;
     std::string backup_base, csv_settings;
@@ -26,17 +30,24 @@ struct RoundTrip {
 // Loads each file, checks the values in memory and writes it back byte for byte.
 TEST_F(DefinitionTest, LoadsAndWritesBackByteForByte) {
     const RoundTrip cases[] = {
-        {"no items", "TITLE\r\n0\r\n1\r\n25\r\n5\r\n,\r\nA:\\BK\\SURVEY\r\nOUT.CSV\x01" "1\x02" "9\r\n", "", 0, ',',
-         "A:\\BK\\SURVEY", "OUT.CSV\x01" "1\x02" "9"},
+        {"no items",
+         "TITLE\r\n0\r\n1\r\n25\r\n5\r\n,\r\nA:\\BK\\SURVEY\r\nOUT.CSV\x01"
+         "1\x02"
+         "9\r\n",
+         "", 0, ',', "A:\\BK\\SURVEY",
+         "OUT.CSV\x01"
+         "1\x02"
+         "9"},
         {"attribute with CSV flags and a lone LF",
-         "\x92\xb2\x8d\xb8\r\n2\r\nQ1\r\n\x96\xbc\x91\x4f\r\n" + attr_csv + "\r\n" + attr_default + "\r\n5\r\n20\r\n3\r\n\t\r\n\r\n\r\n",
+         "\x92\xb2\x8d\xb8\r\n2\r\nQ1\r\n\x96\xbc\x91\x4f\r\n" + attr_csv + "\r\n" + attr_default +
+             "\r\n5\r\n20\r\n3\r\n\t\r\n\r\n\r\n",
          "", 2, '\t', "", ""},
         {"older file without the remembered lines", "T\r\n1\r\nQ\r\n" + attr_default + "\r\n2\r\n25\r\n5\r\n,\r\n",
          "T\r\n1\r\nQ\r\n" + attr_default + "\r\n2\r\n25\r\n5\r\n,\r\n\r\n\r\n", 1, ',', "", ""},
         {"separator CR", "T\r\n1\r\nQ\r\n" + attr_default + "\r\n2\r\n25\r\n5\r\n\r\r\nBK\r\n\r\n", "", 1, 0x0D, "BK",
          ""},
-        {"separator CR, empty backup base", "T\r\n1\r\nQ\r\n" + attr_default + "\r\n2\r\n25\r\n5\r\n\r\r\n\r\nCSV\r\n", "", 1,
-         0x0D, "", "CSV"},
+        {"separator CR, empty backup base", "T\r\n1\r\nQ\r\n" + attr_default + "\r\n2\r\n25\r\n5\r\n\r\r\n\r\nCSV\r\n",
+         "", 1, 0x0D, "", "CSV"},
         {"separator CR in an older file", "T\r\n1\r\nQ\r\n" + attr_default + "\r\n2\r\n25\r\n5\r\n\r\r\n",
          "T\r\n1\r\nQ\r\n" + attr_default + "\r\n2\r\n25\r\n5\r\n\r\r\n\r\n\r\n", 1, 0x0D, "", ""},
         {"empty separator line", "T\r\n1\r\nQ\r\n" + attr_default + "\r\n2\r\n25\r\n5\r\n\r\nBK\r\nCSV\r\n",
@@ -62,7 +73,7 @@ TEST_F(DefinitionTest, LoadsAndWritesBackByteForByte) {
 
 TEST_F(DefinitionTest, LoadFillsTheTablesAndTheLayoutValues) {
     put("SURVEY.EDF", "\x92\xb2\x8d\xb8\r\n2\r\nQ1\r\n\x96\xbc\x91\x4f\r\n" + attr_csv + "\r\n" + attr_default +
-                               "\r\n5\r\n20\r\n3\r\n\t\r\n\r\n\r\n");
+                          "\r\n5\r\n20\r\n3\r\n\t\r\n\r\n\r\n");
     ASSERT_TRUE(store_text(store().item_names, 3, "left from an earlier load"));
     load_definition();
     EXPECT_EQ(program().target_title, "\x92\xb2\x8d\xb8");
@@ -121,7 +132,7 @@ TEST_F(DefinitionTest, DamagedFilesAreRefused) {
 TEST_F(DefinitionTest, DefinitionThatDoesNotFitTheMemoryIsDropped) {
     std::string file = "T\r\n40\r\n";
     for (int i = 1; i <= 40; ++i) file += "QUESTION NUMBER " + std::to_string(i) + "\r\n";  // 2 nodes each
-    for (int i = 1; i <= 40; ++i) file += attr_default + "\r\n";                             // 1 node each
+    for (int i = 1; i <= 40; ++i) file += attr_default + "\r\n";                            // 1 node each
     file += "20\r\n25\r\n5\r\n,\r\n\r\n\r\n";
     put("SURVEY.EDF", file);
     set_memory_budget(pc98().mem_used + 100 * 16);  // 120 nodes are needed

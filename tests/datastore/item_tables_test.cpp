@@ -1,5 +1,5 @@
-#include "datastore_fixture.h"
 #include "datastore/store_state.h"
+#include "datastore_fixture.h"
 #include "machine/machine.h"
 #include "machine/memory_budget.h"
 
@@ -32,10 +32,14 @@ TEST_F(ItemTablesTest, ShorterTextGivesBackTheSurplusAndEmptyTextEmptiesTheSlot)
     bool ok = false;
     const std::int64_t start = used();
     ok = store_text(store().attribute_strings, 1, std::string(40, 'a'));  // 4 nodes
-    ok = store_text(store().attribute_strings, 1, "\x81\x40" "bcdefghijkl");  // 13 bytes: 2 nodes
+    ok = store_text(store().attribute_strings, 1,
+                    "\x81\x40"
+                    "bcdefghijkl");  // 13 bytes: 2 nodes
     EXPECT_TRUE(ok);
     EXPECT_EQ(used() - start, 2 * 16);
-    EXPECT_EQ(fetch_text(store().attribute_strings, 1), "\x81\x40" "bcdefghijkl");
+    EXPECT_EQ(fetch_text(store().attribute_strings, 1),
+              "\x81\x40"
+              "bcdefghijkl");
     ok = store_text(store().attribute_strings, 1, "");
     EXPECT_TRUE(ok);
     EXPECT_EQ(used(), start);
@@ -54,12 +58,12 @@ TEST_F(ItemTablesTest, ShortageCutsTheTextAfterTheLastFilledNode) {
         std::string kept;  // the slot held "old" (one node) before
     };
     const Case cases[] = {
-        {15, 5, false, "old"},                // not one node free: the slot stays as it was
-        {16, 5, true, std::string(5, 'n')},   // the slot's node takes the text, the spare fits
-        {16, 22, false, std::string(22, 'n')},// the second node fits, its spare does not
-        {16, 33, false, std::string(22, 'n')},// cut after the last node that could be filled
+        {15, 5, false, "old"},                  // not one node free: the slot stays as it was
+        {16, 5, true, std::string(5, 'n')},     // the slot's node takes the text, the spare fits
+        {16, 22, false, std::string(22, 'n')},  // the second node fits, its spare does not
+        {16, 33, false, std::string(22, 'n')},  // cut after the last node that could be filled
         {32, 22, true, std::string(22, 'n')},
-        {0, 0, false, "old"},                 // even the empty text needs one node free
+        {0, 0, false, "old"},  // even the empty text needs one node free
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.free_bytes) + " free, " + std::to_string(c.length) + " bytes");
@@ -78,7 +82,8 @@ TEST_F(ItemTablesTest, ShortageCutsTheTextAfterTheLastFilledNode) {
 
 TEST_F(ItemTablesTest, ClearForgetsTheTextsAndReleaseGivesTheirMemoryBack) {
     const std::int64_t start = used();
-    for (int slot = 1; slot <= table_slots; ++slot) ASSERT_TRUE(store_text(store().record_values, slot, "value of twelve"));
+    for (int slot = 1; slot <= table_slots; ++slot)
+        ASSERT_TRUE(store_text(store().record_values, slot, "value of twelve"));
     EXPECT_EQ(used() - start, table_slots * 2 * 16);
     release_table(store().record_values);
     EXPECT_EQ(used(), start);

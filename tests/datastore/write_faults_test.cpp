@@ -58,7 +58,8 @@ TEST_F(WriteFaultTest, EachFailedWriteLeavesTheOldOrTheNewRecord) {
             const int calls = fault_op_count(op);
             ASSERT_GT(calls, 0);
             for (int nth = 1; nth <= calls; ++nth) {
-                SCOPED_TRACE(std::string(s.name) + (op == FaultOp::write ? " write " : " flush ") + std::to_string(nth));
+                SCOPED_TRACE(std::string(s.name) + (op == FaultOp::write ? " write " : " flush ") +
+                             std::to_string(nth));
                 reset_files();
                 inject_fault(op, nth, io::disk_write_error);
                 EXPECT_FALSE(write_values(s.id, s.values, s.old_values.empty() ? 0 : 12));
@@ -88,7 +89,8 @@ TEST_F(WriteFaultTest, FailedAppendLeavesNoPartialCopy) {
     for (const Scenario& s : scenarios) {
         for (FaultOp op : {FaultOp::write, FaultOp::flush}) {
             for (int nth : {1, 2}) {  // the new copy, then the pointer entry
-                SCOPED_TRACE(std::string(s.name) + (op == FaultOp::write ? " write " : " flush ") + std::to_string(nth));
+                SCOPED_TRACE(std::string(s.name) + (op == FaultOp::write ? " write " : " flush ") +
+                             std::to_string(nth));
                 reset_files();
                 inject_fault(op, nth, io::disk_write_error);
                 EXPECT_FALSE(write_values(s.id, s.values, s.old_values.empty() ? 0 : 12));

@@ -1,6 +1,6 @@
-#include "support/dos_fixture.h"
-
 #include <vector>
+
+#include "support/dos_fixture.h"
 
 namespace talyx {
 namespace {
@@ -18,7 +18,8 @@ std::vector<std::string> names(const char* pattern, std::uint8_t mask) {
 using Names = std::vector<std::string>;
 
 TEST_F(DosDirectory, WildcardsFollowTheEightThreeRules) {
-    for (const char* n : {"b.edf", "A.EDF", "AB.EDF", "ABC.RSD", "README", "A", "$$TMP.$$$"}) put(std::string("D/") + n, "x");
+    for (const char* n : {"b.edf", "A.EDF", "AB.EDF", "ABC.RSD", "README", "A", "$$TMP.$$$"})
+        put(std::string("D/") + n, "x");
     mkdir("D/SUB");
     struct Case {
         const char* pattern;
@@ -27,7 +28,7 @@ TEST_F(DosDirectory, WildcardsFollowTheEightThreeRules) {
         {"C:\\D\\*.*", {".", "..", "$$TMP.$$$", "A", "A.EDF", "AB.EDF", "ABC.RSD", "B.EDF", "README", "SUB"}},
         {"C:\\D\\*", {".", "..", "A", "README", "SUB"}},  // "*" alone: no extension
         {"C:\\D\\*.EDF", {"A.EDF", "AB.EDF", "B.EDF"}},
-        {"C:\\D\\A?.EDF", {"A.EDF", "AB.EDF"}},         // "?" also matches the padding
+        {"C:\\D\\A?.EDF", {"A.EDF", "AB.EDF"}},                 // "?" also matches the padding
         {"C:\\D\\A*X.*", {"A", "A.EDF", "AB.EDF", "ABC.RSD"}},  // after "*" nothing counts
         {"C:\\D\\*.$$$", {"$$TMP.$$$"}},
         {"C:\\D\\*.", {".", "..", "A", "README", "SUB"}},
@@ -55,7 +56,7 @@ TEST_F(DosDirectory, MakeRemoveDeleteRename) {
     EXPECT_EQ(dos_mkdir("C:\\TOOLONGNAME"), io::path_not_found);
     put("NEW/A.TXT", "a");
     put("B.TXT", "b");
-    EXPECT_EQ(dos_rmdir("C:\\NEW"), io::access_denied);  // not empty
+    EXPECT_EQ(dos_rmdir("C:\\NEW"), io::access_denied);                       // not empty
     EXPECT_EQ(dos_rename("C:\\B.TXT", "C:\\NEW\\A.TXT"), io::access_denied);  // never over an existing file
     EXPECT_EQ(get("NEW/A.TXT"), "a");
     EXPECT_EQ(dos_rename("C:\\B.TXT", "C:\\NEW\\C.TXT"), io::ok);

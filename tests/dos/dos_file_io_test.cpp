@@ -1,6 +1,6 @@
-#include "support/dos_fixture.h"
-
 #include <sys/xattr.h>
+
+#include "support/dos_fixture.h"
 
 namespace talyx {
 namespace {
@@ -20,7 +20,7 @@ TEST_F(DosFileIo, ReadLineEndsAtCrAndKeepsALoneLf) {
     ASSERT_EQ(file_read_line(f, line, 255), io::ok);
     EXPECT_EQ(line, std::string(255, 'x'));  // the rest of the long line is skipped
     ASSERT_EQ(file_read_line(f, line), io::ok);
-    EXPECT_EQ(line, "last");                 // a last line without CR
+    EXPECT_EQ(line, "last");  // a last line without CR
     EXPECT_TRUE(file_at_end(f));
     EXPECT_EQ(file_read_line(f, line), io::read_past_end);
     EXPECT_EQ(file_close(f), io::ok);
@@ -185,8 +185,8 @@ struct FaultCase {
 
 TEST_F(DosFileIo, FaultInjectorFailsTheNthOperation) {
     const FaultCase cases[] = {
-        {FaultOp::write, io::disk_write_error, "ab"},    // the third write passes nothing on
-        {FaultOp::flush, io::device_io_error, "ab"},     // the flush drops what it held
+        {FaultOp::write, io::disk_write_error, "ab"},  // the third write passes nothing on
+        {FaultOp::flush, io::device_io_error, "ab"},   // the flush drops what it held
         {FaultOp::close, io::disk_write_error, "ab"},
     };
     for (const auto& c : cases) {

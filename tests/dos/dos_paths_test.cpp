@@ -1,5 +1,5 @@
-#include "text/sjis.h"
 #include "support/dos_fixture.h"
+#include "text/sjis.h"
 
 namespace talyx {
 namespace {
@@ -16,16 +16,19 @@ TEST_F(DosPaths, ExpandCompletesDriveAndDirectoryAndResolvesDots) {
         {"c:survey.edf", "C:\\DATA\\SURVEY.EDF"},
         {"\\x\\y", "C:\\X\\Y"},
         {"C:/x/./y/../z", "C:\\X\\Z"},
-        {"..\\..\\..\\a.b", "C:\\A.B"},          // never above the root
+        {"..\\..\\..\\a.b", "C:\\A.B"},  // never above the root
         {"C:\\..", "C:\\"},
-        {"sub\\", "C:\\DATA\\SUB\\"},             // a trailing separator stays
+        {"sub\\", "C:\\DATA\\SUB\\"},  // a trailing separator stays
         {"a:\\", "A:\\"},
         {"", "C:\\DATA"},
         {"*.edf", "C:\\DATA\\*.EDF"},
         // The second byte of a double-width character is never a separator nor changed in case:
         // ソ is 83h 5Ch, ａ is 82h 81h, a half-width katakana byte stays.
         {sj("ソｱb\\ａ"), "C:\\DATA\\" + sj("ソｱ") + "B\\" + sj("ａ")},
-        {"\x83" "a", "C:\\DATA\\\x83" "a"},
+        {"\x83"
+         "a",
+         "C:\\DATA\\\x83"
+         "a"},
     };
     for (const auto& c : cases) EXPECT_EQ(dos_expand_path(c.in), c.out) << c.in;
     EXPECT_EQ(dos_current_dir('C'), "C:\\DATA");
@@ -82,7 +85,7 @@ TEST_F(DosPaths, ShiftJisNamesAreUtf8OnTheHost) {
     EXPECT_TRUE(host_exists("調査/新規.TXT"));
     DosFindRecord rec;
     ASSERT_EQ(dos_find_first("C:\\*.*", 0x37, rec), io::ok);
-    ASSERT_EQ(rec.matches.size(), 2u);  // the bad name and the long one are invisible
+    ASSERT_EQ(rec.matches.size(), 2u);           // the bad name and the long one are invisible
     EXPECT_EQ(rec.matches[0].name, sj("調査"));  // 92h B2h before 95h 5Ch
     EXPECT_EQ(rec.matches[0].attr, dos_attr::directory);
     EXPECT_EQ(rec.matches[1].name, sj("表示表示.TXT"));  // 表 ends in 5Ch, which is no separator here

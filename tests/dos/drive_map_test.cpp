@@ -1,8 +1,8 @@
-#include "support/dos_fixture.h"
-
 #include <stdlib.h>
 
 #include <filesystem>
+
+#include "support/dos_fixture.h"
 
 namespace talyx {
 namespace {

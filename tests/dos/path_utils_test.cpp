@@ -1,7 +1,8 @@
 // Path expansion and the existence and drive checks on the drive map.
-#include "text/sjis.h"
-#include "support/dos_fixture.h"
 #include "dos/path_utils.h"
+
+#include "support/dos_fixture.h"
+#include "text/sjis.h"
 
 namespace talyx {
 namespace {
@@ -36,8 +37,8 @@ TEST_F(PathUtils, FileAndDirectoryExistence) {
     put("データ/A.EDF", "x");  // host names are UTF-8
     EXPECT_TRUE(file_exists("C:\\DATA\\SURVEY.EDF"));
     EXPECT_TRUE(file_exists("c:\\data\\survey.edf"));
-    EXPECT_FALSE(file_exists("C:\\DATA\\SUB"));      // a plain directory
-    EXPECT_FALSE(file_exists("C:\\DATA\\*.EDF"));    // wildcards never count
+    EXPECT_FALSE(file_exists("C:\\DATA\\SUB"));    // a plain directory
+    EXPECT_FALSE(file_exists("C:\\DATA\\*.EDF"));  // wildcards never count
     EXPECT_FALSE(file_exists("C:\\DATA\\NONE.EDF"));
     EXPECT_FALSE(file_exists("C:\\"));
     EXPECT_TRUE(file_exists(sj("C:\\データ\\A.EDF")));

@@ -1,14 +1,14 @@
-#include <gtest/gtest.h>
-
 #include <algorithm>
 
+#include <gtest/gtest.h>
+
 #include "host/host_headless.h"
-#include "machine/machine.h"
-#include "support/session.h"
 #include "machine/console_driver.h"
 #include "machine/keyboard.h"
+#include "machine/machine.h"
 #include "machine/machine_services.h"
 #include "machine/text_display.h"
+#include "support/session.h"
 
 namespace talyx {
 namespace {
@@ -25,7 +25,7 @@ TEST(Headless, DirectivesRunInScriptOrderWhenTheProgramWaits) {
     EXPECT_EQ(dos_read_char(), 'b');  // the wait passed 5 seconds first, then SNAPWAIT was noted
     EXPECT_EQ(time_of_day().second, 5);
     EXPECT_EQ(test::snapshot_count(), 1);
-    delay_ms(1000);                   // the program's next wait for time takes the snapshot
+    delay_ms(1000);  // the program's next wait for time takes the snapshot
     ASSERT_EQ(test::snapshot_count(), 2);
     EXPECT_NE(test::snapshot(2).find("\nsecond\n"), std::string::npos);
     EXPECT_THROW(dos_read_char(), test::NoMoreKeys);
@@ -65,8 +65,11 @@ TEST(Headless, RunUntilKeysRunOut) {
 
 TEST(Headless, SnapshotsShowDoubleWidthOnceAndSecretCellsBlank) {
     test::start_session();
-    console_write("\x8A\xBF" "A\xB1" "B");
-    pc98().text.page[0].attr[static_cast<std::size_t>(cell_index(4, 1))] = 0xE0;  // the "ｱ" is secret
+    console_write(
+        "\x8A\xBF"
+        "A\xB1"
+        "B");
+    pc98().text.page[0].attr[static_cast<std::size_t>(cell_index(4, 1))] = 0xE0;     // the "ｱ" is secret
     pc98().text.page[0].code[static_cast<std::size_t>(cell_index(10, 1))] = 0xC114;  // a lone right half
     pc98().text.page[0].code[static_cast<std::size_t>(cell_index(11, 1))] = 'Z';
     EXPECT_EQ(test::row_text(1), "漢A B     Z");

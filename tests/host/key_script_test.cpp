@@ -1,6 +1,7 @@
+#include "host/key_script.h"
+
 #include <gtest/gtest.h>
 
-#include "host/key_script.h"
 #include "machine/keyboard.h"
 
 namespace talyx {
@@ -13,17 +14,36 @@ struct NamedKey {
 
 TEST(KeyScript, NamedKeysGiveTheirScanCharacterAndShift) {
     const NamedKey cases[] = {
-        {"<RET>", 0x1C, 0x0D, 0}, {"<S-RET>", 0x1C, 0x0D, shift_bit}, {"<ESC>", 0x00, 0x1B, 0},
-        {"<BS>", 0x0E, 0x08, 0}, {"<TAB>", 0x0F, 0x09, 0}, {"<SPC>", 0x34, 0x20, 0},
-        {"<INS>", 0x38, 0, 0}, {"<DEL>", 0x39, 0, 0}, {"<UP>", 0x3A, 0, 0}, {"<DOWN>", 0x3D, 0, 0},
-        {"<LEFT>", 0x3B, 0, 0}, {"<RIGHT>", 0x3C, 0, 0}, {"<HOME>", 0x3E, 0, 0},
-        {"<S-HOME>", 0x3E, 0, shift_bit}, {"<RUP>", 0x36, 0, 0}, {"<RDN>", 0x37, 0, 0},
-        {"<HELP>", 0x3F, 0, 0}, {"<F1>", 0x62, 0, 0}, {"<F10>", 0x6B, 0, 0},
-        {"<S-F1>", 0x62, 0, shift_bit}, {"<S-F10>", 0x6B, 0, shift_bit},
-        {"<C-A>", scan::none, 0x01, ctrl_bit}, {"<C-C>", scan::none, 0x03, ctrl_bit},
-        {"<C-Z>", scan::none, 0x1A, ctrl_bit}, {"<LT>", scan::none, '<', 0},
-        {"<X 00>", scan::none, 0x00, 0}, {"<X fd>", scan::none, 0xFD, 0},
-        {"a", scan::none, 'a', 0}, {" ", scan::none, ' ', 0}, {">", scan::none, '>', 0},
+        {"<RET>", 0x1C, 0x0D, 0},
+        {"<S-RET>", 0x1C, 0x0D, shift_bit},
+        {"<ESC>", 0x00, 0x1B, 0},
+        {"<BS>", 0x0E, 0x08, 0},
+        {"<TAB>", 0x0F, 0x09, 0},
+        {"<SPC>", 0x34, 0x20, 0},
+        {"<INS>", 0x38, 0, 0},
+        {"<DEL>", 0x39, 0, 0},
+        {"<UP>", 0x3A, 0, 0},
+        {"<DOWN>", 0x3D, 0, 0},
+        {"<LEFT>", 0x3B, 0, 0},
+        {"<RIGHT>", 0x3C, 0, 0},
+        {"<HOME>", 0x3E, 0, 0},
+        {"<S-HOME>", 0x3E, 0, shift_bit},
+        {"<RUP>", 0x36, 0, 0},
+        {"<RDN>", 0x37, 0, 0},
+        {"<HELP>", 0x3F, 0, 0},
+        {"<F1>", 0x62, 0, 0},
+        {"<F10>", 0x6B, 0, 0},
+        {"<S-F1>", 0x62, 0, shift_bit},
+        {"<S-F10>", 0x6B, 0, shift_bit},
+        {"<C-A>", scan::none, 0x01, ctrl_bit},
+        {"<C-C>", scan::none, 0x03, ctrl_bit},
+        {"<C-Z>", scan::none, 0x1A, ctrl_bit},
+        {"<LT>", scan::none, '<', 0},
+        {"<X 00>", scan::none, 0x00, 0},
+        {"<X fd>", scan::none, 0xFD, 0},
+        {"a", scan::none, 'a', 0},
+        {" ", scan::none, ' ', 0},
+        {">", scan::none, '>', 0},
     };
     for (const auto& c : cases) {
         std::vector<ScriptItem> items;
@@ -55,10 +75,19 @@ TEST(KeyScript, DirectivesBurstsAndLineEnds) {
 }
 
 TEST(KeyScript, MalformedTokensAreRejectedWithTheirLine) {
-    const char* bad[] = {"<FOO>", "a\n<RET", "<X 4G>", "<X 123>", "<WAIT x>", "<WAIT>", "<F11>", "<C-1>", "<RET\n>",
-                         "\xE9" "ab",        // no UTF-8: the keys after it would be swallowed
-                         "ok\n\xE3\x81",     // a character cut off at the end
-                         "\xF0\x9F\x98\x80"}; // no Shift-JIS code
+    const char* bad[] = {"<FOO>",
+                         "a\n<RET",
+                         "<X 4G>",
+                         "<X 123>",
+                         "<WAIT x>",
+                         "<WAIT>",
+                         "<F11>",
+                         "<C-1>",
+                         "<RET\n>",
+                         "\xE9"
+                         "ab",                 // no UTF-8: the keys after it would be swallowed
+                         "ok\n\xE3\x81",       // a character cut off at the end
+                         "\xF0\x9F\x98\x80"};  // no Shift-JIS code
     for (const char* script : bad) {
         std::vector<ScriptItem> items;
         std::string error;

@@ -1,9 +1,10 @@
+#include "machine/console_driver.h"
+
 #include <gtest/gtest.h>
 
 #include "machine/machine.h"
-#include "support/session.h"
-#include "machine/console_driver.h"
 #include "machine/text_display.h"
+#include "support/session.h"
 
 namespace talyx {
 namespace {
@@ -28,8 +29,8 @@ TEST(ConsoleDriver, ColourEscapesSetTheConsoleColourAndTheTextColour) {
         const char* escape;
         int ansi;
         int pc98_colour;  // 1 blue, 2 red, 4 green
-    } cases[] = {{"\x1b[30m", 0, 0}, {"\x1b[31m", 1, 2}, {"\x1b[32m", 2, 4}, {"\x1b[34m", 4, 1},
-                 {"\x1b[36m", 6, 5}, {"\x1b[37m", 7, 7}};
+    } cases[] = {{"\x1b[30m", 0, 0}, {"\x1b[31m", 1, 2}, {"\x1b[32m", 2, 4},
+                 {"\x1b[34m", 4, 1}, {"\x1b[36m", 6, 5}, {"\x1b[37m", 7, 7}};
     for (const auto& c : cases) {
         test::start_session();
         console_write(std::string(c.escape) + "A");
@@ -74,7 +75,7 @@ TEST(ConsoleDriver, DoubleWidthCharactersNeverStraddleARowAndTheBottomScrolls) {
 TEST(ConsoleDriver, ClearAndEscapesCutBetweenWrites) {
     test::start_session();
     console_write("hello");
-    console_write("\x1b[");   // the rest of the escape comes with the next write
+    console_write("\x1b[");  // the rest of the escape comes with the next write
     console_write("2J");
     EXPECT_EQ(test::row_text(1), "");
     EXPECT_EQ(pc98().text.cursor_col, 1);

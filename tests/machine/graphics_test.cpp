@@ -1,12 +1,13 @@
 #include "machine/graphics.h"
-#include "machine/machine.h"
-#include "machine/stroke_font.h"
-#include "support/session.h"
+
+#include <cmath>
+#include <cstdlib>
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <cmath>
+#include "machine/machine.h"
+#include "machine/stroke_font.h"
+#include "support/session.h"
 
 namespace talyx {
 namespace {
@@ -46,8 +47,11 @@ TEST_F(Graphics, StartChoosesModeOrFails) {
 }
 
 TEST_F(Graphics, LinesReachBothEndpointsWithOnePixelPerStep) {
-    struct Case { int x1, y1, x2, y2; };
-    const Case cases[] = {{10, 10, 20, 10}, {10, 10, 10, 3}, {5, 5, 17, 9}, {30, 30, 22, 41}, {7, 7, 7, 7}, {0, 0, 9, 9}};
+    struct Case {
+        int x1, y1, x2, y2;
+    };
+    const Case cases[] = {{10, 10, 20, 10}, {10, 10, 10, 3}, {5, 5, 17, 9},
+                          {30, 30, 22, 41}, {7, 7, 7, 7},    {0, 0, 9, 9}};
     for (const Case& c : cases) {
         reset_pc98();
         gfx_set_colour(3);
@@ -78,7 +82,7 @@ TEST_F(Graphics, ViewportMovesTheOriginAndClips) {
 TEST_F(Graphics, PatternIsAnchoredToThePlaneAndZeroBitsTakeTheBackground) {
     gfx_set_background(8);
     gfx_set_fill(checker_pattern, 9);
-    gfx_bar(3, 5, 12, 9);    // two bars drawn apart fit together
+    gfx_bar(3, 5, 12, 9);  // two bars drawn apart fit together
     gfx_bar(13, 5, 20, 9);
     for (int y = 5; y <= 9; ++y)
         for (int x = 3; x <= 20; ++x) {
@@ -101,7 +105,8 @@ TEST_F(Graphics, CircleLiesOnItsRadius) {
         reset_pc98();
         gfx_set_colour(2);
         gfx_circle(50, 50, r);
-        for (const auto& [x, y] : {std::pair{50 + r, 50}, {50 - r, 50}, {50, 50 + r}, {50, 50 - r}}) EXPECT_EQ(pixel(x, y), 2);
+        for (const auto& [x, y] : {std::pair{50 + r, 50}, {50 - r, 50}, {50, 50 + r}, {50, 50 - r}})
+            EXPECT_EQ(pixel(x, y), 2);
         for (int y = 30; y <= 70; ++y)
             for (int x = 30; x <= 70; ++x)
                 if (pixel(x, y) == 2) {
@@ -162,7 +167,8 @@ TEST_F(Graphics, FloodFillWithPatternOrTheSameColourEnds) {
 TEST_F(Graphics, StrokedTextStaysInItsCells) {
     EXPECT_STREQ(stroke_glyph('a'), stroke_glyph('A'));
     EXPECT_EQ(stroke_glyph('@'), nullptr);
-    for (unsigned char c : std::string("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-.:/+=")) EXPECT_NE(stroke_glyph(c), nullptr) << c;
+    for (unsigned char c : std::string("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-.:/+="))
+        EXPECT_NE(stroke_glyph(c), nullptr) << c;
     gfx_set_colour(3);
     const auto generation = pc98().gfx.generation;
     gfx_text(264, -4, "TALYXAN", 4, 1, 2);  // seven cells of 16 x 16 pixels

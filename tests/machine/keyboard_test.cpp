@@ -1,8 +1,9 @@
+#include "machine/keyboard.h"
+
 #include <gtest/gtest.h>
 
 #include "support/keys_fixture.h"
 #include "support/session.h"
-#include "machine/keyboard.h"
 
 namespace talyx {
 namespace {
@@ -17,8 +18,10 @@ using test::key_string;
 
 TEST(Keyboard, ProgrammableKeysTypeTheirStringsWithTheirScanAndShift) {
     test::start_session();
-    fkey_define(1, key_string("\x01" "A"));
-    fkey_define(11, key_string("\x01" "K"));
+    fkey_define(1, key_string("\x01"
+                              "A"));
+    fkey_define(11, key_string("\x01"
+                               "K"));
     fkey_define(30, key_string("\x1C\x1A"));
     fkey_define(31, key_string("\x1C\x1B"));
 
@@ -74,9 +77,9 @@ TEST(Keyboard, KeyNumbers) {
     struct Case {
         std::uint8_t scan, shift;
         int number;
-    } cases[] = {{0x62, 0, 1}, {0x6B, 0, 10}, {0x62, shift_bit, 11}, {0x6B, shift_bit, 20},
-                 {0x36, 0, 21}, {0x3F, 0, 30}, {0x3E, 0, 29}, {0x3E, shift_bit, 31},
-                 {0x3A, shift_bit, 25}, {0x1C, 0, 0}, {scan::none, 0, 0}, {0x6C, 0, 0}};
+    } cases[] = {{0x62, 0, 1},          {0x6B, 0, 10}, {0x62, shift_bit, 11}, {0x6B, shift_bit, 20},
+                 {0x36, 0, 21},         {0x3F, 0, 30}, {0x3E, 0, 29},         {0x3E, shift_bit, 31},
+                 {0x3A, shift_bit, 25}, {0x1C, 0, 0},  {scan::none, 0, 0},    {0x6C, 0, 0}};
     for (const auto& c : cases) EXPECT_EQ(fkey_number(c.scan, c.shift), c.number) << int(c.scan);
 }
 

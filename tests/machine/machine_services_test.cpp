@@ -1,19 +1,20 @@
-#include <gtest/gtest.h>
+#include "machine/machine_services.h"
 
 #include <sys/stat.h>
 
 #include <cstdlib>
 
+#include <gtest/gtest.h>
+
 #include "dos/dos_files.h"
 #include "host/host_headless.h"
-#include "machine/machine.h"
-#include "support/run_talyx.h"
-#include "support/session.h"
 #include "machine/host_interface.h"
-#include "machine/machine_services.h"
+#include "machine/machine.h"
 #include "machine/memory_budget.h"
 #include "machine/program_services.h"
 #include "machine/time_of_day.h"
+#include "support/run_talyx.h"
+#include "support/session.h"
 
 namespace talyx {
 namespace {
@@ -42,11 +43,18 @@ TEST(MemoryBudget, EnvironmentValues) {
     struct Case {
         const char* value;
         std::int64_t bytes;
-    } cases[] = {{nullptr, fallback}, {"", fallback}, {"5000", 5000}, {"0", 0}, {"64K", 65536},
-                 {"2m", 2 * 1024 * 1024}, {"1G", 1024LL * 1024 * 1024}, {"-1", fallback},
-                 {"12x", fallback}, {"K", fallback}, {"99999999999999999999", fallback}};
-    for (const auto& c : cases)
-        EXPECT_EQ(memory_budget_from_env(c.value), c.bytes) << (c.value ? c.value : "(unset)");
+    } cases[] = {{nullptr, fallback},
+                 {"", fallback},
+                 {"5000", 5000},
+                 {"0", 0},
+                 {"64K", 65536},
+                 {"2m", 2 * 1024 * 1024},
+                 {"1G", 1024LL * 1024 * 1024},
+                 {"-1", fallback},
+                 {"12x", fallback},
+                 {"K", fallback},
+                 {"99999999999999999999", fallback}};
+    for (const auto& c : cases) EXPECT_EQ(memory_budget_from_env(c.value), c.bytes) << (c.value ? c.value : "(unset)");
 }
 
 TEST(MachineServices, VirtualTimePassesOnlyWhenTheProgramWaits) {
@@ -118,12 +126,16 @@ TEST(MachineServices, PrinterBytesGoToAFileOrACommand) {
     std::string file = (dir.path / "lpt.out").string();
     setenv("TALYX_PRINTER", file.c_str(), 1);
     EXPECT_TRUE(printer_ready());
-    printer_send("\x1b" "K\x30\x21");
+    printer_send(
+        "\x1b"
+        "K\x30\x21");
     printer_send("\r\n");
     printer_close();
     printer_send("more");  // appended after a reopen
     printer_close();
-    EXPECT_EQ(dir.read("lpt.out"), "\x1b" "K\x30\x21\r\nmore");
+    EXPECT_EQ(dir.read("lpt.out"),
+              "\x1b"
+              "K\x30\x21\r\nmore");
 
     setenv("TALYX_PRINTER", ("|cat > '" + (dir.path / "spool").string() + "'").c_str(), 1);
     EXPECT_TRUE(printer_ready());

@@ -2,7 +2,6 @@
 
 #include "machine/text_display.h"
 
-
 namespace talyx {
 namespace {
 
@@ -16,15 +15,15 @@ TEST(TextCells, ShiftJisCharactersToCodeWordsAndBack) {
     const CellCase cases[] = {
         {"half-width katakana", "\xB1", 0x00B1},
         {"ASCII", "A", 0x0041},
-        {"hiragana a", "\x82\xA0", 0x2204},         // JIS 2422
-        {"katakana a", "\x83\x41", 0x2205},         // JIS 2522
+        {"hiragana a", "\x82\xA0", 0x2204},                  // JIS 2422
+        {"katakana a", "\x83\x41", 0x2205},                  // JIS 2522
         {"kanji, trail 9Fh and above", "\x91\xCE", 0x5022},  // JIS 4250
-        {"kanji", "\x88\x9F", 0x2110},              // JIS 3021
-        {"wave dash, trail 60h", "\x81\x60", 0x4101},  // JIS 2141
-        {"PC-98 row 85h", "\x85\x40", 0x2109},      // JIS 2921
-        {"PC-98 row 86h", "\x86\x9E", 0x7E0B},      // JIS 2B7E
-        {"lead E0h", "\xE0\x40", 0x213F},           // JIS 5F21
-        {"user-defined lead F0h", "\xF0\x40", 0xF020},  // stored as it is: trail - 20h low, lead high
+        {"kanji", "\x88\x9F", 0x2110},                       // JIS 3021
+        {"wave dash, trail 60h", "\x81\x60", 0x4101},        // JIS 2141
+        {"PC-98 row 85h", "\x85\x40", 0x2109},               // JIS 2921
+        {"PC-98 row 86h", "\x86\x9E", 0x7E0B},               // JIS 2B7E
+        {"lead E0h", "\xE0\x40", 0x213F},                    // JIS 5F21
+        {"user-defined lead F0h", "\xF0\x40", 0xF020},       // stored as it is: trail - 20h low, lead high
     };
     for (const auto& c : cases) {
         if (c.sjis.size() == 1) {

@@ -1,20 +1,22 @@
 // Where the program finds its files, the console state captured at start, the take-over of the
 // console with the site configuration, and the front end check.
-#include <gtest/gtest.h>
+#include "program/console_start.h"
+
 #include <stdlib.h>
 
-#include "ui/line_editor.h"
-#include "machine/machine.h"
-#include "ui/screen.h"
-#include "program/site_config.h"
-#include "text/sjis.h"
-#include "support/dos_fixture.h"
-#include "program/program_state.h"
-#include "support/session.h"
+#include <gtest/gtest.h>
+
 #include "machine/console_driver.h"
 #include "machine/graphics_plane.h"
 #include "machine/keyboard.h"
-#include "program/console_start.h"
+#include "machine/machine.h"
+#include "program/program_state.h"
+#include "program/site_config.h"
+#include "support/dos_fixture.h"
+#include "support/session.h"
+#include "text/sjis.h"
+#include "ui/line_editor.h"
+#include "ui/screen.h"
 #include "ui/ui_state.h"
 
 namespace talyx {

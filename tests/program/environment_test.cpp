@@ -1,17 +1,18 @@
 // The environment file TALYX.DEF, the settings screen and the target selection.
-#include <gtest/gtest.h>
+#include "program/environment.h"
 
 #include <string>
 #include <vector>
 
-#include "ui/screen.h"
-#include "text/sjis.h"
-#include "support/drive_fixture.h"
-#include "program/environment.h"
+#include <gtest/gtest.h>
+
 #include "program/program_state.h"
 #include "shell/shell_session.h"
+#include "support/drive_fixture.h"
 #include "support/session.h"
 #include "support/snapshots.h"
+#include "text/sjis.h"
+#include "ui/screen.h"
 
 namespace talyx {
 namespace {
@@ -34,7 +35,8 @@ struct EnvironmentFile : ::testing::Test {
 
     // Runs the settings screen on the keys and returns the snapshots it took.
     std::vector<std::string> settings(const std::string& keys) {
-        return test::snapshots_of_run(keys, [] { environment_screen(); }, "the screen");
+        return test::snapshots_of_run(
+            keys, [] { environment_screen(); }, "the screen");
     }
 };
 
@@ -157,13 +159,24 @@ TEST_F(EnvironmentFile, SeparatorPromptTakesAnyKey) {
         std::string shown;
         std::uint8_t stored;
     };
-    const std::vector<Case> cases{{"<RET>", "[#13]", 0x0D}, {"<TAB>", "[#9]", 0x09}, {"`", "[#96]", 0x60},
-                                  {";", "[;]", ';'},         {"ｱ", "[ｱ]", 0xB1},      {"<ESC>", "[,]", ','},
+    const std::vector<Case> cases{{"<RET>", "[#13]", 0x0D},
+                                  {"<TAB>", "[#9]", 0x09},
+                                  {"`", "[#96]", 0x60},
+                                  {";", "[;]", ';'},
+                                  {"ｱ", "[ｱ]", 0xB1},
+                                  {"<ESC>", "[,]", ','},
                                   // the edges of the bytes shown as themselves
-                                  {"<X 1F>", "[#31]", 0x1F}, {"<SPC>", "[ ]", 0x20},   {"_", "[_]", 0x5F},
-                                  {"a", "[a]", 0x61},        {"~", "[~]", 0x7E},       {"<X 7F>", "[#127]", 0x7F},
-                                  {"<X A0>", "[#160]", 0xA0}, {"<X A1>", "[｡]", 0xA1}, {"<X DF>", "[ﾟ]", 0xDF},
-                                  {"<X E0>", "[#224]", 0xE0}, {"<X FF>", "[#255]", 0xFF}};
+                                  {"<X 1F>", "[#31]", 0x1F},
+                                  {"<SPC>", "[ ]", 0x20},
+                                  {"_", "[_]", 0x5F},
+                                  {"a", "[a]", 0x61},
+                                  {"~", "[~]", 0x7E},
+                                  {"<X 7F>", "[#127]", 0x7F},
+                                  {"<X A0>", "[#160]", 0xA0},
+                                  {"<X A1>", "[｡]", 0xA1},
+                                  {"<X DF>", "[ﾟ]", 0xDF},
+                                  {"<X E0>", "[#224]", 0xE0},
+                                  {"<X FF>", "[#255]", 0xFF}};
     for (const Case& c : cases) {
         read_environment();
         const auto snaps = settings("2" + c.key + "<SNAP><ESC>");
@@ -197,11 +210,13 @@ TEST_F(EnvironmentFile, CushionLengthBackgroundAndWorkFile) {
     EXPECT_EQ(program().env.entry_background, 1);
 
     // A drive that is not there is refused for the work file; a write-protected one is taken.
-    settings("4<DEL><DEL><DEL><DEL><DEL><DEL><DEL><DEL><DEL><DEL><DEL><DEL><DEL><DEL><DEL><DEL><DEL><DEL><DEL><DEL>"
-             "Q:\\T.$$$<RET><ESC>");
+    settings(
+        "4<DEL><DEL><DEL><DEL><DEL><DEL><DEL><DEL><DEL><DEL><DEL><DEL><DEL><DEL><DEL><DEL><DEL><DEL><DEL><DEL>"
+        "Q:\\T.$$$<RET><ESC>");
     EXPECT_EQ(program().env.work_file, "A:\\PROG\\TEMPFILE.$$$");
-    settings("4<DEL><DEL><DEL><DEL><DEL><DEL><DEL><DEL><DEL><DEL><DEL><DEL><DEL><DEL><DEL><DEL><DEL><DEL><DEL><DEL>"
-             "b:\\t.$$$<RET><ESC>");
+    settings(
+        "4<DEL><DEL><DEL><DEL><DEL><DEL><DEL><DEL><DEL><DEL><DEL><DEL><DEL><DEL><DEL><DEL><DEL><DEL><DEL><DEL>"
+        "b:\\t.$$$<RET><ESC>");
     EXPECT_EQ(program().env.work_file, "B:\\T.$$$");
 }
 
@@ -242,7 +257,8 @@ TEST_F(EnvironmentFile, ChoosingATargetRewritesTheFileAtOnce) {
     EXPECT_EQ(test::snapshot(1).find("NOTES"), std::string::npos);
     EXPECT_EQ(program().current_target, "A:\\DATA\\SURVEY.EDF");
     EXPECT_EQ(sjis_to_utf8(program().target_title), "顧客満足度調査");
-    EXPECT_EQ(test::read_host_file(def_file), "A:\\DATA\\\r\nA:\\DATA\\SURVEY.EDF\r\n5\r\nA:\\PROG\\TEMPFILE.$$$\r\n1\r\n,\r\n");
+    EXPECT_EQ(test::read_host_file(def_file),
+              "A:\\DATA\\\r\nA:\\DATA\\SURVEY.EDF\r\n5\r\nA:\\PROG\\TEMPFILE.$$$\r\n1\r\n,\r\n");
 
     // ESC changes nothing.
     std::filesystem::remove(def_file);

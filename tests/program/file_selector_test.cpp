@@ -1,17 +1,18 @@
 // The paged directory listing and the file, directory and drive pickers.
-#include <gtest/gtest.h>
+#include "program/file_selector.h"
 
 #include <string>
 #include <vector>
 
-#include "program/file_selector.h"
-#include "text/sjis.h"
-#include "support/drive_fixture.h"
+#include <gtest/gtest.h>
+
 #include "program/environment.h"
+#include "program/program_state.h"
 #include "shell/shell_session.h"
+#include "support/drive_fixture.h"
 #include "support/session.h"
 #include "support/snapshots.h"
-#include "program/program_state.h"
+#include "text/sjis.h"
 #include "ui/keys.h"
 #include "ui/list_block.h"
 #include "ui/ui_state.h"
@@ -81,8 +82,11 @@ struct Listing : ::testing::Test {
             std::string number = std::to_string(i);
             test::write_host_file(dir / ("F" + std::string(3 - number.size(), '0') + number + ".DAT"), "x");
         }
-        set_drive_map({{'A', drives.a.string(), false}, {'B', drives.b.string(), true}, {'C', (drives.root / "gone").string(), false},
-                       {'D', (drives.root / "d").string(), false}, {'E', dir.string(), false}});
+        set_drive_map({{'A', drives.a.string(), false},
+                       {'B', drives.b.string(), true},
+                       {'C', (drives.root / "gone").string(), false},
+                       {'D', (drives.root / "d").string(), false},
+                       {'E', dir.string(), false}});
     }
     std::vector<std::string> names() const {
         std::vector<std::string> out;
@@ -106,7 +110,9 @@ TEST_F(Listing, PagesOfNinetyEight) {
     EXPECT_TRUE(resume.empty());
 
     std::filesystem::remove(drives.root / "e" / "F150.DAT");
-    for (int i = 99; i <= 149; ++i) std::filesystem::remove(drives.root / "e" / ("F" + std::string(i < 100 ? "0" : "") + std::to_string(i) + ".DAT"));
+    for (int i = 99; i <= 149; ++i)
+        std::filesystem::remove(drives.root / "e" /
+                                ("F" + std::string(i < 100 ? "0" : "") + std::to_string(i) + ".DAT"));
     read_directory("E:\\", "*.DAT", 0x11, false, list, resume, count);
     EXPECT_EQ(count, 98);
     EXPECT_TRUE(resume.empty());
@@ -124,7 +130,8 @@ TEST_F(Listing, PagesOfNinetyEight) {
 TEST_F(Listing, DirectoriesFirstThenEachPatternInTurn) {
     std::filesystem::create_directories(drives.a / "MIX" / "ZSUB");
     std::filesystem::create_directories(drives.a / "MIX" / "ASUB");
-    for (const char* f : {"B.RSD", "A.RSD", "B.EDF", "A.EDF", "C.TXT"}) test::write_host_file(drives.a / "MIX" / f, "x");
+    for (const char* f : {"B.RSD", "A.RSD", "B.EDF", "A.EDF", "C.TXT"})
+        test::write_host_file(drives.a / "MIX" / f, "x");
     read_directory("A:\\MIX\\", "*.EDF;*.RSD", 0x11, false, list, resume, count);
     EXPECT_EQ(names(), (std::vector<std::string>{"..", "ASUB", "ZSUB", "A.EDF", "B.EDF", "A.RSD", "B.RSD"}));
     read_directory("A:\\MIX\\", "", 0x11, false, list, resume, count);
@@ -145,8 +152,8 @@ struct Pickers : Listing {
     std::vector<std::string> run(const std::string& keys, const std::function<void()>& body) {
         return test::snapshots_of_run(keys, body, "the picker");
     }
-    std::string pick_file(const std::string& keys, const std::string& pattern, std::vector<std::string>* snaps = nullptr,
-                          int columns = 1) {
+    std::string pick_file(const std::string& keys, const std::string& pattern,
+                          std::vector<std::string>* snaps = nullptr, int columns = 1) {
         std::string name = "unset";
         auto shots = run(keys, [&] { select_file(4, columns, pattern, name); });
         if (snaps) *snaps = shots;
@@ -229,7 +236,8 @@ TEST_F(Pickers, TwoPatternsAndSubdirectories) {
 }
 
 TEST_F(Pickers, FunctionKeyOneChangesToAReadyDrive) {
-    set_drive_map({{'A', drives.a.string(), false}, {'B', drives.b.string(), true},
+    set_drive_map({{'A', drives.a.string(), false},
+                   {'B', drives.b.string(), true},
                    {'C', (drives.root / "gone").string(), false}});
     test::write_host_file(drives.b / "ON.EDF", "b");
     std::vector<std::string> snaps;

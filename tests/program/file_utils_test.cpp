@@ -1,14 +1,15 @@
 // File utilities: path pieces, numbers, delete and rename codes, and the copy that never leaves its
 // destination half-written.
-#include <gtest/gtest.h>
+#include "program/file_utils.h"
 
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "dos/dos_files.h"
 #include "support/drive_fixture.h"
-#include "program/file_utils.h"
 #include "text/number_text.h"
 
 namespace talyx {
@@ -127,14 +128,13 @@ TEST(CopyFile, RefusedBeforeAnythingIsOpened) {
     test::write_host_file(d.b / "OLD.DAT", "old");
     set_drive_map({{'A', d.a.string(), false}, {'B', d.b.string(), true}, {'C', (d.root / "gone").string(), false}});
     const std::vector<std::pair<std::string, std::string>> refused{
-        {"A:\\SRC.DAT", "A:\\SRC.DAT"},            // onto itself
-        {"A:\\SRC.DAT", "a:\\x\\..\\src.dat"},     // onto itself, spelt otherwise
-        {"A:\\SRC.DAT", "B:\\OLD.DAT"},            // write-protected drive
-        {"A:\\SRC.DAT", "B:\\NEW.DAT"},
-        {"A:\\NONE.DAT", "A:\\NEW.DAT"},           // no source
-        {"C:\\SRC.DAT", "A:\\NEW.DAT"},            // source drive not ready
-        {"A:\\SRC.DAT", "C:\\NEW.DAT"},            // destination drive not ready
-        {"A:\\SRC.DAT", "D:\\NEW.DAT"},            // no such drive
+        {"A:\\SRC.DAT", "A:\\SRC.DAT"},                                          // onto itself
+        {"A:\\SRC.DAT", "a:\\x\\..\\src.dat"},                                   // onto itself, spelt otherwise
+        {"A:\\SRC.DAT", "B:\\OLD.DAT"},                                          // write-protected drive
+        {"A:\\SRC.DAT", "B:\\NEW.DAT"},        {"A:\\NONE.DAT", "A:\\NEW.DAT"},  // no source
+        {"C:\\SRC.DAT", "A:\\NEW.DAT"},                                          // source drive not ready
+        {"A:\\SRC.DAT", "C:\\NEW.DAT"},                                          // destination drive not ready
+        {"A:\\SRC.DAT", "D:\\NEW.DAT"},                                          // no such drive
     };
     for (const auto& [from, to] : refused) {
         bool ok = copy_file(from, to);

@@ -1,21 +1,22 @@
 // Numbered messages, the working notice and the work-file check.
-#include <gtest/gtest.h>
+#include "program/messages.h"
 
 #include <string>
 #include <vector>
 
-#include "ui/keys.h"
-#include "program/site_config.h"
-#include "ui/screen.h"
-#include "text/sjis.h"
-#include "support/drive_fixture.h"
+#include <gtest/gtest.h>
+
 #include "program/environment.h"
-#include "program/messages.h"
 #include "program/program_state.h"
+#include "program/site_config.h"
 #include "shell/shell_session.h"
+#include "support/drive_fixture.h"
 #include "support/printer_sink.h"
 #include "support/session.h"
 #include "support/snapshots.h"
+#include "text/sjis.h"
+#include "ui/keys.h"
+#include "ui/screen.h"
 #include "ui/ui_state.h"
 
 namespace talyx {
@@ -29,9 +30,7 @@ std::string utf8(const std::string& sjis) { return sjis_to_utf8(sjis); }
 std::string box_line() { return test::row_text(ui().message_row, 10, 70); }
 
 struct ShownMessages : ::testing::Test {
-    void SetUp() override {
-        test::start_shell_session();
-    }
+    void SetUp() override { test::start_shell_session(); }
     // Takes a snapshot at the next wait for time to pass (a 'W' notice shows for a second then).
     static void snap_at_next_wait() {
         test::push_keys("<SNAPWAIT>x");
@@ -40,7 +39,9 @@ struct ShownMessages : ::testing::Test {
     // The snapshot row that holds the message box text.
     static std::string snapped_box_line(int number) {
         const std::vector<std::string> rows = test::snap_rows(test::snapshot(number));
-        return rows.size() >= static_cast<std::size_t>(ui().message_row) ? rows[static_cast<std::size_t>(ui().message_row - 1)] : "";
+        return rows.size() >= static_cast<std::size_t>(ui().message_row)
+                   ? rows[static_cast<std::size_t>(ui().message_row - 1)]
+                   : "";
     }
 };
 
@@ -120,11 +121,15 @@ TEST_F(ShownMessages, BlankRowsClearsOnlyItsRows) {
 
 TEST_F(ShownMessages, PrinterCheckSendsTheInitialisationAndPutsTheRowBack) {
     test::PrinterSink sink;
-    program().site.pcode[0] = "\x1B@\x1B" "c1";
+    program().site.pcode[0] =
+        "\x1B@\x1B"
+        "c1";
     put_text(1, 25, "bottom row");
     screen_rect(1, 25, 80, 25, rect_fill_attrs, 0x41);
     check_printer();
-    EXPECT_EQ(sink.printed(), "\x1B@\x1B" "c1");
+    EXPECT_EQ(sink.printed(),
+              "\x1B@\x1B"
+              "c1");
     EXPECT_EQ(test::row_text(25), "bottom row");
     EXPECT_EQ(test::attr_at(40, 25), 0x41);
     reset_site_config();
@@ -146,7 +151,8 @@ struct WorkFileCheck : ShownMessages {
 
 TEST_F(WorkFileCheck, RefusalsNameTheirReason) {
     std::filesystem::create_directories(drives.a / "WORK");
-    set_drive_map({{'A', drives.a.string(), false}, {'B', drives.b.string(), true},
+    set_drive_map({{'A', drives.a.string(), false},
+                   {'B', drives.b.string(), true},
                    {'C', (drives.root / "gone").string(), false}});
     const std::string no_file = "一時作業用ファイルを作成できません。";
     EXPECT_EQ(check("B:\\TEMPFILE.$$$"), std::make_pair(false, no_file + "B ﾄﾞﾗｲﾌﾞ書き込み禁止"));

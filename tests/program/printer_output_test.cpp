@@ -1,11 +1,12 @@
 // Shift-JIS text to the printer: JIS codes with the configured switches, byte for byte at the sink.
+#include "program/printer_output.h"
+
 #include <gtest/gtest.h>
 
-#include "program/site_config.h"
-#include "text/sjis.h"
-#include "support/printer_sink.h"
-#include "program/printer_output.h"
 #include "program/program_state.h"
+#include "program/site_config.h"
+#include "support/printer_sink.h"
+#include "text/sjis.h"
 
 namespace talyx {
 namespace {
@@ -22,12 +23,28 @@ TEST_F(PrinterOutput, MixedTextSwitchesModesInsideOneCall) {
     // 表 955C (a 5Ch second byte) is 493D, 亜 889F is 3021, 腕 9872 is 4F53, E0A0 is 6022 and
     // 堯 EA9F is 7421.
     print_text(sj("Aあ漢ｱー") + "\r\n" + sj("表亜腕") + "\xE0\xA0" + sj("堯"));
-    const std::string want = "A"
-                             "\x1b" "K" "\x24\x22" "\x34\x41"
-                             "\x1b" "E" "\xb1"
-                             "\x1b" "K" "\x21\x3c"
-                             "\x1b" "E" "\r\n"
-                             "\x1b" "K" "\x49\x3d" "\x30\x21" "\x4f\x53" "\x60\x22" "\x74\x21";
+    const std::string want =
+        "A"
+        "\x1b"
+        "K"
+        "\x24\x22"
+        "\x34\x41"
+        "\x1b"
+        "E"
+        "\xb1"
+        "\x1b"
+        "K"
+        "\x21\x3c"
+        "\x1b"
+        "E"
+        "\r\n"
+        "\x1b"
+        "K"
+        "\x49\x3d"
+        "\x30\x21"
+        "\x4f\x53"
+        "\x60\x22"
+        "\x74\x21";
     EXPECT_EQ(printed(), want);  // the text ends in double-width mode: no switch back
 }
 

@@ -35,9 +35,9 @@ TEST(SiteConfigScreen, LineModeAndColoursOfTheMainScreen) {
     EXPECT_EQ(s.text(3), "   対象 :");
     EXPECT_EQ(s.text(5), "          1) データ   入力/編集");  // the menu starts a row higher in 20 lines
     EXPECT_EQ(s.text(20), subtitle);
-    EXPECT_EQ(s.attr(4, 3), "C1");    // normal text
-    EXPECT_EQ(s.attr(12, 5), "85");   // the cursor bar on item 1
-    EXPECT_EQ(s.attr(12, 6), "A1");   // the menu window's interior
+    EXPECT_EQ(s.attr(4, 3), "C1");   // normal text
+    EXPECT_EQ(s.attr(12, 5), "85");  // the cursor bar on item 1
+    EXPECT_EQ(s.attr(12, 6), "A1");  // the menu window's interior
 }
 
 TEST(SiteConfigScreen, TheShippedExampleGivesItsColourScheme) {

@@ -1,13 +1,14 @@
 // The site configuration's line format, read from small fixtures.
+#include "program/site_config.h"
+
 #include <gtest/gtest.h>
 
-#include "ui/line_editor.h"
 #include "machine/machine.h"
-#include "ui/screen.h"
-#include "program/site_config.h"
-#include "text/sjis.h"
-#include "support/dos_fixture.h"
 #include "program/program_state.h"
+#include "support/dos_fixture.h"
+#include "text/sjis.h"
+#include "ui/line_editor.h"
+#include "ui/screen.h"
 #include "ui/ui_state.h"
 
 namespace talyx {
@@ -33,9 +34,17 @@ TEST_F(SiteConfigText, DefaultsWithoutAnyFile) {
     EXPECT_EQ(program().site.line, (std::array<int, 4>{25, 25, 25, 25}));
     EXPECT_EQ(program().site.printer, "PCPR80B");
     EXPECT_EQ(program().site.printer_width, 96);
-    EXPECT_EQ(program().site.pcode[0], "\x1b" "E" "\x1c" "C");
-    EXPECT_EQ(program().site.pcode[1], "\x1b" "K");
-    EXPECT_EQ(program().site.pcode[2], "\x1b" "E");
+    EXPECT_EQ(program().site.pcode[0],
+              "\x1b"
+              "E"
+              "\x1c"
+              "C");
+    EXPECT_EQ(program().site.pcode[1],
+              "\x1b"
+              "K");
+    EXPECT_EQ(program().site.pcode[2],
+              "\x1b"
+              "E");
     EXPECT_EQ(program().site.pcode[9], "\x0c");
     EXPECT_EQ(program().site.pcode[3], "");
     EXPECT_EQ(program().site.child_marker, "CHILDMENU%");
@@ -45,21 +54,22 @@ TEST_F(SiteConfigText, DefaultsWithoutAnyFile) {
 }
 
 TEST_F(SiteConfigText, LineFormat) {
-    read("colora=7\r\n"
-         "PWIDTH=136 ; wide carriage\r\n"
-         ";COLOR0=21\r\n"
-         "  COLOR1 = 45  \r\n"
-         "COLOR5\r\n"                 // no "=": ignored
-         "COLOR3=XY\r\n"              // not hexadecimal: FFh
-         "COLORE=41\r\nCOLOR=41\r\n"  // outside the table, no index: ignored
-         "LINE0=20\nLINE2=abc\rPRINTER=esc/p printer model\r\n"
-         "fepname=atok\r\n"
-         "PCODE3=\"abc\"#0d\r\n"
-         "PCODE4=#1B\"K\" x\r\n"      // stray character: ignored
-         "PCODE5=#1\r\n"              // incomplete byte: ignored
-         "PCODE6=\"0123456789ABCDEFG\"\r\n"  // 17 bytes: ignored
-         "PCODE7= #1B \"@\" \r\n"
-         "PCODEA=#0C\r\n");
+    read(
+        "colora=7\r\n"
+        "PWIDTH=136 ; wide carriage\r\n"
+        ";COLOR0=21\r\n"
+        "  COLOR1 = 45  \r\n"
+        "COLOR5\r\n"                 // no "=": ignored
+        "COLOR3=XY\r\n"              // not hexadecimal: FFh
+        "COLORE=41\r\nCOLOR=41\r\n"  // outside the table, no index: ignored
+        "LINE0=20\nLINE2=abc\rPRINTER=esc/p printer model\r\n"
+        "fepname=atok\r\n"
+        "PCODE3=\"abc\"#0d\r\n"
+        "PCODE4=#1B\"K\" x\r\n"             // stray character: ignored
+        "PCODE5=#1\r\n"                     // incomplete byte: ignored
+        "PCODE6=\"0123456789ABCDEFG\"\r\n"  // 17 bytes: ignored
+        "PCODE7= #1B \"@\" \r\n"
+        "PCODEA=#0C\r\n");
     EXPECT_EQ(COLOR(10), 7);
     EXPECT_EQ(program().site.printer_width, 136);
     EXPECT_EQ(COLOR(0), 0xE1);
@@ -102,12 +112,13 @@ TEST_F(SiteConfigText, GraphicsColoursModulo8InEightColourMode) {
 }
 
 TEST_F(SiteConfigText, FrontEndModes) {
-    read("FEPINT=dc\r\n"
-         "FEPMODE1=1234/FFFF/5678\r\n"
-         "FEPMODE2=12//34\r\n"
-         "FEPMODE3=1/2/3/4/5/6/7/8/9/A/B/C\r\n"
-         "FEPMODE4=7/\r\n"
-         "FEPMODE6=99\r\n");
+    read(
+        "FEPINT=dc\r\n"
+        "FEPMODE1=1234/FFFF/5678\r\n"
+        "FEPMODE2=12//34\r\n"
+        "FEPMODE3=1/2/3/4/5/6/7/8/9/A/B/C\r\n"
+        "FEPMODE4=7/\r\n"
+        "FEPMODE6=99\r\n");
     EXPECT_EQ(ui().front_end_interrupt, 0xDC);
     EXPECT_EQ(ui().input_mode_values[1], (Values{0x1234, 0xFFFF, 0x5678}));
     EXPECT_EQ(ui().input_mode_values[2], (Values{0x12, 0xFFFF, 0x34}));
@@ -119,17 +130,18 @@ TEST_F(SiteConfigText, FrontEndModes) {
 }
 
 TEST_F(SiteConfigText, ChildListBetweenRawMarkerLines) {
-    read("CHILDOTHER=%X%\r\n"
-         "childtalyx=%menu%\r\n"
-         "%MENU% \r\n"          // trailing blank: no marker
-         "not a label\r\n"
-         "%MENU%\r\n"
-         "Editor\r\n"
-         "  EDIT.EXE A:\\X.TXT  \r\n"
-         "PWIDTH=80 label\r\n"  // read as a key as well
-         "RUN.BAT\r\n"
-         "%MENU%\r\n"
-         "outside\r\nCMD\r\n");
+    read(
+        "CHILDOTHER=%X%\r\n"
+        "childtalyx=%menu%\r\n"
+        "%MENU% \r\n"  // trailing blank: no marker
+        "not a label\r\n"
+        "%MENU%\r\n"
+        "Editor\r\n"
+        "  EDIT.EXE A:\\X.TXT  \r\n"
+        "PWIDTH=80 label\r\n"  // read as a key as well
+        "RUN.BAT\r\n"
+        "%MENU%\r\n"
+        "outside\r\nCMD\r\n");
     EXPECT_EQ(program().site.child_marker, "%MENU%");
     ASSERT_EQ(program().site.children.size(), 2u);
     EXPECT_EQ(program().site.children[0], (std::pair<std::string, std::string>{"Editor", "EDIT.EXE A:\\X.TXT"}));
@@ -188,7 +200,9 @@ TEST_F(SiteConfigFile, ProgramFileFirstThenSharedFile) {
 }
 
 TEST_F(SiteConfigFile, HostLineEndsAndTheEndOfFileMark) {
-    put("PROG/TALYX.INI", "LINE0=20\nPWIDTH=120\rCOLOR0=41\x1a" "COLOR1=21\r\n");
+    put("PROG/TALYX.INI",
+        "LINE0=20\nPWIDTH=120\rCOLOR0=41\x1a"
+        "COLOR1=21\r\n");
     EXPECT_TRUE(read_site_config());
     EXPECT_EQ(program().site.line[0], 20);
     EXPECT_EQ(program().site.printer_width, 120);
@@ -204,7 +218,9 @@ TEST_F(SiteConfigFile, TheShippedExampleReads) {
     EXPECT_EQ(program().site.line[0], 25);
     EXPECT_EQ(COLOR(1), 0xAD);
     EXPECT_EQ(COLOR(8), 1);
-    EXPECT_EQ(program().site.pcode[1], "\x1b" "K");
+    EXPECT_EQ(program().site.pcode[1],
+              "\x1b"
+              "K");
     EXPECT_EQ(ui().front_end_interrupt, 0);
     EXPECT_TRUE(program().site.children.empty());
 }

@@ -1,9 +1,10 @@
 // The command line: "/?", "/Bn" and everything else.
+#include "shell/command_line.h"
+
 #include <gtest/gtest.h>
 
-#include "text/sjis.h"
-#include "shell/command_line.h"
 #include "program/program_state.h"
+#include "text/sjis.h"
 
 namespace talyx {
 namespace {
@@ -18,10 +19,10 @@ struct Case {
 
 TEST(ProgramCommandLine, OptionsAreUpperCasedAndOnlyOneItemIsTaken) {
     const Case cases[] = {
-        {0, "", true, false, 0},     {1, "/b2", true, true, 2},   {1, "-B2", true, true, 2},
-        {1, "/B", true, true, 0},    {1, "/Bx", true, true, 0},   {1, "/B 7", true, true, 7},
-        {1, "/B258", true, true, 2}, {1, "/?", false, false, 0},  {2, "/B2", false, false, 0},
-        {1, "?", false, false, 0},   {1, "B2", false, false, 0},  {1, "/", false, false, 0},
+        {0, "", true, false, 0},     {1, "/b2", true, true, 2},  {1, "-B2", true, true, 2},
+        {1, "/B", true, true, 0},    {1, "/Bx", true, true, 0},  {1, "/B 7", true, true, 7},
+        {1, "/B258", true, true, 2}, {1, "/?", false, false, 0}, {2, "/B2", false, false, 0},
+        {1, "?", false, false, 0},   {1, "B2", false, false, 0}, {1, "/", false, false, 0},
         {1, "/C", false, false, 0},
     };
     for (const Case& c : cases) {

@@ -1,18 +1,18 @@
 // What the main loop resets between two jobs, and the fatal end of a failed allocation.
-#include <gtest/gtest.h>
-
 #include <new>
 
-#include "machine/machine.h"
-#include "ui/screen.h"
-#include "program/site_config.h"
+#include <gtest/gtest.h>
+
 #include "datastore/item_tables.h"
-#include "shell/program_main.h"
-#include "program/program_state.h"
-#include "support/session.h"
 #include "datastore/store_state.h"
+#include "machine/machine.h"
 #include "machine/memory_budget.h"
+#include "program/program_state.h"
+#include "program/site_config.h"
+#include "shell/program_main.h"
+#include "support/session.h"
 #include "ui/message_box.h"
+#include "ui/screen.h"
 #include "ui/ui_state.h"
 
 namespace talyx {
@@ -33,7 +33,8 @@ TEST_F(MainLoopTest, ALineModeChangedByAJobGoesBackToLineZeroWithAPlainBanner) {
     EXPECT_EQ(ui().screen_lines, 20);
     EXPECT_EQ(ui().message_row, 18);
     EXPECT_EQ(pc98().text.display_rows, 20);
-    EXPECT_EQ(test::row_text(20).substr(4), "----------------- questionaire analyzer ver3.40 1993.04 -----------------");
+    EXPECT_EQ(test::row_text(20).substr(4),
+              "----------------- questionaire analyzer ver3.40 1993.04 -----------------");
     for (int r = 2; r <= 19; ++r) EXPECT_EQ(test::row_text(r), "") << r;
 }
 

@@ -17,12 +17,11 @@ struct CommandLineCase {
 };
 
 TEST(MainProgram, CommandLineHelpAndRefusalGoToStandardOutputAndEndWithZero) {
-    const std::string help =
-        "パラメータ    /?   It's me.\n              /Bn  終了時背景  0:クリア 2:背景色を残す\n";
+    const std::string help = "パラメータ    /?   It's me.\n              /Bn  終了時背景  0:クリア 2:背景色を残す\n";
     const std::string refused = "パラメータ指定誤り   Use /?\n";
     const std::vector<CommandLineCase> cases = {
-        {{"/?"}, help},          {{"-?"}, help},         {{"/B2", "/?"}, refused}, {{"/B2/C"}, refused},
-        {{"?"}, refused},        {{"/X"}, refused},      {{"B2"}, refused},
+        {{"/?"}, help},   {{"-?"}, help},    {{"/B2", "/?"}, refused}, {{"/B2/C"}, refused},
+        {{"?"}, refused}, {{"/X"}, refused}, {{"B2"}, refused},
     };
     for (const CommandLineCase& c : cases) {
         SCOPED_TRACE(c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : ""));
@@ -101,7 +100,7 @@ TEST(MainProgram, QuitQuestionReturnsToTheSameItemOnAnyKeyButY) {
     ASSERT_EQ(s.size(), 4u);
     EXPECT_EQ(s[0].text(23), quit_question);
     EXPECT_EQ(s[1].text(23), "");
-    EXPECT_EQ(bar_item(s[1]), 3);  // "n": back on the item of the ESC
+    EXPECT_EQ(bar_item(s[1]), 3);             // "n": back on the item of the ESC
     EXPECT_EQ(s[2].text(23), quit_question);  // the hot key Q asks the same
     EXPECT_EQ(s[3].text(23), "");
     EXPECT_EQ(bar_item(s[3]), 14);  // ESC answers no
@@ -109,7 +108,8 @@ TEST(MainProgram, QuitQuestionReturnsToTheSameItemOnAnyKeyButY) {
 
 TEST(MainProgram, DataJobsAreRefusedWithoutATargetAndTheMenuStays) {
     // By cursor and RETURN, then by every hot key of a job that needs a data set.
-    std::vector<test::AttrSnap> s = run_menu_script("<DOWN><RET><SNAP>1<SNAP>3<SNAP>5<SNAP>7<SNAP>s<SNAP>C<SNAP><ESC>y");
+    std::vector<test::AttrSnap> s =
+        run_menu_script("<DOWN><RET><SNAP>1<SNAP>3<SNAP>5<SNAP>7<SNAP>s<SNAP>C<SNAP><ESC>y");
     ASSERT_EQ(s.size(), 7u);
     const int items[] = {2, 1, 3, 5, 7, 9, 10};
     for (std::size_t i = 0; i < s.size(); ++i) {
@@ -120,7 +120,8 @@ TEST(MainProgram, DataJobsAreRefusedWithoutATargetAndTheMenuStays) {
 }
 
 TEST(MainProgram, OtherJobsRunWithoutATargetAndTheMenuReopensOnTheirItem) {
-    std::vector<test::AttrSnap> s = run_menu_script("<DOWN><DOWN><DOWN><SNAPWAIT><RET><SNAP><SNAPWAIT>o<SNAP><SNAPWAIT>E<SNAP><ESC>y");
+    std::vector<test::AttrSnap> s =
+        run_menu_script("<DOWN><DOWN><DOWN><SNAPWAIT><RET><SNAP><SNAPWAIT>o<SNAP><SNAPWAIT>E<SNAP><ESC>y");
     ASSERT_EQ(s.size(), 6u);
     const int items[] = {4, 11, 13};
     for (int i = 0; i < 3; ++i) {
@@ -160,7 +161,7 @@ TEST(MainProgram, TargetProblemsAreToldWhenADataJobIsChosen) {
         EXPECT_EQ(r.status, 0) << r.err;
         ASSERT_EQ(r.snaps.size(), 2u) << r.snap_file;
         EXPECT_EQ(test::snap_rows(r.snaps[0])[22], c.message);  // on choosing 1)
-        EXPECT_EQ(test::snap_rows(r.snaps[1])[22], "");          // a notice: gone after a second
+        EXPECT_EQ(test::snap_rows(r.snaps[1])[22], "");         // a notice: gone after a second
         // Two notices: the one at start-up (which also measured a second) and this one.
         EXPECT_EQ(test::snap_rows(r.snaps[1])[0].substr(71), "12:00:03");
     }

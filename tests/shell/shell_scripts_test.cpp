@@ -1,13 +1,13 @@
 // The settings screen (main menu 8) and the target selection (main menu 6) run through the program
 // headless on key scripts.
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
-#include "text/sjis.h"
+#include <gtest/gtest.h>
+
 #include "support/run_talyx.h"
 #include "support/snapshots.h"
+#include "text/sjis.h"
 
 namespace talyx {
 namespace {

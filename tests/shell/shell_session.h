@@ -2,8 +2,8 @@
 // An in-process session for the shell's screens: a fresh machine on the headless host with the
 // program's function-key strings, a blank 25-line screen in the default colours and the program's
 // own files in A:\PROG\.
-#include "support/session.h"
 #include "program/program_state.h"
+#include "support/session.h"
 
 namespace talyx::test {
 

@@ -17,7 +17,7 @@ TEST(StartupNotice, TheTargetCheckNoticeOfATwentyLineScreenIsSeenAndThenCloses) 
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_EQ(r.snaps.size(), 2u) << r.snap_file;
     const std::string notice = "         対象が設定されていません。[4)新規設計]または[6)対象選択]をどうぞ。";
-    EXPECT_EQ(test::snap_rows(r.snaps[0])[17], notice);  // row 18, the message row of 20 lines
+    EXPECT_EQ(test::snap_rows(r.snaps[0])[17], notice);                   // row 18, the message row of 20 lines
     EXPECT_EQ(test::snap_rows(r.snaps[1])[17], "          Q) 終    了");  // closed: the menu shows again
 }
 

@@ -1,13 +1,12 @@
 #pragma once
 // A temporary host directory mapped as drive C: (and helpers to lay out host files) for the tests of
 // the DOS file services.
-#include "dos/dos_files.h"
-
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <string>
 
+#include <gtest/gtest.h>
+
+#include "dos/dos_files.h"
 #include "support/host_files.h"
 
 namespace talyx {

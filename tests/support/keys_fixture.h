@@ -1,20 +1,20 @@
 #pragma once
 // A fresh machine for the key, menu and message-box tests, with keys queued before the code under test
 // reads them and the screen read back as UTF-8.
-#include <gtest/gtest.h>
-
 #include <array>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "ui/screen.h"
-#include "text/sjis.h"
-#include "support/session.h"
+#include <gtest/gtest.h>
+
 #include "machine/keyboard.h"
 #include "machine/machine_services.h"
 #include "machine/time_of_day.h"
+#include "support/session.h"
+#include "text/sjis.h"
 #include "ui/list_block.h"
+#include "ui/screen.h"
 
 namespace talyx::test {
 

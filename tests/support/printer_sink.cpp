@@ -4,8 +4,8 @@
 
 #include <stdexcept>
 
-#include "support/host_files.h"
 #include "machine/machine_services.h"
+#include "support/host_files.h"
 
 namespace talyx::test {
 

@@ -1,8 +1,5 @@
 #include "support/run_talyx.h"
 
-#include "support/host_files.h"
-#include "program/program_state.h"
-
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -11,6 +8,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <thread>
+
+#include "program/program_state.h"
+#include "support/host_files.h"
 
 extern char** environ;
 
@@ -85,7 +85,8 @@ bool TempDir::exists(const std::string& relative) const { return std::filesystem
 RunOptions on_drive_c(const std::filesystem::path& drive_c, const std::string& more_drives) {
     std::filesystem::create_directories(drive_c / "PROG");
     RunOptions o;
-    o.env = {{"TALYX_DRIVES", "C=" + drive_c.string() + more_drives}, {"TALYX_PROGRAM_DIR", (drive_c / "PROG").string()}};
+    o.env = {{"TALYX_DRIVES", "C=" + drive_c.string() + more_drives},
+             {"TALYX_PROGRAM_DIR", (drive_c / "PROG").string()}};
     o.cwd = drive_c;
     return o;
 }
@@ -133,12 +134,9 @@ RunResult run_talyx(const RunOptions& options) {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    if (timed_out)
-        result.status = -1;
-    else if (WIFEXITED(status))
-        result.status = WEXITSTATUS(status);
-    else if (WIFSIGNALED(status))
-        result.status = 128 + WTERMSIG(status);
+    if (timed_out) result.status = -1;
+    else if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
+    else if (WIFSIGNALED(status)) result.status = 128 + WTERMSIG(status);
     result.out = read_host_file(out);
     result.err = read_host_file(err);
     result.snap_file = read_host_file(snap);

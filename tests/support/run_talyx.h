@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "support/snapshots.h"
 #include "program/program_state.h"
+#include "support/snapshots.h"
 
 namespace talyx::test {
 
@@ -26,20 +26,20 @@ struct TempDir {
 };
 
 struct RunOptions {
-    std::string keys;                                        // key-script text
-    std::vector<std::string> args;                           // command-line arguments
-    std::vector<std::pair<std::string, std::string>> env;    // added or replaced variables
-    std::filesystem::path cwd;                               // default: a fresh scratch directory
-    bool snap_attrs = false;                                 // TALYX_SNAP_ATTRS=1
-    int timeout_seconds = 60;                                // then the program is killed
+    std::string keys;                                      // key-script text
+    std::vector<std::string> args;                         // command-line arguments
+    std::vector<std::pair<std::string, std::string>> env;  // added or replaced variables
+    std::filesystem::path cwd;                             // default: a fresh scratch directory
+    bool snap_attrs = false;                               // TALYX_SNAP_ATTRS=1
+    int timeout_seconds = 60;                              // then the program is killed
 };
 
 struct RunResult {
-    int status = -1;                  // exit status; 128 + signal when a signal ended it; -1 on time-out
+    int status = -1;  // exit status; 128 + signal when a signal ended it; -1 on time-out
     std::string out;
     std::string err;
-    std::string snap_file;            // the whole snapshot file
-    std::vector<std::string> snaps;   // each snapshot: its header line and rows
+    std::string snap_file;           // the whole snapshot file
+    std::vector<std::string> snaps;  // each snapshot: its header line and rows
 };
 
 // Every TALYX_* variable of the test's own environment is removed first; TALYX_DISPLAY=headless,

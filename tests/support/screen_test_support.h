@@ -1,16 +1,15 @@
 #pragma once
 // A fresh machine and screen layer for the screen tests, and cell readers.
-#include "machine/graphics.h"
-#include "machine/machine.h"
-#include "ui/screen.h"
-#include "ui/screen_internal.h"
+#include <string>
 
 #include <gtest/gtest.h>
 
-#include <string>
-
-#include "support/session.h"
+#include "machine/graphics.h"
+#include "machine/machine.h"
 #include "machine/text_display.h"
+#include "support/session.h"
+#include "ui/screen.h"
+#include "ui/screen_internal.h"
 #include "ui/ui_state.h"
 
 namespace talyx {

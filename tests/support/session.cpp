@@ -4,15 +4,15 @@
 
 #include "datastore/store_state.h"
 #include "host/host_headless.h"
-#include "program/program_state.h"
-#include "ui/keys.h"
-#include "machine/machine.h"
-#include "ui/screen.h"
-#include "text/sjis.h"
 #include "host/snapshot.h"
 #include "machine/graphics_plane.h"
 #include "machine/host_interface.h"
+#include "machine/machine.h"
 #include "machine/text_display.h"
+#include "program/program_state.h"
+#include "text/sjis.h"
+#include "ui/keys.h"
+#include "ui/screen.h"
 #include "ui/ui_state.h"
 
 namespace talyx::test {
@@ -79,9 +79,13 @@ std::string row_text(int row, int col, int width) {
     return sjis_to_utf8(sjis);
 }
 
-std::uint8_t attr_at(int col, int row) { return pc98().text.page[0].attr[static_cast<std::size_t>(cell_index(col, row))]; }
+std::uint8_t attr_at(int col, int row) {
+    return pc98().text.page[0].attr[static_cast<std::size_t>(cell_index(col, row))];
+}
 
-std::uint16_t code_at(int col, int row) { return pc98().text.page[0].code[static_cast<std::size_t>(cell_index(col, row))]; }
+std::uint16_t code_at(int col, int row) {
+    return pc98().text.page[0].code[static_cast<std::size_t>(cell_index(col, row))];
+}
 
 int pixel(int x, int y) { return pc98().gfx.pixel[static_cast<std::size_t>(y * gfx_width + x)]; }
 

@@ -33,16 +33,16 @@ std::vector<std::string> snapshots_of_run(std::string_view key_script, const std
                                           const std::string& who);
 
 // The shown page.
-std::string row_text(int row);                 // UTF-8, trailing blanks removed (as in snapshots)
+std::string row_text(int row);                      // UTF-8, trailing blanks removed (as in snapshots)
 std::string row_text(int row, int col, int width);  // the cells col .. col + width - 1, as they are
 std::uint8_t attr_at(int col, int row);
 std::uint16_t code_at(int col, int row);
-int pixel(int x, int y);                       // the colour of a point of the graphics plane
-std::string screen_text();                     // every displayed row, each followed by "\n"
+int pixel(int x, int y);    // the colour of a point of the graphics plane
+std::string screen_text();  // every displayed row, each followed by "\n"
 int beeps();
 // Snapshots taken by <SNAP> and <SNAPWAIT> in this session.
 int snapshot_count();
-std::string snapshot(int number);              // 1-based
+std::string snapshot(int number);                      // 1-based
 std::vector<std::string> snapshots_since(int before);  // those after the first `before`
 
 }  // namespace talyx::test

@@ -16,7 +16,8 @@ struct AttrSnap {
     int rows() const { return static_cast<int>(lines.size() / 2); }
     const std::string& text(int row) const { return lines[static_cast<std::size_t>(2 * (row - 1))]; }
     std::string attr(int col, int row) const {
-        return lines[static_cast<std::size_t>(2 * (row - 1) + 1)].substr(static_cast<std::size_t>(1 + 2 * (col - 1)), 2);
+        return lines[static_cast<std::size_t>(2 * (row - 1) + 1)].substr(static_cast<std::size_t>(1 + 2 * (col - 1)),
+                                                                         2);
     }
 };
 // Every snapshot of a run, read with attributes.

@@ -1,9 +1,9 @@
 // The terminal's key bytes as PC-98 keys: one row per byte form of every key of the key table.
-#include <gtest/gtest.h>
-
 #include <cstdio>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "terminal/term_input_decoder.h"
 
@@ -141,15 +141,26 @@ const DecoderCase decoder_cases[] = {
      {"scan=80 ch=05 shift=10", "scan=80 ch=18 shift=10", "scan=80 ch=04 shift=10", "scan=80 ch=07 shift=10",
       "scan=80 ch=16 shift=10"}},
     // Text.
-    {"letters and space", {"aZ "}, false, {"scan=80 ch=61 shift=00", "scan=80 ch=5A shift=00", "scan=34 ch=20 shift=00"}},
+    {"letters and space",
+     {"aZ "},
+     false,
+     {"scan=80 ch=61 shift=00", "scan=80 ch=5A shift=00", "scan=34 ch=20 shift=00"}},
     {"Alt+letter keeps the letter", {"\x1Bx"}, false, {"scan=80 ch=78 shift=00"}},
     {"UTF-8 burst with half-width katakana and kanji",
      {"\xEF\xBD\xB1\xEF\xBD\xB2\xEF\xBD\xB3\xE6\xBC\xA2\xE5\xAD\x97"},  // ｱｲｳ漢字
      false,
      {"burst=B1B2B38ABF8E9A dropped=0"}},
-    {"ASCII then a burst", {"A\xE6\xBC\xA2" "B"}, false, {"scan=80 ch=41 shift=00", "burst=8ABF42 dropped=0"}},
+    {"ASCII then a burst",
+     {"A\xE6\xBC\xA2"
+      "B"},
+     false,
+     {"scan=80 ch=41 shift=00", "burst=8ABF42 dropped=0"}},
     {"character without Shift-JIS code dropped", {"\xE6\xBC\xA2\xF0\x9F\x98\x80"}, false, {"burst=8ABF dropped=1"}},
-    {"broken UTF-8 dropped", {"\xE9" "a\r"}, false, {"burst=61 dropped=1", RET}},
+    {"broken UTF-8 dropped",
+     {"\xE9"
+      "a\r"},
+     false,
+     {"burst=61 dropped=1", RET}},
     // Sequences split across reads.
     {"Shift+F1 split", {"\x1B[1", ";2P"}, false, {SF(1)}},
     {"F1 split after Esc", {"\x1B", "OP"}, false, {F(1)}},

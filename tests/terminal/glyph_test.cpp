@@ -1,11 +1,11 @@
 // Shift-JIS codes and cell code words to the UTF-8 the terminal receives, and the glyph widths the
 // writer counts on.
-#include <gtest/gtest.h>
-
 #include <string>
 
-#include "text/sjis.h"
+#include <gtest/gtest.h>
+
 #include "terminal/term_glyphs.h"
+#include "text/sjis.h"
 
 namespace talyx {
 namespace {
@@ -22,8 +22,8 @@ TEST(TerminalGlyphs, ShiftJisCodesToUtf8) {
         {0x5C, "\\"},
         {0xB1, "ｱ"},
         {0xDF, "ﾟ"},
-        {0x0D, " "},       // control bytes show blank
-        {0x80, "▁"},       // PC-98 single-byte graphics
+        {0x0D, " "},  // control bytes show blank
+        {0x80, "▁"},  // PC-98 single-byte graphics
         {0xA0, " "},
         {0xFD, "▒"},
         {0xFE, "▓"},
@@ -34,12 +34,12 @@ TEST(TerminalGlyphs, ShiftJisCodesToUtf8) {
         {0x817E, "×"},
         {0x8160, "～"},
         {0x849F, "─"},
-        {0x8540, "!"},     // PC-98 row 9: ASCII in double-byte codes
+        {0x8540, "!"},  // PC-98 row 9: ASCII in double-byte codes
         {0x8541, "\""},
-        {0x859F, "｡"},     // row 10: half-width katakana
-        {0x8640, "─"},     // row 11: line pieces
+        {0x859F, "｡"},  // row 10: half-width katakana
+        {0x8640, "─"},  // row 11: line pieces
         {0x8641, "│"},
-        {0x86BA, "┘"},     // completes "<" into a RETURN-key symbol
+        {0x86BA, "┘"},  // completes "<" into a RETURN-key symbol
         {0x86FC, geta.c_str()},
         {0xEFFC, geta.c_str()},
         {0xF040, geta.c_str()},  // user-defined area
@@ -56,10 +56,10 @@ TEST(TerminalGlyphs, CellCodeWordsToShiftJis) {
         std::uint16_t sjis;
     } cases[] = {
         {0x0041, 0x41},   {0x00B1, 0xB1},  // single bytes
-        {0x2101, 0x8140}, {0x7B01, 0x819B}, {0x4114, 0x8ABF}, {0x3C0C, 0x86BA}, {0x2109, 0x8540},
-        {0x2654, 0xEAA4}, // JIS 7426, the last character of level 2
-        {0xC114, 0},      // a right-hand half belongs to its left neighbour
-        {0x0101, 0xFFFF}, // not a JIS code
+        {0x2101, 0x8140}, {0x7B01, 0x819B}, {0x4114, 0x8ABF},
+        {0x3C0C, 0x86BA}, {0x2109, 0x8540}, {0x2654, 0xEAA4},  // JIS 7426, the last character of level 2
+        {0xC114, 0},                                           // a right-hand half belongs to its left neighbour
+        {0x0101, 0xFFFF},                                      // not a JIS code
     };
     for (const auto& c : cases) EXPECT_EQ(cell_sjis_code(c.cell), c.sjis) << std::hex << c.cell;
 }

@@ -10,20 +10,20 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
 #include <csignal>
 #include <exception>
 #include <string>
 #include <thread>
 
-#include "terminal/host_terminal.h"
-#include "terminal/term_probe.h"
-#include "support/host_files.h"
+#include <gtest/gtest.h>
+
 #include "machine/host_interface.h"
 #include "machine/keyboard.h"
 #include "machine/machine.h"
 #include "machine/text_display.h"
+#include "support/host_files.h"
+#include "terminal/host_terminal.h"
+#include "terminal/term_probe.h"
 
 namespace talyx {
 namespace {
@@ -144,7 +144,7 @@ TEST(TerminalWidthProbe, LateAnswerStillDecidesAndTypesNoKey) {
     ASSERT_NE(h, nullptr);
     h->take();
     EXPECT_TRUE(terminal_host_narrow_safe());  // no answer yet: the safe glyphs
-    std::string late = "\x1B[1;2R";             // would read as SHIFT+f3
+    std::string late = "\x1B[1;2R";            // would read as SHIFT+f3
     write(pty.master, late.data(), late.size());
     h->wait_input(300);
     EXPECT_FALSE(terminal_host_narrow_safe());

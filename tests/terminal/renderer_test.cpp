@@ -1,13 +1,13 @@
 // Cells and the graphics plane as terminal output: colours, line attributes, secret cells, the
 // backdrop through blank cells, two-cell glyphs, and a writer that sends only what changed.
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
-#include "terminal/term_renderer.h"
+#include <gtest/gtest.h>
+
 #include "machine/graphics_plane.h"
 #include "machine/text_display.h"
+#include "terminal/term_renderer.h"
 
 namespace talyx {
 namespace {
@@ -43,12 +43,12 @@ struct Screen {
 
 TEST(TerminalRenderer, AttributesBecomeColoursAndGlyphs) {
     Screen s;
-    s.put(1, 1, 'A', 0x41);                            // red
-    s.put(2, 1, 'B', 0x81 | attr_reverse);             // green, reversed
+    s.put(1, 1, 'A', 0x41);                 // red
+    s.put(2, 1, 'B', 0x81 | attr_reverse);  // green, reversed
     s.put(3, 1, 'C', 0x21 | attr_underline | attr_blink);
-    s.put(4, 1, 'D', 0xE0);                            // secret
-    s.put(5, 1, 0x20, white | attr_vline);             // blank with the vertical line
-    s.put(6, 1, 'E', white | attr_vline);              // the character wins over the line
+    s.put(4, 1, 'D', 0xE0);                 // secret
+    s.put(5, 1, 0x20, white | attr_vline);  // blank with the vertical line
+    s.put(6, 1, 'E', white | attr_vline);   // the character wins over the line
     EXPECT_EQ(sgr_of(s.compose(1, 1)), "\x1B[0;91;40m");
     EXPECT_EQ(s.compose(1, 1).glyph, "A");
     EXPECT_EQ(sgr_of(s.compose(2, 1)), "\x1B[0;30;102m");
@@ -61,19 +61,19 @@ TEST(TerminalRenderer, AttributesBecomeColoursAndGlyphs) {
 
 TEST(TerminalRenderer, GraphicsShowThroughBlankCells) {
     Screen s;
-    s.fill_pixels(1, 2, 4, 4);   // solid green
-    s.fill_pixels(2, 2, 0, 1);   // the checker: black and blue
+    s.fill_pixels(1, 2, 4, 4);  // solid green
+    s.fill_pixels(2, 2, 0, 1);  // the checker: black and blue
     s.fill_pixels(3, 2, 0, 1);
-    s.put(3, 2, 'X');            // text over the checker keeps its background plain
+    s.put(3, 2, 'X');  // text over the checker keeps its background plain
     s.fill_pixels(4, 2, 15, 15);
-    s.put(4, 2, 'Y', 0x21);      // blue text over a white band
-    s.fill_pixels(5, 2, 7, 7);   // white with a red upper-left quarter: a quadrant block
+    s.put(4, 2, 'Y', 0x21);     // blue text over a white band
+    s.fill_pixels(5, 2, 7, 7);  // white with a red upper-left quarter: a quadrant block
     for (int y = 16; y < 24; ++y)
         for (int x = 32; x < 36; ++x) s.gfx.pixel[static_cast<std::size_t>(y * gfx_width + x)] = 2;
-    s.fill_pixels(6, 2, 0, 0);   // black with two white lines across: a light shade
+    s.fill_pixels(6, 2, 0, 0);  // black with two white lines across: a light shade
     for (int x = 40; x < 48; ++x) s.gfx.pixel[static_cast<std::size_t>(20 * gfx_width + x)] = 7;
     for (int x = 40; x < 48; ++x) s.gfx.pixel[static_cast<std::size_t>(28 * gfx_width + x)] = 7;
-    s.fill_pixels(7, 2, 0, 0);   // one line along the cell stays solid
+    s.fill_pixels(7, 2, 0, 0);  // one line along the cell stays solid
     for (int x = 48; x < 56; ++x) s.gfx.pixel[static_cast<std::size_t>(31 * gfx_width + x)] = 7;
     const TermCell& solid = s.compose(1, 2);
     EXPECT_EQ(solid.glyph, " ");
@@ -111,7 +111,7 @@ TEST(TerminalRenderer, TwoCellCharacters) {
     const TermCell* row = &s.cells[static_cast<std::size_t>(cell_index(1, 3))];
     EXPECT_EQ(row[0].glyph, "漢");
     EXPECT_TRUE(row[0].pair_left);
-    EXPECT_EQ(row[1].glyph, "");   // always wide: nothing of its own
+    EXPECT_EQ(row[1].glyph, "");  // always wide: nothing of its own
     EXPECT_EQ(row[2].glyph, "○");
     EXPECT_EQ(row[3].glyph, " ");  // written blank first, in case the terminal draws ○ narrow
     EXPECT_EQ(row[4].glyph, " ");
@@ -131,7 +131,7 @@ TEST(TerminalRenderer, WriterSendsOnlyChangedCellsWithAbsolutePositions) {
 
     out.clear();
     write_frame(shown, s.cells, 25, out);
-    EXPECT_EQ(out, "");                               // nothing changed
+    EXPECT_EQ(out, "");  // nothing changed
 
     s.put(10, 5, 'X');
     s.put(3, 7, 0x7B01);  // ○ then A
@@ -140,9 +140,10 @@ TEST(TerminalRenderer, WriterSendsOnlyChangedCellsWithAbsolutePositions) {
     s.compose(1, 1);
     out.clear();
     write_frame(shown, s.cells, 25, out);
-    EXPECT_EQ(out, "\x1B[5;10H\x1B[0;97;40mX"
-                   "\x1B[7;4H \x1B[7;3H○"             // right half blank first, then the glyph
-                   "\x1B[7;5HA\x1B[0m");               // placed again after the non-ASCII glyph
+    EXPECT_EQ(out,
+              "\x1B[5;10H\x1B[0;97;40mX"
+              "\x1B[7;4H \x1B[7;3H○"  // right half blank first, then the glyph
+              "\x1B[7;5HA\x1B[0m");   // placed again after the non-ASCII glyph
 }
 
 TEST(TerminalRenderer, CursorShapesAndTheEnlargeRequest) {

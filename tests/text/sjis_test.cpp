@@ -15,7 +15,9 @@ TEST(Sjis, LiteralsConvertToShiftJis) {
         {"ABC", "ABC"},
         {"ｺﾞﾐ$", "\xBA\xDE\xD0\x24"},
         {"対象", "\x91\xCE\x8F\xDB"},
-        {"0～9", "0\x81\x60" "9"},
+        {"0～9",
+         "0\x81\x60"
+         "9"},
         {"○×", "\x81\x9B\x81\x7E"},
         {"･", "\xA5"},
     };
@@ -33,7 +35,7 @@ TEST(Sjis, GlyphTableCoversPc98RowsAndUnmappedCodes) {
     EXPECT_EQ(sjis_to_utf8("\x91\xCE\x8F\xDB"), "対象");
     EXPECT_EQ(sjis_to_utf8("\xBA\xDE"), "ｺﾞ");
     EXPECT_EQ(sjis_glyph(0x86BA), "┘");
-    EXPECT_EQ(sjis_glyph(0x8541), "\"");    // JIS row 9 holds half-width ASCII
+    EXPECT_EQ(sjis_glyph(0x8541), "\"");  // JIS row 9 holds half-width ASCII
     EXPECT_EQ(sjis_glyph(0xEFFC), glyph_placeholder);
     EXPECT_EQ(sjis_to_utf8("A\x81"), std::string("A") + glyph_placeholder);
 }

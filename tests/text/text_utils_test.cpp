@@ -1,12 +1,13 @@
 // Shift-JIS-safe text operations, number conversions and the command-line items.
-#include <gtest/gtest.h>
+#include "text/text_utils.h"
 
 #include <vector>
 
-#include "text/sjis.h"
-#include "text/text_utils.h"
+#include <gtest/gtest.h>
+
 #include "text/command_items.h"
 #include "text/number_text.h"
+#include "text/sjis.h"
 
 namespace talyx {
 namespace {
@@ -18,13 +19,20 @@ TEST(CharKind, LeadByteRunsDecideSecondBytes) {
     EXPECT_EQ(kinds, (std::vector<int>{-1, 1, 2, 1, 2, -1}));
 
     // Three lead-range bytes then "A": the pairs are (1,2) and (3,"A"), so "A" is a second byte.
-    const std::string run("\x88\x9F\xE0" "A", 4);
+    const std::string run(
+        "\x88\x9F\xE0"
+        "A",
+        4);
     EXPECT_EQ(char_kind(run, 1), 1);
     EXPECT_EQ(char_kind(run, 2), 2);
     EXPECT_EQ(char_kind(run, 3), 1);
     EXPECT_EQ(char_kind(run, 4), 2);
     // A second byte that lies in the lead range is still a second byte.
-    EXPECT_EQ(char_kind(std::string("\x88\x88" "a", 3), 3), 0);
+    EXPECT_EQ(char_kind(std::string("\x88\x88"
+                                    "a",
+                                    3),
+                        3),
+              0);
     EXPECT_EQ(char_kind("ab", 1), 0);
 }
 
@@ -47,7 +55,7 @@ TEST(LastChar, OnlySingleByteEndings) {
 }
 
 TEST(FindText, NeverMatchesOnASecondByte) {
-    const std::string so = sj("ソ");      // 83h 5Ch
+    const std::string so = sj("ソ");  // 83h 5Ch
     const std::string path = "A:" + so + "\\X";
     EXPECT_EQ(find_text("\\", path, 1), 5);
     EXPECT_EQ(find_last("\\", path), 5);
@@ -75,7 +83,13 @@ TEST(SmallTextOperations, RepeatCaseOverlay) {
     // The second byte of "ａ" (82h 81h) and of "Ａ" (82h 60h) are not letters to change.
     const std::string mixed = sj("aＡbａ");
     EXPECT_EQ(change_case(mixed, false), sj("AＡBａ"));
-    EXPECT_EQ(change_case(std::string("\x82" "a", 2), false), std::string("\x82" "a", 2));
+    EXPECT_EQ(change_case(std::string("\x82"
+                                      "a",
+                                      2),
+                          false),
+              std::string("\x82"
+                          "a",
+                          2));
     EXPECT_EQ(change_case("MiXeD", true), "mixed");
 
     EXPECT_EQ(overlay_text("abcdef", 3, "XY"), "abXYef");
@@ -94,17 +108,27 @@ TEST(Numbers, IntValueModes) {
         std::int32_t want;
     };
     const Case cases[] = {
-        {"12x", 1, number_sentinel}, {"12x", 0, 0},         {" 12", 0, 12},
-        {" 12", 1, 12},              {"12 ", 1, number_sentinel}, {"12 ", 2, 12},
-        {"\t12\t", 2, 12},           {"", 0, 0},            {"", 1, number_sentinel},
-        {"   ", 2, number_sentinel}, {"-3", 1, -3},         {"+7", 1, 7},
-        {"-", 1, number_sentinel},   {"2147483647", 1, 2147483647},
-        {"2147483648", 1, number_sentinel},                 {"2147483648", 0, 0},
-        {"-2147483648", 0, number_sentinel},                {"99999999999999999999", 0, 0},
+        {"12x", 1, number_sentinel},
+        {"12x", 0, 0},
+        {" 12", 0, 12},
+        {" 12", 1, 12},
+        {"12 ", 1, number_sentinel},
+        {"12 ", 2, 12},
+        {"\t12\t", 2, 12},
+        {"", 0, 0},
+        {"", 1, number_sentinel},
+        {"   ", 2, number_sentinel},
+        {"-3", 1, -3},
+        {"+7", 1, 7},
+        {"-", 1, number_sentinel},
+        {"2147483647", 1, 2147483647},
+        {"2147483648", 1, number_sentinel},
+        {"2147483648", 0, 0},
+        {"-2147483648", 0, number_sentinel},
+        {"99999999999999999999", 0, 0},
         {"1.5", 1, number_sentinel},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(int_value(c.text, c.mode), c.want) << '"' << c.text << "\" mode " << c.mode;
+    for (const Case& c : cases) EXPECT_EQ(int_value(c.text, c.mode), c.want) << '"' << c.text << "\" mode " << c.mode;
 }
 
 TEST(Numbers, HexAndRealValues) {

@@ -1,7 +1,7 @@
 // The one-line choice and the text viewer.
-#include "support/keys_fixture.h"
 #include "machine/console_driver.h"
 #include "machine/keyboard.h"
+#include "support/keys_fixture.h"
 #include "ui/choose_in_line.h"
 #include "ui/keys.h"
 #include "ui/list_block.h"
@@ -25,8 +25,10 @@ TEST_F(KeysTest, ChooseInLineCases) {
         {"RETURN takes the current word", 2, {k_return}, 2, kt_return},
         {"right wraps from the last word to the first", 4, {k_right, k_return}, 1, kt_return},
         {"left wraps from the first word to the last", 1, {k_left, k_return}, 4, kt_return},
-        {"CTRL+D and CTRL+S move like right and left", 1,
-         {{scan::none, 0x04, ctrl_bit}, {scan::none, 0x04, ctrl_bit}, {scan::none, 0x13, ctrl_bit}, k_return}, 2,
+        {"CTRL+D and CTRL+S move like right and left",
+         1,
+         {{scan::none, 0x04, ctrl_bit}, {scan::none, 0x04, ctrl_bit}, {scan::none, 0x13, ctrl_bit}, k_return},
+         2,
          kt_return},
         {"a hot key chooses and ends as RETURN", 1, {k_char('N')}, 2, kt_return},
         {"a lower-case letter is no hot key", 1, {k_char('n'), k_return}, 1, kt_return},
@@ -74,8 +76,21 @@ TEST_F(KeysTest, ViewTextScrollsWithinItsLinesAndRestoresTheScreen) {
     ui().help_page = 1;
     ui().show_help_hook = [](int) { tops.push_back(row_text(5, 11, 6) + "|" + row_text(7, 11, 6)); };
     const Press help{scan::help, 0}, roll_up{scan::roll_up, 0}, roll_down{scan::roll_down, 0};
-    press_all({help, k_up, help, k_down, help, k_down, help, roll_up, help, {scan::none, 0x05, ctrl_bit}, help,
-               roll_down, k_up, help, k_escape});
+    press_all({help,
+               k_up,
+               help,
+               k_down,
+               help,
+               k_down,
+               help,
+               roll_up,
+               help,
+               {scan::none, 0x05, ctrl_bit},
+               help,
+               roll_down,
+               k_up,
+               help,
+               k_escape});
     int cursor = cursor_type();
     view_text(10, 5, 30, 3, lines, " view ");
     ui().show_help_hook = nullptr;

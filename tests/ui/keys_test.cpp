@@ -1,8 +1,9 @@
 // Key codes and key texts as screens see them, the HELP key, function-key strings, beep and waits.
-#include "support/keys_fixture.h"
+#include "ui/keys.h"
+
 #include "machine/keyboard.h"
 #include "machine/machine.h"
-#include "ui/keys.h"
+#include "support/keys_fixture.h"
 #include "ui/ui_state.h"
 
 namespace talyx::test {

@@ -1,14 +1,15 @@
 // The line editor driven by scripted keys on the headless machine, and the input-mode switch.
+#include "ui/line_editor.h"
+
 #include <gtest/gtest.h>
 
-#include "ui/keys.h"
-#include "ui/line_editor.h"
-#include "machine/machine.h"
-#include "ui/screen.h"
-#include "text/sjis.h"
-#include "support/session.h"
 #include "machine/console_driver.h"
 #include "machine/keyboard.h"
+#include "machine/machine.h"
+#include "support/session.h"
+#include "text/sjis.h"
+#include "ui/keys.h"
+#include "ui/screen.h"
 #include "ui/ui_state.h"
 
 namespace talyx {
@@ -46,17 +47,17 @@ TEST_F(LineEditor, TypingInsertAndOverwrite) {
     } cases[] = {
         {"", 10, 0, true, "abc<RET>", "abc"},
         {"ace", 10, 2, true, "b<RIGHT>d<RET>", "abcde"},
-        {"abcde", 5, 1, true, "X<RET>", "Xabcd"},          // a full field: the end falls off
-        {"abcde", 5, 0, true, "XY<RET>", "abcdY"},         // the cursor stays on the last column
+        {"abcde", 5, 1, true, "X<RET>", "Xabcd"},   // a full field: the end falls off
+        {"abcde", 5, 0, true, "XY<RET>", "abcdY"},  // the cursor stays on the last column
         {"abcde", 10, 2, false, "XY<RET>", "aXYde"},
-        {"abc", 10, 0, false, "de<RET>", "abcde"},         // overwriting at the end appends
-        {"aあb", 10, 1, false, "い<RET>", "い b"},         // half of あ overwritten: a blank for the rest
+        {"abc", 10, 0, false, "de<RET>", "abcde"},  // overwriting at the end appends
+        {"aあb", 10, 1, false, "い<RET>", "い b"},  // half of あ overwritten: a blank for the rest
         {"あb", 10, 1, false, "x<RET>", "x b"},
-        {"あb", 10, 1, false, "い<RET>", "いb"},           // the whole of あ: nothing left over
-        {"ab", 6, 0, true, "あいう<RET>", "abあい"},       // a burst longer than the room is cut
-        {"abc", 6, 0, true, "あいう<RET>", "abcあ"},       // ... never inside a character
-        {"  ab  ", 10, 1, true, "<RET>", "  ab"},          // trailing blanks go, leading ones stay
-        {"ab", 10, 0, true, "<F3>c<TAB><C-A><RET>", "abc"}, // keys below 20h insert nothing
+        {"あb", 10, 1, false, "い<RET>", "いb"},             // the whole of あ: nothing left over
+        {"ab", 6, 0, true, "あいう<RET>", "abあい"},         // a burst longer than the room is cut
+        {"abc", 6, 0, true, "あいう<RET>", "abcあ"},         // ... never inside a character
+        {"  ab  ", 10, 1, true, "<RET>", "  ab"},            // trailing blanks go, leading ones stay
+        {"ab", 10, 0, true, "<F3>c<TAB><C-A><RET>", "abc"},  // keys below 20h insert nothing
         // The width ends on the second byte of い: the cursor stops on its first byte.
         {"abcい", 5, 1, true, "<RIGHT><RIGHT><RIGHT><RIGHT>x<RET>", "abcx"},
         {"abcい", 5, 0, false, "<RIGHT>x<RET>", "abcx"},
@@ -64,8 +65,7 @@ TEST_F(LineEditor, TypingInsertAndOverwrite) {
     for (const Case& c : cases) {
         start();
         ui().insert_mode = c.insert;
-        EXPECT_EQ(edit(1, 5, c.initial, c.width, c.position, c.keys), c.want)
-            << c.initial << " / " << c.keys;
+        EXPECT_EQ(edit(1, 5, c.initial, c.width, c.position, c.keys), c.want) << c.initial << " / " << c.keys;
         EXPECT_EQ(key_result, kt_return);
     }
 }
@@ -83,7 +83,7 @@ TEST_F(LineEditor, EditingKeysMoveAndDeleteWholeCharacters) {
         {"aあb", "<LEFT><BS><RET>", "ab"},
         {"aあb", "<HOME><LEFT><LEFT><LEFT><LEFT><RIGHT><RIGHT>x<RET>", "aあxb"},
         {"aあb", "<C-S><C-S><C-S><C-D>x<RET>", "axあb"},
-        {"ab", "<RIGHT><RIGHT><DEL>c<RET>", "abc"},        // nothing beyond the end to move or delete
+        {"ab", "<RIGHT><RIGHT><DEL>c<RET>", "abc"},  // nothing beyond the end to move or delete
         {"ab", "<LEFT><LEFT><BS><LEFT>x<RET>", "xab"},
     };
     for (const Case& c : cases) {
@@ -153,8 +153,7 @@ TEST_F(LineEditor, InputModeValuesGoToTheFrontEnd) {
     ui().front_end_interrupt = 0xDC;
     key_type_burst("xyz");
     set_input_mode(1);
-    EXPECT_EQ(pc98().front_end_calls,
-              (std::vector<std::pair<int, std::uint16_t>>{{0xDC, 0x1234}, {0xDC, 0x5678}}));
+    EXPECT_EQ(pc98().front_end_calls, (std::vector<std::pair<int, std::uint16_t>>{{0xDC, 0x1234}, {0xDC, 0x5678}}));
     EXPECT_EQ(poll_key(), 'z');  // the drop step took two pending characters
     EXPECT_EQ(poll_key(), 0);
 

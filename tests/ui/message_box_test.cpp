@@ -1,10 +1,11 @@
 // The message box in its three modes, and what each leaves on screen.
-#include "support/keys_fixture.h"
+#include "ui/message_box.h"
+
 #include "machine/console_driver.h"
 #include "machine/keyboard.h"
 #include "machine/machine.h"
+#include "support/keys_fixture.h"
 #include "ui/keys.h"
-#include "ui/message_box.h"
 #include "ui/ui_state.h"
 
 namespace talyx::test {

@@ -1,8 +1,8 @@
-#include "text/sjis.h"
-#include "support/screen_test_support.h"
 #include "machine/console_driver.h"
 #include "machine/machine.h"
 #include "machine/text_display.h"
+#include "support/screen_test_support.h"
+#include "text/sjis.h"
 #include "ui/ui_state.h"
 
 namespace talyx {
@@ -26,7 +26,7 @@ TEST(ScreenCells, PutTextStoresSingleBytesAndJisPairs) {
     EXPECT_EQ(code_at(5, 2), 0x5022);  // JIS 4250h: first byte - 20h low, second byte high
     EXPECT_EQ(code_at(6, 2), 0xD022);  // right half: 80h added to the high byte
     EXPECT_EQ(code_at(7, 2), 'B');
-    EXPECT_EQ(attr_at(3, 2), 0x45);    // attributes stay
+    EXPECT_EQ(attr_at(3, 2), 0x45);  // attributes stay
     EXPECT_EQ(row_text(2, 3, 7), sj("Aｺ対B"));
 }
 
@@ -68,14 +68,10 @@ TEST(ScreenCells, RectangleOperationsMoveAndFillCharacterWords) {
         const char* rows;
     };
     const Case cases[] = {
-        {1, 1, "XXXXX/XDEFX/XGHIX/X...X/XXXXX"},
-        {1, 2, "XXXXX/XGHIX/X...X/X...X/XXXXX"},
-        {1, 9, "XXXXX/X...X/X...X/X...X/XXXXX"},
-        {3, 2147483647, "XXXXX/X...X/X...X/X...X/XXXXX"},
-        {2, 1, "XXXXX/X...X/XABCX/XDEFX/XXXXX"},
-        {3, 1, "XXXXX/XBC.X/XEF.X/XHI.X/XXXXX"},
-        {4, 2, "XXXXX/X..AX/X..DX/X..GX/XXXXX"},
-        {5, 'z', "XXXXX/XzzzX/XzzzX/XzzzX/XXXXX"},
+        {1, 1, "XXXXX/XDEFX/XGHIX/X...X/XXXXX"}, {1, 2, "XXXXX/XGHIX/X...X/X...X/XXXXX"},
+        {1, 9, "XXXXX/X...X/X...X/X...X/XXXXX"}, {3, 2147483647, "XXXXX/X...X/X...X/X...X/XXXXX"},
+        {2, 1, "XXXXX/X...X/XABCX/XDEFX/XXXXX"}, {3, 1, "XXXXX/XBC.X/XEF.X/XHI.X/XXXXX"},
+        {4, 2, "XXXXX/X..AX/X..DX/X..GX/XXXXX"}, {5, 'z', "XXXXX/XzzzX/XzzzX/XzzzX/XXXXX"},
     };
     for (const Case& c : cases) {
         fill_letters();

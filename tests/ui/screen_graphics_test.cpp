@@ -1,8 +1,8 @@
-#include "text/sjis.h"
-#include "support/screen_test_support.h"
 #include "machine/console_driver.h"
 #include "machine/graphics_plane.h"
 #include "machine/machine.h"
+#include "support/screen_test_support.h"
+#include "text/sjis.h"
 #include "ui/ui_state.h"
 
 namespace talyx {
@@ -84,7 +84,7 @@ TEST(Backdrop, CheckerDownToTheSolidStrip) {
         COLOR(colour_backdrop) = 9;
         draw_backdrop();
         SCOPED_TRACE(c.lines);
-        EXPECT_EQ(pixel(0, 0), c.background);   // 0 bit of 55h
+        EXPECT_EQ(pixel(0, 0), c.background);  // 0 bit of 55h
         EXPECT_EQ(pixel(1, 0), 9);
         EXPECT_EQ(pixel(0, c.strip - 1) + pixel(1, c.strip - 1), c.background + 9);
         for (int x = 0; x < 8; ++x) EXPECT_EQ(pixel(x, c.strip), c.strip_colour);
@@ -167,9 +167,9 @@ TEST(TitleBar, PlainBandOnThe20RowDisplayInEightColours) {
     EXPECT_EQ(pixel(0, 14) + pixel(1, 14), 2 + 5);  // band 1 starts at y 15
     EXPECT_EQ(pixel(300, 15), 7);
     EXPECT_EQ(pixel(300, 16), 7);
-    EXPECT_EQ(pixel(300, 17), 1);                  // the line across y 17
+    EXPECT_EQ(pixel(300, 17), 1);  // the line across y 17
     EXPECT_EQ(pixel(300, 379) + pixel(301, 379), 2 + 5);
-    EXPECT_EQ(pixel(300, 380), 1);                 // COLOR8 nonzero in mode 0: colour 1
+    EXPECT_EQ(pixel(300, 380), 1);  // COLOR8 nonzero in mode 0: colour 1
     EXPECT_EQ(row_text(20, 5, 76), std::string(35, '-') + "abc" + std::string(34, '-'));
 }
 

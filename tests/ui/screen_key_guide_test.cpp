@@ -1,7 +1,7 @@
-#include "text/sjis.h"
-#include "support/screen_test_support.h"
 #include "machine/machine_services.h"
 #include "machine/time_of_day.h"
+#include "support/screen_test_support.h"
+#include "text/sjis.h"
 #include "ui/ui_state.h"
 
 namespace talyx {
@@ -16,8 +16,7 @@ struct Run {
 void expect_runs(int row, std::initializer_list<Run> runs) {
     int col = 1;
     for (const Run& r : runs)
-        for (int i = 0; i < r.width; ++i, ++col)
-            ASSERT_EQ(attr_at(col, row), r.label ? 0xE5 : 0xE1) << "col " << col;
+        for (int i = 0; i < r.width; ++i, ++col) ASSERT_EQ(attr_at(col, row), r.label ? 0xE5 : 0xE1) << "col " << col;
     EXPECT_EQ(col, 81);
 }
 
@@ -25,16 +24,16 @@ TEST(KeyGuide, DataEntryRowCellByCell) {
     fresh_screen(25);
     show_key_guide(9, 1);
     EXPECT_EQ(row_text(24), sj("  前 ID   次 ID   任意ID   挿 入   削 除     検 索  再検索      処理EXE  終 了  "));
-    expect_runs(24, {{1, false}, {7, true}, {1, false}, {7, true}, {1, false}, {8, true}, {1, false}, {7, true},
-                     {1, false}, {7, true}, {3, false}, {7, true}, {1, false}, {6, true}, {1, false}, {4, true},
-                     {1, false}, {7, true}, {1, false}, {7, true}, {1, false}});
+    expect_runs(24, {{1, false}, {7, true},  {1, false}, {7, true},  {1, false}, {8, true},  {1, false},
+                     {7, true},  {1, false}, {7, true},  {3, false}, {7, true},  {1, false}, {6, true},
+                     {1, false}, {4, true},  {1, false}, {7, true},  {1, false}, {7, true},  {1, false}});
 }
 
 TEST(KeyGuide, EveryKindRowByRow) {
     struct Case {
         int kind;
-        const char* text;  // the row, trailing blanks left out
-        const char* cells; // r: reverse video (a label, its blanks included), .: COLOR0
+        const char* text;   // the row, trailing blanks left out
+        const char* cells;  // r: reverse video (a label, its blanks included), .: COLOR0
     };
     const Case cases[] = {
         {2, "  行削除   行挿入                                                       決  定",
@@ -49,8 +48,7 @@ TEST(KeyGuide, EveryKindRowByRow) {
          ".rrrrrrr.rrrrrrr.rrrrrrr.rrrrrrr.rrrrrrr...rrrrrr.rrrrrr.rrrrrr.rrrrrr.rrrrrrrr."},
         {7, "  ﾄﾞﾗｲﾌﾞ   ｻﾌﾞﾃﾞｨﾚｸﾄﾘ                                                   決  定",
          ".rrrrrrrr.rrrrrrrrrrrr.rrrrr.rrrrr.rrrrrr..rrrrrr.rrrrrr.rrrrrr.rrrrrr.rrrrrrrr."},
-        {8, "  ﾄﾞﾗｲﾌﾞ",
-         ".rrrrrrrr.rrrrrr.rrrrrrr.rrrrrrr.rrrrrrr...rrrrrrr.rrrrrr.rrrrrr.rrrrrr.rrrrrrr."},
+        {8, "  ﾄﾞﾗｲﾌﾞ", ".rrrrrrrr.rrrrrr.rrrrrrr.rrrrrrr.rrrrrrr...rrrrrrr.rrrrrr.rrrrrr.rrrrrr.rrrrrrr."},
         {9, "  前 ID   次 ID   任意ID   挿 入   削 除     検 索  再検索      処理EXE  終 了",
          ".rrrrrrr.rrrrrrr.rrrrrrrr.rrrrrrr.rrrrrrr...rrrrrrr.rrrrrr.rrrr.rrrrrrr.rrrrrrr."},
         {10, "  ○出力   ×非出力        文字型   数値型    全 ○   全 ×              決 定",
@@ -73,7 +71,8 @@ TEST(KeyGuide, EveryKindRowByRow) {
         const std::string text = sj(c.text);
         EXPECT_EQ(row_text(24), text + std::string(80 - text.size(), ' '));
         std::string cells;
-        for (int col = 1; col <= 80; ++col) cells += attr_at(col, 24) == 0xE5 ? 'r' : attr_at(col, 24) == 0xE1 ? '.' : '?';
+        for (int col = 1; col <= 80; ++col)
+            cells += attr_at(col, 24) == 0xE5 ? 'r' : attr_at(col, 24) == 0xE1 ? '.' : '?';
         EXPECT_EQ(cells, c.cells);
     }
 }
@@ -81,8 +80,8 @@ TEST(KeyGuide, EveryKindRowByRow) {
 TEST(KeyGuide, GapsBetweenTheFifthAndSixthLabel) {
     struct Case {
         int kind;
-        int gap_col;   // first column after the fifth label
-        int gap;       // blanks before the sixth label
+        int gap_col;  // first column after the fifth label
+        int gap;      // blanks before the sixth label
     };
     // Kinds 5 and 10 have one empty label there, 15 three, the others two.
     const Case cases[] = {{2, 41, 3}, {5, 42, 2}, {10, 44, 2}, {15, 38, 4}, {12, 39, 3}};

@@ -64,11 +64,11 @@ TEST(SavedAreas, SavesBeyondTenRecordsAreRefusedButStayPaired) {
 TEST(SavedAreas, SavesBeyondTheStoreAreRefusedButStayPaired) {
     fresh_screen();
     put_text(1, 1, "first");
-    save_area(1, 1, 80, 25);   // 2,000 cells
+    save_area(1, 1, 80, 25);  // 2,000 cells
     put_text(1, 1, "second");
-    save_area(1, 1, 80, 25);   // 4,000: the store is full
+    save_area(1, 1, 80, 25);  // 4,000: the store is full
     put_text(1, 1, "third ");
-    save_area(1, 1, 1, 1);     // no room: refused
+    save_area(1, 1, 1, 1);  // no room: refused
     put_text(1, 1, "fourth");
     EXPECT_EQ(saved_area_depth(), 4);
     restore_area();

@@ -1,7 +1,7 @@
-#include "support/screen_test_support.h"
 #include "machine/console_driver.h"
 #include "machine/machine.h"
 #include "machine/text_display.h"
+#include "support/screen_test_support.h"
 
 namespace talyx {
 namespace {
@@ -22,18 +22,18 @@ TEST(Window, FrameAttributesFollowTheLineRules) {
         draw_window(10, 5, 20, 8, "T", "", style);
         SCOPED_TRACE(style);
         const std::uint8_t v = 0xF1, h = 0xE9, corner = 0xF9;
-        EXPECT_EQ(attr_at(9, 4), h);       // top line from L to right
-        EXPECT_EQ(attr_at(12, 4), corner); // a vertical line meeting the top line
+        EXPECT_EQ(attr_at(9, 4), h);        // top line from L to right
+        EXPECT_EQ(attr_at(12, 4), corner);  // a vertical line meeting the top line
         EXPECT_EQ(attr_at(20, 4), h);
         EXPECT_EQ(attr_at(21, 4), 0xE1);
-        EXPECT_EQ(attr_at(9, 5), v);       // left and right lines
+        EXPECT_EQ(attr_at(9, 5), v);  // left and right lines
         EXPECT_EQ(attr_at(9, 7), v);
         EXPECT_EQ(attr_at(21, 5), v);
         EXPECT_EQ(attr_at(21, 8), v);
         EXPECT_EQ(attr_at(9, 8), corner);  // bottom-left corner
         EXPECT_EQ(attr_at(10, 8), h);
         EXPECT_EQ(attr_at(20, 8), h);
-        EXPECT_EQ(code_at(10, 4), 'T');    // the title in COLOR1
+        EXPECT_EQ(code_at(10, 4), 'T');  // the title in COLOR1
         EXPECT_EQ(attr_at(10, 4), 0xED);
         EXPECT_EQ(cursor_col(), 33);
         EXPECT_EQ(cursor_row(), 17);
@@ -59,7 +59,8 @@ TEST(Window, StylesDecideWhatIsBlanked) {
             continue;
         }
         EXPECT_EQ(code_at(c.first_blank_col - 1, 6), 'x');
-        EXPECT_EQ(row_text(6, c.first_blank_col, 21), std::string(static_cast<std::size_t>(22 - c.first_blank_col), ' '));
+        EXPECT_EQ(row_text(6, c.first_blank_col, 21),
+                  std::string(static_cast<std::size_t>(22 - c.first_blank_col), ' '));
         EXPECT_EQ(code_at(22, 6), 'x');
         EXPECT_EQ(code_at(15, 4), c.first_blank_row == 4 ? ' ' : 'x');
         EXPECT_EQ(code_at(15, 3), 'x');
@@ -70,7 +71,11 @@ TEST(Window, StylesDecideWhatIsBlanked) {
 
 TEST(Window, FooterGapsBecomeUnderlinedBlanks) {
     background();
-    draw_window(10, 5, 20, 8, "", "\x01" "AB\x01\x01" "C", 1);
+    draw_window(10, 5, 20, 8, "",
+                "\x01"
+                "AB\x01\x01"
+                "C",
+                1);
     EXPECT_EQ(row_text(8, 10, 15), " AB  C");
     const std::uint8_t expected[] = {0xE9, 0xED, 0xED, 0xE9, 0xE9, 0xED};
     for (int i = 0; i < 6; ++i) EXPECT_EQ(attr_at(10 + i, 8), expected[i]) << i;

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "program/program_state.h"
-#include "shell/shell_session.h"
+#include "support/shell_session.h"
 #include "support/drive_fixture.h"
 #include "support/session.h"
 #include "support/snapshots.h"

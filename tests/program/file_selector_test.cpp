@@ -8,7 +8,7 @@
 
 #include "program/environment.h"
 #include "program/program_state.h"
-#include "shell/shell_session.h"
+#include "support/shell_session.h"
 #include "support/drive_fixture.h"
 #include "support/session.h"
 #include "support/snapshots.h"

@@ -9,7 +9,7 @@
 #include "program/environment.h"
 #include "program/program_state.h"
 #include "program/site_config.h"
-#include "shell/shell_session.h"
+#include "support/shell_session.h"
 #include "support/drive_fixture.h"
 #include "support/printer_sink.h"
 #include "support/session.h"

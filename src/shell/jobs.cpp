@@ -1,5 +1,6 @@
 #include "shell/jobs.h"
 
+#include "entry/data_entry.h"
 #include "program/environment.h"
 #include "text/sjis.h"
 #include "ui/message_box.h"
@@ -11,7 +12,7 @@ void job_not_available() {
     message_box(sj("この機能はまだありません"), mode);
 }
 
-void job_data_entry() { job_not_available(); }
+void job_data_entry() { data_entry(); }
 void job_printing() { job_not_available(); }
 void job_maintenance() { job_not_available(); }
 void job_new_design() { job_not_available(); }

@@ -169,15 +169,16 @@ TEST(MainProgram, TargetProblemsAreToldWhenADataJobIsChosen) {
 
 TEST(MainProgram, AReadableTargetIsNamedWithItsTitleAndItsJobsStart) {
     test::TempDir dir;
-    dir.write("c/DATA/SURVEY.EDF", "Survey of 1993\r\n3\r\n");
+    dir.write("c/DATA/SURVEY.EDF", "Survey of 1993\r\n1\r\nQ1\r\n\x01 \x02N\x06\x07\x08\x09\r\n3\r\n25\r\n5\r\n,\r\n");
     test::RunOptions o = with_target(dir, "C:\\DATA\\SURVEY.EDF");
-    o.keys = "<SNAP><SNAPWAIT>1<ESC>y";
+    o.keys = "<SNAP>1<SNAP><ESC><SNAP><ESC>y";  // item 1: the entry screen, left with ESC
     test::RunResult r = test::run_talyx(o);
     EXPECT_EQ(r.status, 0) << r.err;
-    ASSERT_EQ(r.snaps.size(), 2u) << r.snap_file;
+    ASSERT_EQ(r.snaps.size(), 3u) << r.snap_file;
     EXPECT_EQ(test::snap_rows(r.snaps[0])[2], "   対象 : C:\\DATA\\SURVEY.EDF  Survey of 1993");
     EXPECT_EQ(test::snap_rows(r.snaps[0])[22], "");
-    EXPECT_EQ(test::snap_rows(r.snaps[1])[22], not_yet);
+    EXPECT_EQ(test::snap_rows(r.snaps[1])[1].substr(0, 35), "  データ入力/編集 [ ID = 1 ]");
+    EXPECT_EQ(test::snap_rows(r.snaps[2])[2], "   対象 : C:\\DATA\\SURVEY.EDF  Survey of 1993");
 }
 
 }  // namespace

@@ -113,5 +113,23 @@ TEST(EntryScreen, EditsOnAnExistingRecordAreWrittenInPlaceOrMoved) {
     }
 }
 
+// Both backgrounds show the form in COLOR0 with its last row underlined (COLOR0 + 8): background 0 sets
+// them itself, as it draws no shade (the shade is tested in-process).
+TEST(EntryScreen, TheBackgroundSettingColoursTheForm) {
+    for (int background : {0, 1}) {
+        SCOPED_TRACE(background);
+        SurveyRun s(25, background);
+        test::RunResult r = s.run("1<SNAP><ESC><ESC>y", true);
+        ASSERT_EQ(r.snaps.size(), 1u);
+        const test::AttrSnap snap{test::snap_rows(r.snaps[0])};
+        for (int col : {2, 40, 79}) {
+            SCOPED_TRACE(col);
+            EXPECT_EQ(snap.attr(col, 3), "E1");
+            EXPECT_EQ(snap.attr(col, 22), "E1");
+            EXPECT_EQ(snap.attr(col, 23), "E9");
+        }
+    }
+}
+
 }  // namespace
 }  // namespace talyx

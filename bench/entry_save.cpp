@@ -13,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench_records.h"
 #include "datastore/data_file.h"
 #include "datastore/item_tables.h"
 #include "datastore/store_state.h"
@@ -39,17 +40,10 @@ BenchDataSet make_data_set(int records) {
     std::filesystem::remove_all(set.dir);
     std::filesystem::create_directories(set.dir);
     std::string data, pointers, record;
-    std::uint32_t seed = 4711;
-    auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+    bench::RecordMaker maker{4711};
     set.lengths.assign(static_cast<std::size_t>(records) + 1, 0);
     for (int id = 1; id <= records; ++id) {
-        record.clear();
-        for (int i = 0; i < items; ++i) {
-            const int len = 1 + static_cast<int>(next() >> 16) % 6;
-            for (int k = 0; k < len; ++k) record += static_cast<char>('0' + (next() >> 16) % 10);
-            record += ',';
-        }
-        record += "*****\r\n";
+        maker.make(record, items);
         const auto p = static_cast<std::uint32_t>(data.size());
         for (int b = 0; b < 4; ++b) pointers += static_cast<char>(p >> (8 * b) & 0xFF);
         data += record;
@@ -86,6 +80,19 @@ bool read_into_table(BenchDataSet& set, std::int32_t id) {
     return true;
 }
 
+// Saves the value table as record id with the length it has (0 for a new one) and holds its new length.
+bool save_id(benchmark::State& state, BenchDataSet& set, std::int32_t id) {
+    const auto at = static_cast<std::size_t>(id);
+    if (at >= set.lengths.size()) set.lengths.resize(at + 1, 0);
+    const RecordSave saved = save_record(store().record_values, id, set.lengths[at]);
+    if (!saved.ok) {
+        state.SkipWithError("a save failed");
+        return false;
+    }
+    set.lengths[at] = saved.length;
+    return true;
+}
+
 // The same values written back over a record: always in place, the cushion unchanged.
 void save_in_place(benchmark::State& state) {
     BenchDataSet set = make_data_set(static_cast<int>(state.range(0)));
@@ -93,11 +100,7 @@ void save_in_place(benchmark::State& state) {
     std::int32_t id = records / 2;
     if (!read_into_table(set, id)) state.SkipWithError("cannot read the record");
     for (auto _ : state) {
-        const RecordSave saved = save_record(store().record_values, id, set.lengths[static_cast<std::size_t>(id)]);
-        if (!saved.ok) {
-            state.SkipWithError("a save failed");
-            break;
-        }
+        if (!save_id(state, set, id)) break;
     }
     finish(state, set);
 }
@@ -117,12 +120,7 @@ void save_moved(benchmark::State& state) {
         if (id == 1) grown += "456789";  // a new round: the values outgrow the copies of the last one
         if (grown.size() > 250) grown = "123456";
         if (!store_text(store().record_values, 1, grown)) break;
-        const RecordSave saved = save_record(store().record_values, id, set.lengths[static_cast<std::size_t>(id)]);
-        if (!saved.ok) {
-            state.SkipWithError("a save failed");
-            break;
-        }
-        set.lengths[static_cast<std::size_t>(id)] = saved.length;
+        if (!save_id(state, set, id)) break;
     }
     // Bytes appended per save: a whole record each time shows that every save moved.
     state.counters["appended/save"] = static_cast<double>(file_size(store().definition.data_file_path) - size_before) /
@@ -136,11 +134,7 @@ void save_new(benchmark::State& state) {
     for (int i = 1; i <= items; ++i)
         if (!store_text(store().record_values, i, "12")) state.SkipWithError("no memory for the values");
     for (auto _ : state) {
-        const RecordSave saved = save_record(store().record_values, store().record_count + 1, 0);
-        if (!saved.ok) {
-            state.SkipWithError("a save failed");
-            break;
-        }
+        if (!save_id(state, set, store().record_count + 1)) break;
     }
     finish(state, set);
 }
@@ -155,12 +149,7 @@ void next_id_step(benchmark::State& state) {
     for (auto _ : state) {
         const std::string value = fetch_text(store().record_values, 1);
         if (!store_text(store().record_values, 1, value.size() > 1 ? value.substr(1) : value + "0")) break;
-        const RecordSave saved = save_record(store().record_values, id, set.lengths[static_cast<std::size_t>(id)]);
-        if (!saved.ok) {
-            state.SkipWithError("a save failed");
-            break;
-        }
-        set.lengths[static_cast<std::size_t>(id)] = saved.length;
+        if (!save_id(state, set, id)) break;
         id = id % records + 1;
         if (!read_into_table(set, id)) {
             state.SkipWithError("a read failed");

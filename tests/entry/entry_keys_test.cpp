@@ -107,6 +107,9 @@ TEST_F(KeysTest, TheIdPromptTakesANumberOrKeepsTheId) {
         program().current_target = "C:\\DATA\\SURVEY.EDF";
         ASSERT_FALSE(run_entry(c.keys));
         EXPECT_EQ(shown_id(), c.id);
+        // The label's blanks clear a longer earlier one.
+        const std::string label = "[ ID = " + std::to_string(c.id) + " ]";
+        EXPECT_EQ(test::row_text(2, 19, 19), label + std::string(19 - label.size(), ' '));
     }
     test::start_screen_session();
     program().current_target = "C:\\DATA\\SURVEY.EDF";

@@ -2,6 +2,7 @@
 #include <filesystem>
 
 #include "entry_fixture.h"
+#include "text/sjis.h"
 #include "ui/screen.h"
 
 namespace talyx::testing_entry {
@@ -45,7 +46,9 @@ TEST_F(LayoutTest, OddDefinitionsStayInsideTheFrame) {
         SCOPED_TRACE(c.name);
         test::start_screen_session();
         program().current_target = "C:\\DATA\\ODD.EDF";
-        std::string edf = "Odd\r\n2\r\n" + c.name_of_item_1 + "\r\nQ2\r\n" + c.attribute_of_item_1 + "\r\n\r\n" +
+        std::string title;
+        for (int i = 0; i < 16; ++i) title += sj("調");
+        std::string edf = title + "\r\n2\r\n" + c.name_of_item_1 + "\r\nQ2\r\n" + c.attribute_of_item_1 + "\r\n\r\n" +
                           std::to_string(c.name_width) + "\r\n" + std::to_string(c.lines) + "\r\n5\r\n,\r\n";
         put("DATA/ODD.EDF", edf);
         std::filesystem::remove(root + "/DATA/ODD.RSD");
@@ -53,6 +56,10 @@ TEST_F(LayoutTest, OddDefinitionsStayInsideTheFrame) {
         ASSERT_TRUE(run_entry("1<RET><SNAP>2<ESC>"));
         ASSERT_EQ(test::snapshot_count(), 1);
         EXPECT_NE(test::snapshot(1).find("lines=" + std::to_string(c.rows)), std::string::npos);
+        // Base name padded to 8, ":" and the title: 41 bytes, cut to 39 as the 40th is a lead byte.
+        std::string shown_title;
+        for (int i = 0; i < 15; ++i) shown_title += "調";
+        EXPECT_EQ(test::row_text(2, 41, 40), "ODD     :" + shown_title + " ");
         for (int row = 3; row <= c.rows - 2; ++row) {
             EXPECT_EQ(test::row_text(row, 80, 1), " ") << row;
             EXPECT_EQ(test::row_text(row, 1, 1), " ") << row;

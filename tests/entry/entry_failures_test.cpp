@@ -137,6 +137,20 @@ TEST_F(FailuresTest, RefusedDefinitionsOpenNoDataFile) {
     EXPECT_FALSE(host_exists("DATA/NONE.EPS"));
 }
 
+// A record whose pointer entry leads into the middle of a line ends the screen with message 14.
+TEST_F(FailuresTest, ADamagedRecordEndsTheScreen) {
+    test::SurveyFiles files = test::survey_files();
+    files.eps.replace(8, 4, test::pointer_file({5}));  // ID 3
+    put_survey(files);
+    const int shown = program().messages_shown;
+    EXPECT_TRUE(run_entry("<F3><DEL><DEL>3<RET><SNAP><RET>"));
+    EXPECT_EQ(program().messages_shown, shown + 1);
+    ASSERT_EQ(test::snapshot_count(), 1);
+    EXPECT_NE(test::snapshot(1).find("の関係が変です。"), std::string::npos) << test::snapshot(1);
+    EXPECT_TRUE(files_unchanged());
+    EXPECT_EQ(shade_count(), 0);
+}
+
 // The processing program's step draws the frame again; leaving the screen leaves no shade box behind.
 TEST_F(FailuresTest, ShadeBoxesAreBalancedAfterAnyNumberOfFrameRedraws) {
     push_shade(10, 10, 20, 12);  // a box of the screen underneath

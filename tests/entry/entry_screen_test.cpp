@@ -113,6 +113,15 @@ TEST(EntryScreen, EditsOnAnExistingRecordAreWrittenInPlaceOrMoved) {
     }
 }
 
+// Through the program: "1a" on item 3 (digits only) is refused once, RETURN again accepts it, and a
+// comma (the separator) typed into item 4 is refused without being stored.
+TEST(EntryScreen, TheItemRulesActInTheProgram) {
+    SurveyRun s;
+    s.run("1<DOWN><DOWN>1a<RET><RET>x,<RET><ESC><ESC>y");
+    EXPECT_EQ(s.rsd(), s.before.rsd + ",,1a" + test::empty_survey_record().substr(2));
+    EXPECT_EQ(s.eps(), s.before.eps + test::pointer_file({static_cast<std::int32_t>(s.before.rsd.size())}));
+}
+
 // Both backgrounds show the form in COLOR0 with its last row underlined (COLOR0 + 8): background 0 sets
 // them itself, as it draws no shade (the shade is tested in-process).
 TEST(EntryScreen, TheBackgroundSettingColoursTheForm) {

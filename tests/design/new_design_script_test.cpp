@@ -133,3 +133,135 @@ TEST(NewDesignScript, RefusalsShowTheirMessageAndWriteNothing) {
 
 }  // namespace
 }  // namespace talyx
+
+namespace talyx {
+namespace {
+
+// A definition of two items with rules, a remembered backup base and CSV settings.
+std::string template_edf() {
+    return "Old survey\r\n2\r\nAGE\r\nSEX\r\n" +
+           std::string(
+               "\x01"
+               "B\x02R\x06"
+               "0123\x07\x08"
+               "1:2\x09\x0A"
+               "3") +
+           "\r\n" + std::string("\x01 \x02N\x06\x07\x08\x09") + "\r\n4\r\n20\r\n3\r\n;\r\nA:\\SAVE\\OLD\r\n" +
+           "C:\\OLD.CSV\x01"
+           "1\x02"
+           "9\r\n";
+}
+
+TEST(NewDesignScript, ATemplateGivesItsItemsButNotItsNameBackupOrCsvSettings) {
+    test::TempDir dir;
+    dir.write("TPL.EDF", template_edf());
+    test::RunOptions o = test::on_drive_c(dir.path);
+    // The file selector lists the directory PROG first, then TPL.EDF.
+    o.keys =
+        "4<F9><DOWN><RET><SNAP>"
+        "2new<RET>M<RET>Qy";
+    test::RunResult r = test::run_talyx(o);
+    EXPECT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(r.snaps.size(), 1u) << r.snap_file;
+    const std::vector<std::string> rows = test::snap_rows(r.snaps[0]);
+    EXPECT_EQ(rows[3], "     1)タイトル    : Old survey");
+    EXPECT_EQ(rows[4], "     2)ファイル名  :");
+    EXPECT_EQ(rows[5], "     3)各項目名    : 項目数=2");
+    EXPECT_EQ(rows[23], "");  // no "既存設計" over f9 once there are items
+    std::string want = template_edf();
+    want.replace(want.find("A:\\SAVE\\OLD"),
+                 std::string("A:\\SAVE\\OLD\r\nC:\\OLD.CSV\x01"
+                             "1\x02"
+                             "9")
+                     .size(),
+                 "\r\n");
+    EXPECT_EQ(dir.read("NEW.EDF"), want);
+    EXPECT_EQ(dir.read("TPL.EDF"), template_edf());
+}
+
+TEST(NewDesignScript, ATemplateThatCannotBeLoadedLeavesTheEmptyDesign) {
+    struct Case {
+        const char* name;
+        std::string edf;
+        std::string message;
+        std::vector<std::pair<std::string, std::string>> env;
+    };
+    const std::vector<Case> cases = {
+        {"more than 512 items", "Big\r\n513\r\n", "作業に失敗しました。C:\\TPL.EDF は扱えません。", {}},
+        {"damaged", "Bad\r\nmany\r\n", "作業に失敗しました。C:\\TPL.EDF は扱えません。", {}},
+        {"too big for the memory",
+         "Long\r\n3\r\n" + std::string(255, 'a') + "\r\n" + std::string(255, 'b') + "\r\n" + std::string(255, 'c') +
+             "\r\n\r\n\r\n\r\n4\r\n25\r\n5\r\n,\r\n",
+         "メモリが足りません。C:\\TPL.EDF は扱えません。",
+         {{"TALYX_MEMORY", "9000"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        dir.write("TPL.EDF", c.edf);
+        dir.write("GOOD.EDF", "Good\r\n0\r\n0\r\n25\r\n5\r\n,\r\n\r\n\r\n");
+        dir.write("PROG/TALYX.DEF", "C:\\\r\nC:\\GOOD.EDF\r\n5\r\nC:\\PROG\\TEMPFILE.$$$\r\n1\r\n,\r\n");
+        test::RunOptions o = test::on_drive_c(dir.path);
+        for (const auto& e : c.env) o.env.push_back(e);
+        o.keys = "4<F9><DOWN><DOWN><RET><SNAP>x<SNAP><ESC>y<SNAP>Qy";
+        test::RunResult r = test::run_talyx(o);
+        EXPECT_EQ(r.status, 0) << r.err;
+        ASSERT_EQ(r.snaps.size(), 3u) << r.snap_file;
+        EXPECT_EQ(test::snap_rows(r.snaps[0])[22], message_row_start + c.message);
+        const std::vector<std::string> rows = test::snap_rows(r.snaps[1]);
+        EXPECT_EQ(rows[3], "     1)タイトル    :");
+        EXPECT_EQ(rows[5], "     3)各項目名    :");
+        EXPECT_EQ(rows[23].substr(63), "既存設計");
+        // The target is still the one of the environment file (the main menu names it).
+        EXPECT_EQ(test::snap_rows(r.snaps[2])[2], "   対象 : C:\\GOOD.EDF  Good");
+    }
+}
+
+TEST(NewDesignScript, TooLittleMemoryForTheItemNameEditorIsToldAndTheDesignStaysEmpty) {
+    test::TempDir dir;
+    test::RunOptions o = test::on_drive_c(dir.path);
+    o.env.push_back({"TALYX_MEMORY", "12K"});  // the cleared design fits, the editor's copy does not
+    o.keys = "43<SNAP>x<SNAP><ESC>yQy";
+    test::RunResult r = test::run_talyx(o);
+    EXPECT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(r.snaps.size(), 2u) << r.snap_file;
+    EXPECT_EQ(test::snap_rows(r.snaps[0])[22], message_row_start + "メモリが足りません。");
+    EXPECT_EQ(test::snap_rows(r.snaps[1])[5], "     3)各項目名    :");
+}
+
+TEST(NewDesignScript, EscAsksAndOnlyYesGivesTheDesignUp) {
+    test::TempDir dir;
+    test::RunOptions o = test::on_drive_c(dir.path);
+    o.keys =
+        "4"
+        "3A<S-RET>"
+        "<ESC><SNAP>n<SNAP>"
+        "<ESC>Y<SNAP>Qy";
+    test::RunResult r = test::run_talyx(o);
+    EXPECT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(r.snaps.size(), 3u) << r.snap_file;
+    EXPECT_EQ(test::snap_rows(r.snaps[0])[22],
+              message_row_start + "[新規設計]を中止します Ok(y/n)? (設計完了はメニューの[決定])");
+    EXPECT_EQ(test::snap_rows(r.snaps[1])[5], "     3)各項目名    : 項目数=1");  // "n": the design stays
+    EXPECT_EQ(test::snap_rows(r.snaps[2])[2], "   対象 :");                      // "Y": back in the main menu
+    EXPECT_EQ(test::host_names(dir.path), std::vector<std::string>{"PROG"});
+    EXPECT_FALSE(dir.exists("PROG/TALYX.DEF"));
+}
+
+TEST(NewDesignScript, SaveDoesNothingWithoutItemsOrWithoutAFileName) {
+    test::TempDir dir;
+    test::RunOptions o = test::on_drive_c(dir.path);
+    o.keys =
+        "4"
+        "2X<RET>M<SNAP>"
+        "<F10><SNAP>"
+        "2<DEL><RET>3A<S-RET>M<SNAP><ESC>yQy";
+    test::RunResult r = test::run_talyx(o);
+    EXPECT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(r.snaps.size(), 3u) << r.snap_file;
+    for (const std::string& snap : r.snaps) EXPECT_FALSE(test::shows(snap, "定義をディスクに記録します"));
+    EXPECT_EQ(test::host_names(dir.path), std::vector<std::string>{"PROG"});
+}
+
+}  // namespace
+}  // namespace talyx

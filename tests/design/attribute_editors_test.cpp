@@ -1,6 +1,7 @@
 #include "design/attribute_editors.h"
 
 #include "design_fixture.h"
+#include "machine/console_driver.h"
 #include "ui/keys.h"
 
 namespace talyx::testing_design {
@@ -159,6 +160,42 @@ TEST_F(AttributeEditorsTest, ACommitThatRanShortOfMemoryChangesNothing) {
     EXPECT_TRUE(test::shows(test::snapshot(1), "メモリが足りません。"));
     EXPECT_EQ(attr(1), def);
     EXPECT_EQ(attr(2), def);
+}
+
+}  // namespace
+}  // namespace talyx::testing_design
+
+namespace talyx::testing_design {
+namespace {
+
+TEST_F(AttributeEditorsTest, ALoadedDefinitionPastTheScreensLimitsIsShownCutAndEditedInPlace) {
+    // A name of 100 bytes, a name column width of 200, an attribute string without head and one of 40 bytes.
+    const std::string long_attr = std::string("\x01 \x02N\x06\x07\x08") + std::string(32, '9') + "\x09";
+    struct Run {
+        void (*editor)();
+        std::string keys;
+        std::string first, second;  // the attribute strings afterwards
+    };
+    const std::vector<Run> runs = {
+        {edit_input_modes, "<F2><F2><F10>", std::string("\x01 \x02R"), with_input_mode(long_attr, 'R')},
+        {edit_warning_sounds, "<F1><DOWN><F1><F10>",
+         std::string("\x01"
+                     "B\x02N"),
+         with_warning_flag(long_attr, 'B')},
+        {edit_allowed_characters, "1<DOWN>2<F10>", "", long_attr},  // one-byte fields: nothing stored
+        {edit_jumps, "1<DOWN>2<F10>", "", long_attr},
+    };
+    for (const Run& r : runs) {
+        SCOPED_TRACE(r.keys);
+        test::start_screen_session();
+        use_design({std::string(100, 'N'), "B"}, {"", long_attr});
+        store().definition.name_width = 200;
+        const std::vector<std::string> snaps = test::snapshots_of_run("<SNAP>" + r.keys, r.editor, "editor");
+        ASSERT_EQ(snaps.size(), 1u);
+        EXPECT_EQ(cursor_col(), 80);  // the cursor or one-byte field after the list line, on the screen
+        EXPECT_EQ(attr(1), r.first);
+        EXPECT_EQ(attr(2), r.second);
+    }
 }
 
 }  // namespace

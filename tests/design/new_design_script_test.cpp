@@ -14,6 +14,23 @@ namespace {
 const std::string crlf = "\r\n";
 const std::string message_row_start = "         ";  // the message box's text starts at column 10
 
+// Runs the program on keys with dir as C:, with extra environment variables; the run must end well.
+test::RunResult run_in(const test::TempDir& dir, const std::string& keys,
+                       const std::vector<std::pair<std::string, std::string>>& env = {}) {
+    test::RunOptions o = test::on_drive_c(dir.path);
+    for (const auto& e : env) o.env.push_back(e);
+    o.keys = keys;
+    test::RunResult r = test::run_talyx(o);
+    EXPECT_EQ(r.status, 0) << r.err;
+    return r;
+}
+
+// Nothing but the program's folder on C:, and no environment file written.
+void expect_nothing_written(const test::TempDir& dir) {
+    EXPECT_EQ(test::host_names(dir.path), std::vector<std::string>{"PROG"});
+    EXPECT_FALSE(dir.exists("PROG/TALYX.DEF"));
+}
+
 std::string edf_of_survey() {
     return sj("顧客調査") + crlf + "3" + crlf + sj("性別") + crlf + sj("年齢") + crlf + sj("満足度") + crlf +
            std::string(
@@ -155,13 +172,10 @@ std::string template_edf() {
 TEST(NewDesignScript, ATemplateGivesItsItemsButNotItsNameBackupOrCsvSettings) {
     test::TempDir dir;
     dir.write("TPL.EDF", template_edf());
-    test::RunOptions o = test::on_drive_c(dir.path);
     // The file selector lists the directory PROG first, then TPL.EDF.
-    o.keys =
-        "4<F9><DOWN><RET><SNAP>"
-        "2new<RET>M<RET>Qy";
-    test::RunResult r = test::run_talyx(o);
-    EXPECT_EQ(r.status, 0) << r.err;
+    test::RunResult r = run_in(dir,
+                               "4<F9><DOWN><RET><SNAP>"
+                               "2new<RET>M<RET>Qy");
     ASSERT_EQ(r.snaps.size(), 1u) << r.snap_file;
     const std::vector<std::string> rows = test::snap_rows(r.snaps[0]);
     EXPECT_EQ(rows[3], "     1)タイトル    : Old survey");
@@ -201,11 +215,7 @@ TEST(NewDesignScript, ATemplateThatCannotBeLoadedLeavesTheEmptyDesign) {
         dir.write("TPL.EDF", c.edf);
         dir.write("GOOD.EDF", "Good\r\n0\r\n0\r\n25\r\n5\r\n,\r\n\r\n\r\n");
         dir.write("PROG/TALYX.DEF", "C:\\\r\nC:\\GOOD.EDF\r\n5\r\nC:\\PROG\\TEMPFILE.$$$\r\n1\r\n,\r\n");
-        test::RunOptions o = test::on_drive_c(dir.path);
-        for (const auto& e : c.env) o.env.push_back(e);
-        o.keys = "4<F9><DOWN><DOWN><RET><SNAP>x<SNAP><ESC>y<SNAP>Qy";
-        test::RunResult r = test::run_talyx(o);
-        EXPECT_EQ(r.status, 0) << r.err;
+        test::RunResult r = run_in(dir, "4<F9><DOWN><DOWN><RET><SNAP>x<SNAP><ESC>y<SNAP>Qy", c.env);
         ASSERT_EQ(r.snaps.size(), 3u) << r.snap_file;
         EXPECT_EQ(test::snap_rows(r.snaps[0])[22], message_row_start + c.message);
         const std::vector<std::string> rows = test::snap_rows(r.snaps[1]);
@@ -219,11 +229,8 @@ TEST(NewDesignScript, ATemplateThatCannotBeLoadedLeavesTheEmptyDesign) {
 
 TEST(NewDesignScript, TooLittleMemoryForTheItemNameEditorIsToldAndTheDesignStaysEmpty) {
     test::TempDir dir;
-    test::RunOptions o = test::on_drive_c(dir.path);
-    o.env.push_back({"TALYX_MEMORY", "12K"});  // the cleared design fits, the editor's copy does not
-    o.keys = "43<SNAP>x<SNAP><ESC>yQy";
-    test::RunResult r = test::run_talyx(o);
-    EXPECT_EQ(r.status, 0) << r.err;
+    // The cleared design fits in 12K, the editor's copy does not.
+    test::RunResult r = run_in(dir, "43<SNAP>x<SNAP><ESC>yQy", {{"TALYX_MEMORY", "12K"}});
     ASSERT_EQ(r.snaps.size(), 2u) << r.snap_file;
     EXPECT_EQ(test::snap_rows(r.snaps[0])[22], message_row_start + "メモリが足りません。");
     EXPECT_EQ(test::snap_rows(r.snaps[1])[5], "     3)各項目名    :");
@@ -231,36 +238,29 @@ TEST(NewDesignScript, TooLittleMemoryForTheItemNameEditorIsToldAndTheDesignStays
 
 TEST(NewDesignScript, EscAsksAndOnlyYesGivesTheDesignUp) {
     test::TempDir dir;
-    test::RunOptions o = test::on_drive_c(dir.path);
-    o.keys =
-        "4"
-        "3A<S-RET>"
-        "<ESC><SNAP>n<SNAP>"
-        "<ESC>Y<SNAP>Qy";
-    test::RunResult r = test::run_talyx(o);
-    EXPECT_EQ(r.status, 0) << r.err;
+    test::RunResult r = run_in(dir,
+                               "4"
+                               "3A<S-RET>"
+                               "<ESC><SNAP>n<SNAP>"
+                               "<ESC>Y<SNAP>Qy");
     ASSERT_EQ(r.snaps.size(), 3u) << r.snap_file;
     EXPECT_EQ(test::snap_rows(r.snaps[0])[22],
               message_row_start + "[新規設計]を中止します Ok(y/n)? (設計完了はメニューの[決定])");
     EXPECT_EQ(test::snap_rows(r.snaps[1])[5], "     3)各項目名    : 項目数=1");  // "n": the design stays
     EXPECT_EQ(test::snap_rows(r.snaps[2])[2], "   対象 :");                      // "Y": back in the main menu
-    EXPECT_EQ(test::host_names(dir.path), std::vector<std::string>{"PROG"});
-    EXPECT_FALSE(dir.exists("PROG/TALYX.DEF"));
+    expect_nothing_written(dir);
 }
 
 TEST(NewDesignScript, SaveDoesNothingWithoutItemsOrWithoutAFileName) {
     test::TempDir dir;
-    test::RunOptions o = test::on_drive_c(dir.path);
-    o.keys =
-        "4"
-        "2X<RET>M<SNAP>"
-        "<F10><SNAP>"
-        "2<DEL><RET>3A<S-RET>M<SNAP><ESC>yQy";
-    test::RunResult r = test::run_talyx(o);
-    EXPECT_EQ(r.status, 0) << r.err;
+    test::RunResult r = run_in(dir,
+                               "4"
+                               "2X<RET>M<SNAP>"
+                               "<F10><SNAP>"
+                               "2<DEL><RET>3A<S-RET>M<SNAP><ESC>yQy");
     ASSERT_EQ(r.snaps.size(), 3u) << r.snap_file;
     for (const std::string& snap : r.snaps) EXPECT_FALSE(test::shows(snap, "定義をディスクに記録します"));
-    EXPECT_EQ(test::host_names(dir.path), std::vector<std::string>{"PROG"});
+    expect_nothing_written(dir);
 }
 
 }  // namespace

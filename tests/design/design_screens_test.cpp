@@ -10,9 +10,9 @@
 namespace talyx::testing_design {
 namespace {
 
-class TitleAndFileNameTest : public DesignTest {};
+class DesignScreensTest : public DesignTest {};
 
-TEST_F(TitleAndFileNameTest, TheTitleFieldStartsAtItsEndAndEscKeepsTheOldTitle) {
+TEST_F(DesignScreensTest, TheTitleFieldStartsAtItsEndAndEscKeepsTheOldTitle) {
     program().target_title = "Survey";
     run_on(" 93<RET>", edit_title);
     EXPECT_EQ(program().target_title, "Survey 93");
@@ -28,7 +28,7 @@ struct NameCase {
     int notices;
 };
 
-TEST_F(TitleAndFileNameTest, TheFileNameIsStoredUpperCasedAndOnlyABaseNameIsTaken) {
+TEST_F(DesignScreensTest, TheFileNameIsStoredUpperCasedAndOnlyABaseNameIsTaken) {
     const std::vector<NameCase> cases = {
         {"", "survey<RET>", "SURVEY", 0},        {"OLD", "<DEL><DEL><DEL><RET>", "", 0},  // empty is accepted
         {"OLD", "new<ESC>", "OLD", 0},           {"", "x.dat<RET><ESC>", "", 1},
@@ -47,7 +47,7 @@ TEST_F(TitleAndFileNameTest, TheFileNameIsStoredUpperCasedAndOnlyABaseNameIsTake
     }
 }
 
-TEST_F(TitleAndFileNameTest, PathsSplitIntoDirectoryNameAndExtension) {
+TEST_F(DesignScreensTest, PathsSplitIntoDirectoryNameAndExtension) {
     const PathParts p = split_path("C:\\DATA\\SURVEY.EDF");
     EXPECT_EQ(p.directory, "C:\\DATA\\");
     EXPECT_EQ(p.name, "SURVEY");
@@ -60,7 +60,7 @@ TEST_F(TitleAndFileNameTest, PathsSplitIntoDirectoryNameAndExtension) {
     EXPECT_TRUE(valid_base_name("ABCDEFGH"));
 }
 
-TEST_F(TitleAndFileNameTest, EveryScreenSetsItsHelpPage) {
+TEST_F(DesignScreensTest, EveryScreenSetsItsHelpPage) {
     use_design({"A"});
     std::string name;
     const std::vector<std::pair<std::function<void()>, int>> screens = {

@@ -2,6 +2,7 @@
 
 #include "design_fixture.h"
 #include "machine/console_driver.h"
+#include "ui/ui_state.h"
 
 namespace talyx::testing_design {
 namespace {
@@ -73,6 +74,19 @@ TEST_F(TrialInputTest, MovesSoundsAndTheDollarSign) {
     std::string keys;
     for (int i = 0; i < 14; ++i) keys += "<RET>";
     EXPECT_EQ(item_after(keys), 12);  // RETURN on the last item stays
+}
+
+TEST_F(TrialInputTest, FieldsOfAnInputModeAreBracketedByTheFrontEndsModeAndModeFive) {
+    ui().front_end_interrupt = 0xDC;
+    for (int mode = 0; mode <= 5; ++mode)
+        ui().input_mode_values[static_cast<std::size_t>(mode)][0] = static_cast<std::uint16_t>(0x100 + mode);
+    use_design({"A", "B", "C", "D"},
+               {with_input_mode(default_attribute(), 'K'), with_input_mode(default_attribute(), 'R'),
+                with_input_mode(default_attribute(), 'h'), default_attribute()});
+    run_on("<RET><RET><RET><ESC>", run_trial_input);
+    std::vector<std::uint16_t> calls;
+    for (const auto& [interrupt, ax] : pc98().front_end_calls) calls.push_back(ax);
+    EXPECT_EQ(calls, (std::vector<std::uint16_t>{0x102, 0x105, 0x101, 0x105, 0x103, 0x105}));  // item 4: none
 }
 
 TEST_F(TrialInputTest, EscEndsTheTrialAndReleasesTheValues) {

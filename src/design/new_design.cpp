@@ -117,7 +117,7 @@ void load_template(NewDesign& design) {
 void run_new_design() {
     read_environment();
     NewDesign design;
-    if (!clear_design(design)) return;
+    clear_design(design);  // after a shortage (message 13) the menu still opens, on an empty design
     blank_rows(2, 23);
     const std::string keys = exit_keys({kt_function, kt_shift_return});
     bool done = false;

@@ -236,6 +236,16 @@ TEST(NewDesignScript, TooLittleMemoryForTheItemNameEditorIsToldAndTheDesignStays
     EXPECT_EQ(test::snap_rows(r.snaps[1])[5], "     3)各項目名    :");
 }
 
+TEST(NewDesignScript, TooLittleMemoryForTheClearedDesignIsToldAndTheMenuOpensEmpty) {
+    test::TempDir dir;
+    test::RunResult r = run_in(dir, "4<SNAP>x<SNAP><ESC>yQy", {{"TALYX_MEMORY", "4K"}});
+    ASSERT_EQ(r.snaps.size(), 2u) << r.snap_file;
+    EXPECT_EQ(test::snap_rows(r.snaps[0])[22], message_row_start + "メモリが足りません。");
+    EXPECT_EQ(test::snap_rows(r.snaps[1])[1], "    [ 新 規 設 計 ]");
+    EXPECT_EQ(test::snap_rows(r.snaps[1])[5], "     3)各項目名    :");
+    expect_nothing_written(dir);
+}
+
 TEST(NewDesignScript, EscAsksAndOnlyYesGivesTheDesignUp) {
     test::TempDir dir;
     test::RunResult r = run_in(dir,

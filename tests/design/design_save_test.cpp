@@ -121,5 +121,17 @@ TEST_F(DesignSaveTest, AMissingDirectoryIsMadeWhenTheUserSaysSo) {
     EXPECT_FALSE(host_exists("OTHER"));
 }
 
+TEST_F(DesignSaveTest, TheDriveAndDirectoryPickersChangeTheDirectoryOfThePath) {
+    mkdir("DATA");
+    // f1 picks the drive of the path (its root), f2 enters DATA (TAB) and takes it (SHIFT+RETURN).
+    test::push_keys("<BS><BS><BS><BS><BS><BS><BS>DATA\\NEW.EDF<F1><RET><F2><TAB><S-RET><RET>");
+    ASSERT_TRUE(save_new_design("NEW"));
+    EXPECT_EQ(program().current_target, "C:\\DATA\\NEW.EDF");
+    start_over();
+    test::push_keys("<BS><BS><BS><BS><BS><BS><BS>DATA\\NEW.EDF<F1><RET><RET>");
+    ASSERT_TRUE(save_new_design("NEW"));
+    EXPECT_EQ(program().current_target, "C:\\NEW.EDF");
+}
+
 }  // namespace
 }  // namespace talyx::testing_design

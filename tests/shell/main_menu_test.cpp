@@ -120,11 +120,15 @@ TEST(MainProgram, DataJobsAreRefusedWithoutATargetAndTheMenuStays) {
 }
 
 TEST(MainProgram, OtherJobsRunWithoutATargetAndTheMenuReopensOnTheirItem) {
+    // Item 4 opens the design menu; given up with ESC and "y", it returns to the main menu on item 4.
     std::vector<test::AttrSnap> s =
-        run_menu_script("<DOWN><DOWN><DOWN><SNAPWAIT><RET><SNAP><SNAPWAIT>o<SNAP><SNAPWAIT>E<SNAP><ESC>y");
+        run_menu_script("<DOWN><DOWN><DOWN><RET><SNAP><ESC>y<SNAP><SNAPWAIT>o<SNAP><SNAPWAIT>E<SNAP><ESC>y");
     ASSERT_EQ(s.size(), 6u);
+    EXPECT_EQ(s[0].text(2), "    [ 新 規 設 計 ]");
+    EXPECT_EQ(s[1].text(23), "");
+    EXPECT_EQ(bar_item(s[1]), 4);
     const int items[] = {4, 11, 13};
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 1; i < 3; ++i) {
         SCOPED_TRACE(items[i]);
         EXPECT_EQ(s[static_cast<std::size_t>(2 * i)].text(23), not_yet);
         EXPECT_EQ(s[static_cast<std::size_t>(2 * i + 1)].text(23), "");

@@ -1,5 +1,6 @@
-// Every write and flush of a save made from the screen fails in turn: the ID keeps the old record or
-// gets the new one, never a mix, and after a failure the typed values are still on screen.
+// Every write, flush and close of a save made from the screen fails in turn: the ID keeps the old record
+// or gets the new one, never a mix, and after a failure the typed values are still on screen. A close
+// comes after the save's flushes, so a failing close loses nothing and has nothing to tell.
 #include "entry_fixture.h"
 
 namespace talyx::testing_entry {
@@ -33,7 +34,7 @@ TEST_F(SaveFaultsTest, EachFailedWriteOrFlushLeavesTheOldOrTheNewRecord) {
         {"new", "<F3><DEL><DEL>99<RET>abc", 11, "", "abc" + test::empty_survey_record(), "    1] Q1･･ abc"},
     };
     for (const Scenario& s : scenarios) {
-        for (FaultOp op : {FaultOp::write, FaultOp::flush}) {
+        for (FaultOp op : {FaultOp::write, FaultOp::flush, FaultOp::close}) {
             const std::string keys = "<F3><DEL><DEL>3<RET>" + s.keys + "<F8><F2><RET><SNAP><F10>";
             test::start_screen_session();
             program().current_target = "C:\\DATA\\SURVEY.EDF";
@@ -44,7 +45,10 @@ TEST_F(SaveFaultsTest, EachFailedWriteOrFlushLeavesTheOldOrTheNewRecord) {
             ASSERT_GT(calls, 0);
             int told = 0;
             for (int nth = 1; nth <= calls; ++nth) {
-                SCOPED_TRACE(std::string(s.name) + (op == FaultOp::write ? " write " : " flush ") +
+                SCOPED_TRACE(std::string(s.name) +
+                             (op == FaultOp::write   ? " write "
+                              : op == FaultOp::flush ? " flush "
+                                                     : " close ") +
                              std::to_string(nth));
                 test::start_screen_session();
                 program().current_target = "C:\\DATA\\SURVEY.EDF";
@@ -56,6 +60,9 @@ TEST_F(SaveFaultsTest, EachFailedWriteOrFlushLeavesTheOldOrTheNewRecord) {
                 clear_faults();
                 const std::string got = record_of(rsd(), eps(), s.id);
                 EXPECT_TRUE(got == s.old_record || got == s.new_record) << got;
+                if (op == FaultOp::close) {
+                    EXPECT_EQ(got, s.new_record);
+                }
                 for (int id : {1, 2, 4, 10}) EXPECT_EQ(record_of(rsd(), eps(), id), test::survey_record(id)) << id;
                 // A failure is told once, and then the record is still the one typed.
                 if (program().messages_shown == shown) continue;
@@ -65,7 +72,9 @@ TEST_F(SaveFaultsTest, EachFailedWriteOrFlushLeavesTheOldOrTheNewRecord) {
                 EXPECT_NE(test::snapshot(1).find("[ ID = " + std::to_string(s.id) + " ]"), std::string::npos);
                 EXPECT_NE(test::snapshot(1).find(s.shown + "\n"), std::string::npos) << test::snapshot(1);
             }
-            EXPECT_GT(told, 0) << s.name;
+            if (op != FaultOp::close) {
+                EXPECT_GT(told, 0) << s.name;
+            }
         }
     }
 }

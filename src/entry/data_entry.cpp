@@ -60,7 +60,7 @@ void take_step(NextStep step, EntryState& state) {
 }
 
 // Edits the fields of the record on screen until a key leaves it; false when the job must end at once.
-bool edit_record(const EntryLayout& layout, EntryState& state, NextStep& step) {
+[[nodiscard]] bool edit_record(const EntryLayout& layout, EntryState& state, NextStep& step) {
     step = NextStep::stay;
     while (step == NextStep::stay) {
         scroll_to_current(layout, state);

@@ -29,13 +29,13 @@ void scroll_to_current(const EntryLayout& layout, EntryState& state);
 enum class FieldEnd { accepted, edit_again, out_of_memory };
 // Edits the current item's value with its rules (sound, input mode, separator, allowed characters,
 // jump on RETURN); key_result receives the ending key as edit_line gives it.
-FieldEnd edit_current_value(const EntryLayout& layout, EntryState& state, std::string& key_result);
+[[nodiscard]] FieldEnd edit_current_value(const EntryLayout& layout, EntryState& state, std::string& key_result);
 
 // What the key that ended a field does: moves the current (and top) item, or names the step to take.
 NextStep entry_key_step(std::string_view key_result, EntryState& state, int item_count);
 
 // Writes the record on screen when it was changed (a new record only when a value is not empty).
 // false when the save failed: the user has been told once, and the record stays changed.
-bool write_changed_record(EntryState& state);
+[[nodiscard]] bool write_changed_record(EntryState& state);
 
 }  // namespace talyx

@@ -19,7 +19,7 @@ std::string record_of(const std::string& rsd, const std::string& eps, int id) {
     return end == std::string::npos ? "<no end>" : rsd.substr(offset, end + 2 - offset);
 }
 
-TEST_F(SaveFaultsTest, EachFailedWriteOrFlushLeavesTheOldOrTheNewRecord) {
+TEST_F(SaveFaultsTest, EachFailedWriteFlushOrCloseLeavesTheOldOrTheNewRecord) {
     const std::string old3 = test::survey_record(3);
     struct Scenario {
         const char* name;

@@ -4,6 +4,7 @@
 #include "design/attribute_editor_internal.h"
 #include "design/attribute_editors.h"
 #include "design/design_keys.h"
+#include "design/field_text.h"
 #include "design/item_attributes.h"
 #include "machine/console_driver.h"
 #include "program/messages.h"
@@ -109,7 +110,8 @@ EditorMove edit_item_field(ListEditorRun& run, const std::string& part, int room
     const int length = std::max(std::min(room - static_cast<int>(attr.size() - part.size()), width_limit), 1);
     const int col = run.after_line();
     std::string result;
-    const std::string text = edit_line(col, run.row(), part, length, 1, item_field_keys(), result);
+    const std::string text =
+        kept_unless_edited(part, edit_line(col, run.row(), part, length, 1, item_field_keys(), result), col, length);
     if (result_key_is(result, kt_escape)) return EditorMove::leave;
     if (length < 2) put_text(col, run.row(), std::string(static_cast<std::size_t>(std::min(2, 81 - col)), ' '));
     else if (!run.set_attribute(with_part(attr, text))) return EditorMove::short_of_memory;

@@ -1,6 +1,7 @@
 #include "design/design_save.h"
 
 #include "datastore/store_state.h"
+#include "design/field_text.h"
 #include "design/file_name_screen.h"
 #include "dos/dos_files.h"
 #include "dos/path_utils.h"
@@ -102,8 +103,9 @@ bool save_new_design(const std::string& file_name) {
     while (!saved) {
         put_text(7, 19, sj("定義ファイル = "));
         std::string result;
+        const std::string path = p.directory + p.name + p.extension;  // may pass the field: kept whole
         const std::string typed =
-            edit_line(22, 19, p.directory + p.name + p.extension, 50, 0, exit_keys({kt_function}), result);
+            kept_unless_edited(path, edit_line(22, 19, path, 50, 0, exit_keys({kt_function}), result), 22, 50);
         if (result_key_is(result, kt_escape)) break;
         p = split_path(expand_path(typed));
         if (result_function_key_is(result, 'A')) {

@@ -5,6 +5,7 @@
 
 #include "datastore/store_state.h"
 #include "design/design_keys.h"
+#include "design/field_text.h"
 #include "design/item_attributes.h"
 #include "design/working_tables.h"
 #include "program/messages.h"
@@ -137,10 +138,12 @@ void edit_item_names() {
         const int row = w.current - w.top + first_row;
         put_text(left, row, number_label(w.current));
         std::string result;
-        const std::string name =
-            edit_line(name_col, row, fetch_text(*w.names, w.current), name_width, 1, item_field_keys(), result);
+        const std::string before = fetch_text(*w.names, w.current);
+        const std::string name = kept_unless_edited(
+            before, edit_line(name_col, row, before, name_width, 1, item_field_keys(), result), name_col, name_width);
         if (result_key_is(result, kt_escape)) break;
         ok = store_text(*w.names, w.current, name);
+        draw_row(w, w.current);  // the field may have left the end of a longer name shown
         if (ok && fetch_text(*w.attributes, w.current).empty())
             ok = store_text(*w.attributes, w.current, default_attribute());
         if (!ok) break;

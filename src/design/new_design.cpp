@@ -101,9 +101,12 @@ void load_template(NewDesign& design) {
     std::string picked;
     select_file(10, 1, "*.EDF", picked);
     if (!picked.empty()) {
+        const Environment settings = program().env;  // the loader sets cushion and separator even when it refuses
         program().current_target = picked;
         load_definition();
         if (program().current_target.empty()) {  // the loader has said why
+            program().env.cushion_length = settings.cushion_length;
+            program().env.separator = settings.separator;
             const std::string name = design.file_name;
             if (clear_design(design)) design.file_name = name;
         } else {

@@ -1,5 +1,6 @@
 #include "design/title_screen.h"
 
+#include "design/field_text.h"
 #include "program/program_state.h"
 #include "text/sjis.h"
 #include "ui/keys.h"
@@ -15,7 +16,8 @@ void edit_title() {
     put_text(7, 17, sj("データのタイトルを入力してください( 38 文字以内 )"));
     put_text(7, 19, sj("タイトル = "));
     std::string result;
-    const std::string title = edit_line(18, 19, program().target_title, 38, 0, "", result);
+    const std::string title = kept_unless_edited(program().target_title,
+                                                 edit_line(18, 19, program().target_title, 38, 0, "", result), 18, 38);
     if (result_key_is(result, kt_return)) program().target_title = title;
     close_window();
 }

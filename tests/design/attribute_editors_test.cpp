@@ -121,6 +121,42 @@ TEST_F(AttributeEditorsTest, TheFieldIsNeverLongerThanTheStringAllowsNorPastColu
     EXPECT_EQ(row.substr(row.size() - 3), " ad");  // the field at columns 77 and 78
 }
 
+TEST_F(AttributeEditorsTest, AFieldPassedOverKeepsARuleLongerThanTheField) {
+    // A 44-byte name gives the name column width 45: the allowed field is 25 bytes, the jump field 12.
+    const std::string long_name(44, 'N');
+    const std::string allowed27 = "0123456789ABCDEFGHIJKLMNOPQ";
+    const std::string jump15 = "12:10/3:11/4:20";
+    const std::string allowed40 = allowed27 + "RSTUVWXYZabcd";  // a loaded string of 48 bytes
+    struct Case {
+        const char* what;
+        void (*editor)();
+        std::string before, keys, after;
+    };
+    const std::vector<Case> cases = {
+        {"allowed passed with down", edit_allowed_characters, with_allowed_characters(def, allowed27), "<DOWN><F10>",
+         with_allowed_characters(def, allowed27)},
+        {"allowed passed with return", edit_allowed_characters, with_allowed_characters(def, allowed27), "<RET><S-RET>",
+         with_allowed_characters(def, allowed27)},
+        {"allowed over 35 bytes", edit_allowed_characters, with_allowed_characters(def, allowed40), "<DOWN><F10>",
+         with_allowed_characters(def, allowed40)},
+        {"allowed edited is cut to the field", edit_allowed_characters, with_allowed_characters(def, allowed27),
+         "<DEL><DOWN><F10>", with_allowed_characters(def, allowed27.substr(1, 24))},
+        {"jump passed with down", edit_jumps, with_jump_specification(def, jump15), "<DOWN><F10>",
+         with_jump_specification(def, jump15)},
+        {"jump edited is cut to the field", edit_jumps, with_jump_specification(def, jump15), "9<F10>",
+         with_jump_specification(def, "9" + jump15.substr(0, 11))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::start_screen_session();
+        use_design({long_name, "B"}, {c.before, def});
+        ASSERT_EQ(store().definition.name_width, 45);
+        run_on(c.keys, c.editor);
+        EXPECT_EQ(attr(1), c.after);
+        EXPECT_EQ(attr(2), def);
+    }
+}
+
 TEST_F(AttributeEditorsTest, ListsShowTheRuleAfterTheListLine) {
     use_design({"AB", "C"}, {with_input_mode(def, 'K'), with_warning_flag(with_allowed_characters(def, "xy"), 'B')});
     const std::vector<std::string> snaps = test::snapshots_of_run("<SNAP><ESC>", edit_input_modes, "modes");

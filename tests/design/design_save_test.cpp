@@ -121,6 +121,18 @@ TEST_F(DesignSaveTest, AMissingDirectoryIsMadeWhenTheUserSaysSo) {
     EXPECT_FALSE(host_exists("OTHER"));
 }
 
+TEST_F(DesignSaveTest, ADataDirectoryTooLongForTheFieldIsSavedIntoWhole) {
+    // 44 bytes of directory and NEW.EDF pass the 50-byte field: the path is shown cut, RETURN takes it whole.
+    const std::string dir = "C:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEE\\";
+    ASSERT_EQ(dir.size(), 44u);
+    mkdir("AAAAAAAA/BBBBBBBB/CCCCCCCC/DDDDDDDD/EEEE");
+    program().env.data_dir = dir;
+    test::push_keys("<RET>");
+    ASSERT_TRUE(save_new_design("NEW"));
+    EXPECT_EQ(program().current_target, dir + "NEW.EDF");
+    EXPECT_TRUE(host_exists("AAAAAAAA/BBBBBBBB/CCCCCCCC/DDDDDDDD/EEEE/NEW.EPS"));
+}
+
 TEST_F(DesignSaveTest, TheDriveAndDirectoryPickersChangeTheDirectoryOfThePath) {
     mkdir("DATA");
     // f1 picks the drive of the path (its root), f2 enters DATA (TAB) and takes it (SHIFT+RETURN).

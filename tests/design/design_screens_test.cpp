@@ -21,6 +21,9 @@ TEST_F(DesignScreensTest, TheTitleFieldStartsAtItsEndAndEscKeepsTheOldTitle) {
     program().target_title.clear();
     run_on(std::string(40, 'T') + "<RET>", edit_title);
     EXPECT_EQ(program().target_title, std::string(38, 'T'));
+    program().target_title = std::string(45, 'L');  // a template's title, longer than the field
+    run_on("<RET>", edit_title);
+    EXPECT_EQ(program().target_title, std::string(45, 'L'));
 }
 
 struct NameCase {

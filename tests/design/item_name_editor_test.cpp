@@ -77,6 +77,30 @@ TEST_F(ItemNameEditorTest, LinesMoveNamesAttributesAndMapEntriesAndTheCommitCoun
     }
 }
 
+TEST_F(ItemNameEditorTest, ANameLongerThanTheFieldStaysWholeUnlessItIsEdited) {
+    const std::string loaded(60, 'L');  // from a definition file written elsewhere
+    struct Case {
+        const char* what;
+        std::string keys;
+        std::string name;  // item 1 afterwards
+        std::string row;   // row 10 while item 2 is edited
+    };
+    const std::vector<Case> cases = {
+        {"passed over", "<DOWN><SNAP><S-RET>", loaded, "   1] " + loaded.substr(0, 46)},
+        {"edited", "<DEL><DOWN><SNAP><S-RET>", std::string(43, 'L'), "   1] " + std::string(43, 'L')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::start_screen_session();
+        use_design({loaded, "B"});
+        const std::vector<std::string> snaps = test::snapshots_of_run(c.keys, edit_item_names, "item names");
+        ASSERT_EQ(snaps.size(), 1u);
+        EXPECT_EQ(test::snap_rows(snaps[0])[9].substr(13), c.row);
+        EXPECT_EQ(name(1), c.name);
+        EXPECT_EQ(static_cast<int>(store().definition.name_width), static_cast<int>(c.name.size()) + 1);
+    }
+}
+
 TEST_F(ItemNameEditorTest, AttributesTravelWithTheirNamesAndMissingOnesGetTheDefault) {
     const std::string a = with_input_mode(default_attribute(), 'R');
     const std::string b = with_allowed_characters(default_attribute(), "12");

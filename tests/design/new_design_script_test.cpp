@@ -261,6 +261,19 @@ TEST(NewDesignScript, EscAsksAndOnlyYesGivesTheDesignUp) {
     expect_nothing_written(dir);
 }
 
+TEST(NewDesignScript, OnATwentyLineScreenTheJobRunsInTwentyFiveAndTheMenuComesBackInTwenty) {
+    test::TempDir dir;
+    dir.write("PROG/TALYX.INI", "LINE0=20\r\n");
+    test::RunResult r = run_in(dir, "4<SNAP><ESC>y<SNAP>Qy");  // the start-up notice closes by itself
+    ASSERT_EQ(r.snaps.size(), 2u) << r.snap_file;
+    auto header = [](const std::string& snap) { return snap.substr(0, snap.find('\n')); };
+    EXPECT_EQ(header(r.snaps[0]), "=== snap 1 lines=25 ===");
+    EXPECT_EQ(test::snap_rows(r.snaps[0])[1], "    [ 新 規 設 計 ]");
+    EXPECT_EQ(test::snap_rows(r.snaps[0])[23].substr(63), "既存設計");
+    EXPECT_EQ(header(r.snaps[1]), "=== snap 2 lines=20 ===");
+    EXPECT_EQ(test::snap_rows(r.snaps[1])[17], "          Q) 終    了");
+}
+
 TEST(NewDesignScript, SaveDoesNothingWithoutItemsOrWithoutAFileName) {
     test::TempDir dir;
     test::RunResult r = run_in(dir,

@@ -58,24 +58,32 @@ bool leading_number(std::string_view line, long& value) {
     return true;
 }
 
+// A path line as a full path; false for an empty line and for one whose full path does not fit a line
+// (a relative path that grows when it is completed: it would be cut when read back). A path that ends in
+// a lone lead byte (a damaged file) loses it: a "\\" added after it would become its second byte, and the
+// path would change at every save.
+bool path_line(std::string_view line, std::string& path) {
+    const std::string whole = whole_chars(line);
+    if (whole.empty()) return false;
+    path = expand_path(whole);
+    return !path.empty() && path.size() <= line_limit;
+}
+
 // Reads the six lines into e. A line that is missing or cannot be read keeps its default, and so do the
 // lines after a read error; nothing here ends the program.
 void read_lines(DosFile& f, Environment& e) {
     std::string line;
     if (file_read_line(f, line, line_limit) != io::ok) return;
-    // A path that ends in a lone lead byte (a damaged file) loses it: a "\\" added after it would become
-    // its second byte, and the path would change at every save.
-    line = whole_chars(line);
-    if (!line.empty()) e.data_dir = with_final_backslash(expand_path(line));
+    std::string path;
+    if (path_line(line, path)) e.data_dir = with_final_backslash(path);
+    if (e.data_dir.size() > line_limit) e.data_dir = default_environment().data_dir;
     if (file_read_line(f, line, line_limit) != io::ok) return;
-    line = whole_chars(line);
-    program().current_target = line.empty() ? std::string() : expand_path(line);
+    program().current_target = path_line(line, path) ? path : std::string();
     long number = 0;
     if (file_read_line(f, line, line_limit) != io::ok) return;
     if (leading_number(line, number)) e.cushion_length = static_cast<std::int16_t>(number);
     if (file_read_line(f, line, line_limit) != io::ok) return;
-    line = whole_chars(line);
-    if (!line.empty()) e.work_file = expand_path(line);
+    if (path_line(line, path)) e.work_file = path;
     if (file_read_line(f, line, line_limit) != io::ok) return;
     if (leading_number(line, number) && (number == 0 || number == 1)) e.entry_background = static_cast<int>(number);
     if (file_read_line(f, line, line_limit) != io::ok) return;

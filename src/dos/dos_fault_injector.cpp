@@ -47,17 +47,23 @@ bool parse_count(std::string_view text, int& n) {
     return ec == std::errc() && end == text.data() + text.size() && n >= 1;
 }
 
+// The value a name stands for in a table of names.
+template <typename T, std::size_t n>
+bool look_up(const std::pair<std::string_view, T> (&names)[n], std::string_view text, T& value) {
+    for (const auto& [name, v] : names)
+        if (text == name) {
+            value = v;
+            return true;
+        }
+    return false;
+}
+
 bool parse_error(std::string_view text, int& code) {
     static constexpr std::pair<std::string_view, int> names[] = {{"ENOSPC", io::disk_write_error},
                                                                  {"EIO", io::device_io_error},
                                                                  {"EACCES", io::access_denied},
                                                                  {"EROFS", io::write_protected}};
-    for (const auto& [name, value] : names)
-        if (text == name) {
-            code = value;
-            return true;
-        }
-    return parse_count(text, code);
+    return look_up(names, text, code) || parse_count(text, code);
 }
 
 bool parse_op(std::string_view text, FaultOp& op) {
@@ -66,12 +72,7 @@ bool parse_op(std::string_view text, FaultOp& op) {
                                                                      {"close", FaultOp::close},
                                                                      {"rename", FaultOp::rename},
                                                                      {"sync", FaultOp::sync}};
-    for (const auto& [name, value] : names)
-        if (text == name) {
-            op = value;
-            return true;
-        }
-    return false;
+    return look_up(names, text, op);
 }
 
 struct Armed {

@@ -34,19 +34,24 @@ inline std::string bytes_of(const std::uint8_t* data, std::size_t size) {
 
 // The scratch directory mapped as C: (made on first use, removed when the run ends). It lies in memory
 // (/dev/shm) where there is one, so that the syncs of every save cost next to nothing.
-inline const std::filesystem::path& drive_c() {
-    static const std::filesystem::path dir = [] {
-        std::filesystem::path d;
+struct ScratchDir {
+    std::filesystem::path path;
+    ScratchDir() {
         if (std::filesystem::is_directory("/dev/shm")) {
             std::string pattern = "/dev/shm/talyx-fuzz-XXXXXX";
-            if (::mkdtemp(pattern.data()) != nullptr) d = pattern;
+            if (::mkdtemp(pattern.data()) != nullptr) path = pattern;
         }
-        if (d.empty()) d = test::make_temp_dir("talyx-fuzz");
-        if (d.empty()) fail("no temporary directory");
-        std::atexit([] { std::filesystem::remove_all(drive_c()); });
-        return d;
-    }();
-    return dir;
+        if (path.empty()) path = test::make_temp_dir("talyx-fuzz");
+        if (path.empty()) fail("no temporary directory");
+    }
+    ~ScratchDir() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+};
+inline const std::filesystem::path& drive_c() {
+    static const ScratchDir dir;
+    return dir.path;
 }
 
 // Before every input: an empty drive C: with room to spare, no faults, a fresh session whose message

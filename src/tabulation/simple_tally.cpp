@@ -78,11 +78,12 @@ bool take_item_tables(SimpleTally& job, std::vector<int>& items, std::int64_t ta
 
 // Opens the data set (message 9 when it cannot be), empties the result file (message 18) and shows the
 // working notice. False when the tally cannot start.
-bool start_tally(SimpleTally& job, RecordStream& s) {
+bool start_tally(SimpleTally& job, RecordStream& s, const std::vector<int>& items) {
     if (!open_record_stream(s)) {
         show_error(msg::data_file_not_opened, box_wait_key, "");
         return false;
     }
+    stream_only_fields(s, items);
     if (!truncate_result_file(job.out)) {
         close_record_stream(s);
         return false;
@@ -155,7 +156,7 @@ void tally_decomposition(SimpleTally& job) {
     if (!take_item_tables(job, items, decomposition_table, charge)) return;
     std::vector<ByteTally> tables(items.size());
     RecordStream s;
-    if (!start_tally(job, s)) return;
+    if (!start_tally(job, s, items)) return;
     const bool read = read_range(
         s, job.out,
         [&](const RecordStream& r) {
@@ -182,7 +183,7 @@ void tally_keys(SimpleTally& job, bool rank) {
     std::vector<KeyTally> tables(items.size());
     for (KeyTally& t : tables) clear_key_tally(t, rank);
     RecordStream s;
-    if (!start_tally(job, s)) return;
+    if (!start_tally(job, s, items)) return;
     const std::string first_item = std::to_string(items.front());
     const bool read = read_range(
         s, job.out,
@@ -229,7 +230,7 @@ void tally_classes(SimpleTally& job) {
     if (!take_item_tables(job, items, class_table, charge)) return;
     std::vector<ClassTally> tables(items.size());
     RecordStream s;
-    if (!start_tally(job, s)) return;
+    if (!start_tally(job, s, items)) return;
     const bool read = read_range(
         s, job.out,
         [&](const RecordStream& r) {
@@ -292,7 +293,7 @@ void tally_sums(SimpleTally& job) {
     }
     std::vector<SumTally> tables(items.size());
     RecordStream s;
-    if (!start_tally(job, s)) return;
+    if (!start_tally(job, s, items)) return;
     const bool empty_is_zero = job.null_rule == 2;
     const bool read = read_range(
         s, job.out,

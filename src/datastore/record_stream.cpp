@@ -95,8 +95,10 @@ struct RawRecord {
 };
 
 // Finds the fields of the record at offset p in window w (moved on as needed), as read_record would.
+// Fields from slot counted_from on are only counted (the caller reads none of them): stretches of them
+// of at most 11 bytes each are counted from the masks at once.
 void scan_record(DosFile& f, StreamWindow& w, std::size_t capacity, std::int64_t p, int item_count,
-                 std::uint8_t separator, RawRecord& r) {
+                 std::uint8_t separator, int counted_from, RawRecord& r) {
     r.status = record_status::read;
     int count = 0;              // kept in registers while the bytes are scanned
     std::int64_t pieces = 0;
@@ -153,6 +155,23 @@ void scan_record(DosFile& f, StreamWindow& w, std::size_t capacity, std::int64_t
                 const std::uint64_t first_return = returns & (~returns + 1);
                 if (first_return != 0) delimiters &= first_return | (first_return - 1);
                 while (delimiters != 0) {
+                    if (count + 1 >= counted_from) {
+                        // The rest of the mask at once, when none of its fields ends the record by the
+                        // count and none is longer than 11 bytes (one node each when not empty).
+                        const int ending = __builtin_popcountll(delimiters);
+                        const int lowest = __builtin_ctzll(delimiters);
+                        const int highest = 63 - __builtin_clzll(delimiters);
+                        const std::uint64_t zeros = ~delimiters;
+                        const std::uint64_t r2 = zeros & (zeros >> 1), r4 = r2 & (r2 >> 2), r8 = r4 & (r4 >> 4);
+                        const std::uint64_t inside = ((std::uint64_t{1} << highest) - 1) & ~((std::uint64_t{2} << lowest) - 1);
+                        const std::int64_t first_length = pos + lowest - value_at;
+                        if (count + ending < last && first_length <= 11 && (r8 & (r4 >> 8) & inside) == 0) {
+                            pieces += __builtin_popcountll(delimiters & ~(delimiters << 1)) - (first_length == 0 ? 1 : 0);
+                            count += ending;
+                            value_at = pos + highest + 1;
+                            break;
+                        }
+                    }
                     const std::int64_t at = pos + __builtin_ctzll(delimiters);
                     delimiters &= delimiters - 1;
                     if (!close_value(at)) {
@@ -252,6 +271,7 @@ void stream_only_fields(RecordStream& s, const std::vector<int>& slots) {
             s.wanted[static_cast<std::size_t>(i)] = 1;
             s.wanted_slots.push_back(i);
         }
+    std::sort(s.wanted_slots.begin(), s.wanted_slots.end());
     if (s.wanted_slots.empty()) s.wanted_slots.push_back(table_slots);  // none: a list that is never empty
 }
 
@@ -308,7 +328,8 @@ int stream_record(RecordStream& s, std::int32_t id, std::int32_t& length) {
     }
 
     RawRecord& r = raw_record();
-    scan_record(*f, *w, capacity, p, n, s.separator, r);
+    const int counted_from = s.wanted_slots.empty() ? table_slots + 2 : s.wanted_slots.back() + 1;
+    scan_record(*f, *w, capacity, p, n, s.separator, counted_from, r);
 
     // Store the values as a value table would, charging the heap once for the record.
     const char* base = w->bytes.data() - w->start;
@@ -335,6 +356,13 @@ int stream_record(RecordStream& s, std::int32_t id, std::int32_t& length) {
         return r.status;
     }
     // Short of memory (or a record longer than a block): store value by value, as read_record does.
+    if (!s.wanted_slots.empty()) {  // every field's place is needed now
+        if (p < w->start)
+            if (int rc = load_window(*f, *w, lo, capacity)) return rc;
+        scan_record(*f, *w, capacity, p, n, s.separator, table_slots + 2, r);
+        base = w->bytes.data() - w->start;
+        from = w->start;
+    }
     if (emptied) std::fill(s.nodes.begin() + 1, s.nodes.begin() + 1 + std::max(s.stored, r.count), std::uint16_t{0});
     HeapTally tally = open_tally();
     std::int32_t record_length = r.length;

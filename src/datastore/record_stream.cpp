@@ -217,15 +217,18 @@ void scan_record(DosFile& f, StreamWindow& w, std::size_t capacity, std::int64_t
 }
 
 // Empties the slots as read_record does before it reads: false when not one node is free (the slots
-// then keep their nodes).
-bool empty_charges(RecordStream& s) {
+// then keep their nodes). What the slots held is given back by the caller (giving), together with what
+// the next record takes, in one step.
+bool empty_charges(RecordStream& s, std::int64_t& free_bytes, std::int64_t& giving) {
     if (s.wanted_slots.empty()) {
         for (int i = 1; i <= s.stored; ++i) s.field[static_cast<std::size_t>(i)] = {};
     } else {
         for (int i : s.wanted_slots) s.field[static_cast<std::size_t>(i)] = {};
     }
-    if (mem_free() < node_bytes) return false;
-    if (s.held > 0) mem_give(s.held * node_bytes);
+    free_bytes = mem_free();
+    giving = 0;
+    if (free_bytes < node_bytes) return false;
+    giving = s.held;
     s.held = 0;
     s.stored = 0;
     return true;
@@ -289,10 +292,13 @@ void close_record_stream(RecordStream& s) {
     s.held = 0;
 }
 
-int stream_record(RecordStream& s, std::int32_t id, std::int32_t& length) {
-    length = 0;
+namespace {
+
+// stream_record with the emptied slots' nodes (giving) not yet given back: the fast path settles them
+// with what the record takes, every other way gives them back first.
+int read_streamed(RecordStream& s, std::int32_t id, std::int32_t& length, std::int64_t free_bytes, std::int64_t& giving,
+                  bool short_of_memory) {
     const int n = s.item_count;
-    bool short_of_memory = !empty_charges(s);
     const bool emptied = !short_of_memory;  // false: the slots keep what they held, and so does the heap
 
     std::int32_t p = 0;
@@ -335,7 +341,7 @@ int stream_record(RecordStream& s, std::int32_t id, std::int32_t& length) {
     const char* base = w->bytes.data() - w->start;
     std::int64_t from = w->start;
     const bool in_window = p >= from;  // false for a record longer than a block
-    if (!short_of_memory && in_window && mem_free() >= (r.pieces + 1) * node_bytes) {
+    if (!short_of_memory && in_window && free_bytes + giving * node_bytes >= (r.pieces + 1) * node_bytes) {
         // Every store fits, spare node and all: each slot takes exactly the nodes its value fills.
         if (s.wanted_slots.empty()) {
             for (int k = 1; k <= r.count; ++k) {
@@ -349,12 +355,17 @@ int stream_record(RecordStream& s, std::int32_t id, std::int32_t& length) {
                 s.field[static_cast<std::size_t>(k)] = std::string_view(base + fl.at, fl.kept);
             }
         }
-        if (r.pieces > 0) (void)mem_take(r.pieces * node_bytes);
+        const std::int64_t net = r.pieces - giving;  // within the free memory just measured
+        if (net > 0) (void)mem_take(net * node_bytes);
+        else if (net < 0) mem_give(-net * node_bytes);
+        giving = 0;
         s.held = r.pieces;
         s.stored = r.count;
         length = r.length;
         return r.status;
     }
+    if (giving > 0) mem_give(giving * node_bytes);
+    giving = 0;
     // Short of memory (or a record longer than a block): store value by value, as read_record does.
     if (!s.wanted_slots.empty()) {  // every field's place is needed now
         if (p < w->start)
@@ -400,6 +411,17 @@ int stream_record(RecordStream& s, std::int32_t id, std::int32_t& length) {
     length = record_length;
     if (short_of_memory) return record_status::short_of_memory;
     return r.status;
+}
+
+}  // namespace
+
+int stream_record(RecordStream& s, std::int32_t id, std::int32_t& length) {
+    length = 0;
+    std::int64_t free_bytes = 0, giving = 0;
+    const bool emptied = empty_charges(s, free_bytes, giving);
+    const int status = read_streamed(s, id, length, free_bytes, giving, !emptied);
+    if (giving > 0) mem_give(giving * node_bytes);  // a record that ended before its values
+    return status;
 }
 
 }  // namespace talyx

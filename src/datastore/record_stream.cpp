@@ -20,6 +20,14 @@ constexpr std::size_t jump_block = std::size_t{8} << 10;  // a record found else
 constexpr std::size_t side_block = std::size_t{64} << 10; // what the side window grows to
 constexpr std::int32_t pointer_entries = 1 << 16;
 constexpr char cr = 0x0D;
+
+// Set bits of a mask, without a library call on machines built without a popcount instruction.
+inline int bits_set(std::uint64_t x) {
+    x = x - ((x >> 1) & 0x5555555555555555ull);
+    x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    return static_cast<int>((x * 0x0101010101010101ull) >> 56);
+}
 constexpr char lf = 0x0A;
 
 std::int64_t window_end(const StreamWindow& w) { return w.start + static_cast<std::int64_t>(w.len); }
@@ -158,7 +166,7 @@ void scan_record(DosFile& f, StreamWindow& w, std::size_t capacity, std::int64_t
                     if (count + 1 >= counted_from) {
                         // The rest of the mask at once, when none of its fields ends the record by the
                         // count and none is longer than 11 bytes (one node each when not empty).
-                        const int ending = __builtin_popcountll(delimiters);
+                        const int ending = bits_set(delimiters);
                         const int lowest = __builtin_ctzll(delimiters);
                         const int highest = 63 - __builtin_clzll(delimiters);
                         const std::uint64_t zeros = ~delimiters;
@@ -166,7 +174,7 @@ void scan_record(DosFile& f, StreamWindow& w, std::size_t capacity, std::int64_t
                         const std::uint64_t inside = ((std::uint64_t{1} << highest) - 1) & ~((std::uint64_t{2} << lowest) - 1);
                         const std::int64_t first_length = pos + lowest - value_at;
                         if (count + ending < last && first_length <= 11 && (r8 & (r4 >> 8) & inside) == 0) {
-                            pieces += __builtin_popcountll(delimiters & ~(delimiters << 1)) - (first_length == 0 ? 1 : 0);
+                            pieces += bits_set(delimiters & ~(delimiters << 1)) - (first_length == 0 ? 1 : 0);
                             count += ending;
                             value_at = pos + highest + 1;
                             break;

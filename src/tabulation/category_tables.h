@@ -71,6 +71,7 @@ struct KeyTally {
     std::int32_t overflow = 0;
     std::int32_t empty = 0;
     std::array<std::uint16_t, 512> index{};           // open addressing: entry numbers, 0 free
+    std::array<std::uint16_t, 256> single{};          // the entry of each one-byte as-is key, 0 none yet
 };
 
 void clear_key_tally(KeyTally& t, bool rank);

@@ -61,8 +61,8 @@ const DataSet& data_set(std::int64_t records) {
         if (d->records == records) return *d;
     auto* d = new DataSet;
     d->records = records;
-    d->dir = std::filesystem::temp_directory_path() / ("talyx_tab_bench_" + std::to_string(::getpid()) + "_" +
-                                                       std::to_string(records));
+    d->dir = std::filesystem::temp_directory_path() /
+             ("talyx_tab_bench_" + std::to_string(::getpid()) + "_" + std::to_string(records));
     d->bytes = bench::write_survey(d->dir, records);
     std::filesystem::create_directories(d->dir / "PROG");
     std::ofstream(d->dir / "PROG" / "TALYX.DEF", std::ios::binary)
@@ -103,8 +103,8 @@ void run_method(benchmark::State& state, TallyMethod method, const std::vector<i
         run_simple_tally(job);
     }
     state.SetBytesProcessed(state.iterations() * d.bytes);
-    state.counters["records/s"] = benchmark::Counter(static_cast<double>(state.iterations() * d.records),
-                                                     benchmark::Counter::kIsRate);
+    state.counters["records/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations() * d.records), benchmark::Counter::kIsRate);
 }
 
 void BM_AsIs_2_3_12_24_26(benchmark::State& s) { run_method(s, TallyMethod::as_is, {2, 3, 12, 24, 26}); }
@@ -113,7 +113,8 @@ void BM_Decomposition_12_then_Rank_20(benchmark::State& state) {
     const DataSet& d = data_set(record_total());
     start_headless(d);
     for (auto _ : state) {
-        for (const auto& [method, item] : {std::pair{TallyMethod::decomposition, 12}, std::pair{TallyMethod::rank, 20}}) {
+        for (const auto& [method, item] :
+             {std::pair{TallyMethod::decomposition, 12}, std::pair{TallyMethod::rank, 20}}) {
             SimpleTally job;
             job.method = method;
             job.selected.assign(bench::survey_items + 1, 0);
@@ -156,11 +157,15 @@ void BM_Program_AsIs5(benchmark::State& state) {
             const std::string drives = "TALYX_DRIVES=C=" + d.dir.string();
             const std::string prog = "TALYX_PROGRAM_DIR=" + (d.dir / "PROG").string();
             const std::string keys_env = "TALYX_KEYS=" + key_file.string();
-            char* env[] = {const_cast<char*>("TALYX_DISPLAY=headless"), const_cast<char*>(drives.c_str()),
-                           const_cast<char*>(prog.c_str()), const_cast<char*>(keys_env.c_str()),
-                           const_cast<char*>("TALYX_BELL=off"), nullptr};
+            char* env[] = {const_cast<char*>("TALYX_DISPLAY=headless"),
+                           const_cast<char*>(drives.c_str()),
+                           const_cast<char*>(prog.c_str()),
+                           const_cast<char*>(keys_env.c_str()),
+                           const_cast<char*>("TALYX_BELL=off"),
+                           nullptr};
             char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
-            if (std::freopen("/dev/null", "r", stdin) == nullptr || std::freopen("/dev/null", "w", stdout) == nullptr) _exit(126);
+            if (std::freopen("/dev/null", "r", stdin) == nullptr || std::freopen("/dev/null", "w", stdout) == nullptr)
+                _exit(126);
             if (::chdir(d.dir.c_str()) != 0) _exit(126);
             execve(program.c_str(), argv, env);
             _exit(127);

@@ -16,8 +16,8 @@ namespace talyx {
 namespace {
 
 constexpr std::size_t main_block = std::size_t{256} << 10;  // the sequential stream (stays in the cache)
-constexpr std::size_t jump_block = std::size_t{8} << 10;  // a record found elsewhere
-constexpr std::size_t side_block = std::size_t{64} << 10; // what the side window grows to
+constexpr std::size_t jump_block = std::size_t{8} << 10;    // a record found elsewhere
+constexpr std::size_t side_block = std::size_t{64} << 10;   // what the side window grows to
 constexpr std::int32_t pointer_entries = 1 << 16;
 constexpr char cr = 0x0D;
 
@@ -79,8 +79,8 @@ int pointer_of(RecordStream& s, std::int32_t id, std::int32_t& offset) {
         s.entries = static_cast<std::int32_t>(got / 4);
         if (id >= s.first_id + s.entries) return io::read_past_end;
     }
-    const auto* b = reinterpret_cast<const unsigned char*>(s.pointer_block.data()) +
-                    static_cast<std::size_t>(id - s.first_id) * 4;
+    const auto* b =
+        reinterpret_cast<const unsigned char*>(s.pointer_block.data()) + static_cast<std::size_t>(id - s.first_id) * 4;
     offset = static_cast<std::int32_t>(static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
                                        static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24);
     return io::ok;
@@ -108,7 +108,7 @@ struct RawRecord {
 void scan_record(DosFile& f, StreamWindow& w, std::size_t capacity, std::int64_t p, int item_count,
                  std::uint8_t separator, int counted_from, RawRecord& r) {
     r.status = record_status::read;
-    int count = 0;              // kept in registers while the bytes are scanned
+    int count = 0;  // kept in registers while the bytes are scanned
     std::int64_t pieces = 0;
     RawField* const fields = r.field.data();
     const int last = item_count + 1;
@@ -171,7 +171,8 @@ void scan_record(DosFile& f, StreamWindow& w, std::size_t capacity, std::int64_t
                         const int highest = 63 - __builtin_clzll(delimiters);
                         const std::uint64_t zeros = ~delimiters;
                         const std::uint64_t r2 = zeros & (zeros >> 1), r4 = r2 & (r2 >> 2), r8 = r4 & (r4 >> 4);
-                        const std::uint64_t inside = ((std::uint64_t{1} << highest) - 1) & ~((std::uint64_t{2} << lowest) - 1);
+                        const std::uint64_t inside =
+                            ((std::uint64_t{1} << highest) - 1) & ~((std::uint64_t{2} << lowest) - 1);
                         const std::int64_t first_length = pos + lowest - value_at;
                         if (count + ending < last && first_length <= 11 && (r8 & (r4 >> 8) & inside) == 0) {
                             pieces += bits_set(delimiters & ~(delimiters << 1)) - (first_length == 0 ? 1 : 0);
@@ -327,7 +328,8 @@ int read_streamed(RecordStream& s, std::int32_t id, std::int32_t& length, std::i
     } else if (s.main.loaded && lo >= s.main.start && lo <= window_end(s.main)) {  // just past the block
         std::size_t got = 0;
         if (int rc = advance_window(s.data, s.main, lo, main_block, got)) return rc;
-    } else if (!s.main.loaded || (lo > window_end(s.main) && lo < window_end(s.main) + static_cast<std::int64_t>(main_block))) {
+    } else if (!s.main.loaded ||
+               (lo > window_end(s.main) && lo < window_end(s.main) + static_cast<std::int64_t>(main_block))) {
         if (int rc = load_window(s.data, s.main, lo, main_block)) return rc;
     } else {  // elsewhere (a moved record): the stream stays where it is
         w = &s.side;

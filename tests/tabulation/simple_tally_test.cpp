@@ -157,6 +157,17 @@ TEST_F(SimpleTallyTest, LongValuesMatchOnTheirFirst72Bytes) {
     EXPECT_NE(text.find(std::string(72, 'a') + " 2\r\n"), std::string::npos) << text;
 }
 
+// With the separator CR every value stands on a line of its own; the tallies read them the same.
+TEST_F(SimpleTallyTest, RecordsSeparatedByCr) {
+    use_records({"A", "B"}, {});
+    program().env.separator = '\r';
+    put("SURVEY.RSD", "x\ry\r*\r\nx\r\r*\r\n");
+    put("SURVEY.EPS", std::string("\x00\x00\x00\x00\x07\x00\x00\x00", 8));
+    EXPECT_EQ(tally_text(TallyMethod::as_is, {1, 2}),
+              text_block({"単純集計：無加工   / ID = 1-2", "項目 1)A", "ﾃﾞｰﾀ ｶｳﾝﾄ", "x    2"}) +
+                  text_block({"単純集計：無加工   / ID = 1-2", "項目 2)B", "空のデータ数   1", "ﾃﾞｰﾀ ｶｳﾝﾄ", "y    1"}));
+}
+
 TEST_F(SimpleTallyTest, NoRecordsWriteTheHeadingsOnly) {
     use_records({"Q"}, {});
     EXPECT_EQ(tally_text(TallyMethod::decomposition, {1}),

@@ -168,6 +168,18 @@ TEST_F(SimpleTallyTest, RecordsSeparatedByCr) {
                   text_block({"単純集計：無加工   / ID = 1-2", "項目 2)B", "空のデータ数   1", "ﾃﾞｰﾀ ｶｳﾝﾄ", "y    1"}));
 }
 
+// A block line longer than 255 bytes is cut there, never in the middle of a character; the end message
+// comes with one beep.
+TEST_F(SimpleTallyTest, LongLinesAreCutAndTheEndBeepsOnce) {
+    const std::string name = std::string(247, 'n') + sj("名前");  // "項目 1)" + name: 258 bytes
+    use_records({name}, {"1,*"});
+    const int beeps = test::beeps();
+    const std::string text = tally_text(TallyMethod::as_is, {1});
+    EXPECT_EQ(test::beeps(), beeps + 1);
+    const std::string line = sj("項目 1)") + std::string(247, 'n');  // 254 bytes: the next character does not fit
+    EXPECT_NE(text.find("\r\n" + line + "\r\n"), std::string::npos) << text;
+}
+
 TEST_F(SimpleTallyTest, NoRecordsWriteTheHeadingsOnly) {
     use_records({"Q"}, {});
     EXPECT_EQ(tally_text(TallyMethod::decomposition, {1}),

@@ -34,6 +34,11 @@ struct HeapTally {
 HeapTally open_tally();
 [[nodiscard]] bool store_text(ItemTable& table, int slot, std::string_view text, HeapTally& tally);
 void settle_tally(HeapTally& tally);
+// The heap arithmetic of one store without the text: a slot holding held_nodes nodes receives a text
+// of size bytes. Gives how many bytes it keeps (kept) and leaves held_nodes at the nodes it then holds;
+// false when memory ran short (with less than one node free nothing changes). For readers that keep
+// values elsewhere (the streaming reader) but charge the heap exactly as a value table would.
+[[nodiscard]] bool charge_text(std::uint16_t& held_nodes, std::size_t size, HeapTally& tally, std::size_t& kept);
 // The text of a slot (empty for an empty slot or a slot outside 1..513). Valid until the slot is stored again.
 const std::string& fetch_text(const ItemTable& table, int slot);
 // Stores the empty text into slots first..last; false when memory ran short (then nothing changed).
@@ -43,6 +48,10 @@ bool empty_slots(ItemTable& table, int first, int last);
 void clear_table(ItemTable& table);
 // Stores the empty text into every slot, giving all nodes back (jobs that end before the heap is reset).
 void release_table(ItemTable& table);
+
+// The list line of item i as every item list shows it: the number right-aligned in 4 columns, "] ",
+// the name, "･" up to the definition's name column width, one blank.
+std::string item_list_line(int item);
 
 // Nodes a text of n bytes occupies.
 inline int text_nodes(std::size_t n) { return static_cast<int>((n + node_text_bytes - 1) / node_text_bytes); }

@@ -4,6 +4,7 @@
 #include "entry/data_entry.h"
 #include "program/environment.h"
 #include "shell/main_menu.h"
+#include "tabulation/simple_screen.h"
 #include "text/sjis.h"
 #include "ui/message_box.h"
 #include "ui/screen.h"
@@ -30,7 +31,7 @@ void job_design_change() { job_not_available(); }
 void job_select_target() { select_target(); }
 void job_split_entry() { job_not_available(); }
 void job_environment() { environment_screen(); }
-void job_simple_tabulation() { job_not_available(); }
+void job_simple_tabulation() { run_simple_tabulation(); }
 void job_cross_tabulation() { job_not_available(); }
 void job_options() { job_not_available(); }
 void job_dos_command() { job_not_available(); }

@@ -1,5 +1,6 @@
 #include "shell/jobs.h"
 
+#include "maintenance/maintenance_menu.h"
 #include "program/environment.h"
 #include "text/sjis.h"
 #include "ui/message_box.h"
@@ -13,7 +14,7 @@ void job_not_available() {
 
 void job_data_entry() { job_not_available(); }
 void job_printing() { job_not_available(); }
-void job_maintenance() { job_not_available(); }
+void job_maintenance() { maintenance_menu(); }
 void job_new_design() { job_not_available(); }
 void job_design_change() { job_not_available(); }
 void job_select_target() { select_target(); }

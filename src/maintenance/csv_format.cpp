@@ -67,7 +67,23 @@ std::string text_export_value(std::string_view value, std::string_view placehold
 
 std::string encode_line(std::string_view sjis_line, bool utf8) {
     if (!utf8) return std::string(sjis_line);
-    return sjis_to_utf8(sjis_line);
+    // ASCII bytes (the line end and the quotes among them) stay as they are; every other character goes
+    // through the one Shift-JIS to UTF-8 path.
+    std::string out;
+    out.reserve(sjis_line.size() + sjis_line.size() / 2);
+    std::size_t i = 0;
+    while (i < sjis_line.size()) {
+        const auto b = static_cast<std::uint8_t>(sjis_line[i]);
+        if (b < 0x80) {
+            out += static_cast<char>(b);
+            ++i;
+            continue;
+        }
+        const std::size_t n = is_sjis_lead(b) && i + 1 < sjis_line.size() ? 2 : 1;
+        out += sjis_to_utf8(sjis_line.substr(i, n));
+        i += n;
+    }
+    return out;
 }
 
 bool next_csv_byte(CsvSource& source, std::uint8_t& b) {

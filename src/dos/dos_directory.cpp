@@ -1,5 +1,5 @@
 // Directory search, attributes, and the changes of directory entries: make and remove directories,
-// delete and rename files. The read-only attribute (no owner write bit on the host) is enforced here,
+// delete and rename files; the syncs of files and directories to the disk. The read-only attribute (no owner write bit on the host) is enforced here,
 // since the super-user would pass the kernel's own permission test.
 #include <dirent.h>
 #include <fcntl.h>
@@ -128,6 +128,7 @@ int dos_get_attr(std::string_view path, std::uint8_t& attr) {
 }
 
 int dos_set_attr(std::string_view path, std::uint8_t attr) {
+    dosfs::pass_kill_point();
     dosfs::ResolvedPath r;
     if (int rc = dosfs::resolve(path, r)) return rc;
     if (!r.exists) return io::file_not_found;
@@ -146,6 +147,7 @@ int dos_set_attr(std::string_view path, std::uint8_t attr) {
 }
 
 int dos_mkdir(std::string_view path) {
+    dosfs::pass_kill_point();
     dosfs::ResolvedPath r;
     if (int rc = dosfs::resolve(path, r)) return rc;
     if (r.is_root || r.exists) return io::access_denied;
@@ -155,6 +157,7 @@ int dos_mkdir(std::string_view path) {
 }
 
 int dos_rmdir(std::string_view path) {
+    dosfs::pass_kill_point();
     dosfs::ResolvedPath r;
     if (int rc = dosfs::resolve(path, r)) return rc;
     if (!r.exists) return io::path_not_found;
@@ -171,6 +174,7 @@ int dos_rmdir(std::string_view path) {
 }
 
 int dos_delete(std::string_view path) {
+    dosfs::pass_kill_point();
     dosfs::ResolvedPath r;
     if (int rc = dosfs::resolve(path, r)) return rc;
     if (r.is_root) return io::access_denied;
@@ -203,6 +207,43 @@ int dos_rename(std::string_view old_path, std::string_view new_path) {
         r = ::rename(from.host.c_str(), to.host.c_str());  // a file system without the no-replace form
     if (r != 0) return errno == EINVAL ? io::access_denied : dosfs::errno_to_io(errno, io::path_not_found);
     return io::ok;
+}
+
+}  // namespace talyx
+
+namespace talyx {
+namespace {
+
+// fsync of a host file or directory. A file system that cannot sync (EINVAL) has nothing to flush.
+int sync_host(const std::string& host_path, int flags) {
+    const int fd = ::open(host_path.c_str(), flags | O_CLOEXEC);
+    if (fd < 0) return dosfs::errno_to_io(errno, io::file_not_found);
+    int rc = io::ok;
+    while (::fsync(fd) != 0) {
+        if (errno == EINTR) continue;
+        if (errno != EINVAL) rc = dosfs::errno_to_io(errno, io::device_io_error);
+        break;
+    }
+    ::close(fd);
+    return rc;
+}
+
+}  // namespace
+
+int dos_sync_file(std::string_view path) {
+    if (int fault = dosfs::take_fault(FaultOp::sync)) return fault;
+    dosfs::ResolvedPath r;
+    if (int rc = dosfs::resolve(path, r)) return rc;
+    if (r.is_root || !r.exists) return io::file_not_found;
+    return sync_host(r.host, O_RDONLY);
+}
+
+int dos_sync_dir(std::string_view directory) {
+    if (int fault = dosfs::take_fault(FaultOp::sync)) return fault;
+    dosfs::ResolvedPath r;
+    if (int rc = dosfs::resolve(directory, r)) return rc;
+    if (!r.is_root && !r.exists) return io::path_not_found;
+    return sync_host(r.host, O_RDONLY | O_DIRECTORY);
 }
 
 }  // namespace talyx

@@ -12,6 +12,7 @@
 #include "program/program_state.h"
 #include "text/number_text.h"
 #include "text/sjis.h"
+#include "text/text_utils.h"
 #include "ui/keys.h"
 #include "ui/line_editor.h"
 #include "ui/list_block.h"
@@ -62,13 +63,18 @@ bool leading_number(std::string_view line, long& value) {
 void read_lines(DosFile& f, Environment& e) {
     std::string line;
     if (file_read_line(f, line, line_limit) != io::ok) return;
+    // A path that ends in a lone lead byte (a damaged file) loses it: a "\\" added after it would become
+    // its second byte, and the path would change at every save.
+    line = whole_chars(line);
     if (!line.empty()) e.data_dir = with_final_backslash(expand_path(line));
     if (file_read_line(f, line, line_limit) != io::ok) return;
+    line = whole_chars(line);
     program().current_target = line.empty() ? std::string() : expand_path(line);
     long number = 0;
     if (file_read_line(f, line, line_limit) != io::ok) return;
     if (leading_number(line, number)) e.cushion_length = static_cast<std::int16_t>(number);
     if (file_read_line(f, line, line_limit) != io::ok) return;
+    line = whole_chars(line);
     if (!line.empty()) e.work_file = expand_path(line);
     if (file_read_line(f, line, line_limit) != io::ok) return;
     if (leading_number(line, number) && (number == 0 || number == 1)) e.entry_background = static_cast<int>(number);
@@ -180,12 +186,12 @@ void edit_data_dir() {
     ui().help_page = 34;
     show_key_guide(7, 1);
     open_field(sj("データディレクトリ = "));
-    std::string value = program().env.data_dir.substr(0, 67);
+    std::string value = cut_text(program().env.data_dir, 67);
     for (;;) {
         std::string result;
         value = edit_line(33, 11, value, 35, 1, exit_keys({kt_function}), result);
         value = expand_path(value);
-        if (value.size() > 67) value.resize(67);
+        value = cut_text(value, 67);
         if (result_key_is(result, kt_escape)) break;
         if (result_function_key_is(result, 'A')) {
             char letter = value.empty() ? 'A' : value[0];

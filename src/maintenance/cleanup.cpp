@@ -12,7 +12,7 @@
 #include "program/file_utils.h"
 #include "program/messages.h"
 #include "program/program_state.h"
-#include "maintenance/same_file.h"
+#include "tabulation/tab_output.h"
 #include "text/number_text.h"
 #include "text/sjis.h"
 #include "ui/screen.h"

@@ -7,16 +7,18 @@
 #include "datastore/data_file.h"
 #include "datastore/definition.h"
 #include "datastore/item_tables.h"
+#include "datastore/record_stream.h"
 #include "datastore/store_state.h"
+#include "design/item_attributes.h"
 #include "dos/dos_files.h"
 #include "dos/path_utils.h"
 #include "maintenance/csv_format.h"
 #include "maintenance/maintenance_screen.h"
-#include "maintenance/same_file.h"
 #include "program/file_selector.h"
 #include "program/file_utils.h"
 #include "program/messages.h"
 #include "program/program_state.h"
+#include "tabulation/tab_output.h"
 #include "text/number_text.h"
 #include "text/sjis.h"
 #include "ui/keys.h"
@@ -46,16 +48,6 @@ std::string field_at(int col, int row, std::string text, int width, bool& escape
 }
 
 void close_interchange_window() { close_window(); }
-
-// A file the export would truncate while the data set is read from it: the definition, data or pointer
-// file, or the work file.
-bool is_own_file(const std::string& path) {
-    const std::string& target = program().current_target;
-    for (const std::string& own : {target, change_extension(target, ".RSD"), change_extension(target, ".EPS"),
-                                   program().env.work_file})
-        if (same_host_file(path, own)) return true;
-    return false;
-}
 
 // Steps 1 to 7 of every interchange job; the window stays open when it gives true.
 bool open_interchange(Job job, Opening& o) {
@@ -92,10 +84,8 @@ bool open_interchange(Job job, Opening& o) {
             show_error(msg::bad_directory, box_notice, "");
             return close_interchange_window(), false;
         }
-        if (is_own_file(name)) {
-            show_error(msg::result_create_failed, box_notice, "");
-            return close_interchange_window(), false;
-        }
+        // A file the export would truncate while the data set is read from it (message 18).
+        if (refuse_result_file(name)) return close_interchange_window(), false;
         if (file_exists(name)) {
             put_text(5, 11, sj("同名ファイルがあります。上書き Ok (y/n)? "));
             if (!answer_yes_at(46, 11)) return close_interchange_window(), false;
@@ -166,8 +156,10 @@ void report_read_status(int status) {
 
 bool escape_pressed() { return poll_key() == 0x1B; }
 
-// The walk of both exports: one line per record of the range. false when it stopped early.
-bool export_records(const Opening& o, const ItemFlags& flags, bool csv, std::string_view placeholder) {
+// The walk of both exports through the streaming reader: one line per record of the range. false when
+// it stopped early.
+bool export_records(RecordStream& stream, const Opening& o, const ItemFlags& flags, bool csv,
+                    std::string_view placeholder) {
     const int n = store().definition.item_count;
     const bool utf8 = csv && program().site.csv_utf8;
     DosFile out;
@@ -181,8 +173,7 @@ bool export_records(const Opening& o, const ItemFlags& flags, bool csv, std::str
     for (std::int32_t id = o.start; id <= o.end && !failed; ++id) {
         put_text(43, 12, int_text(id, 0));
         std::int32_t length = 0;
-        int status = 0;
-        read_record(store().record_values, id, length, status);
+        const int status = stream_record(stream, id, length);
         if (status != record_status::read) {
             report_read_status(status);
             failed = true;
@@ -195,7 +186,7 @@ bool export_records(const Opening& o, const ItemFlags& flags, bool csv, std::str
             if (!(f & item_flag::selected)) continue;
             if (!first) line += csv ? ',' : ' ';
             first = false;
-            const std::string& value = fetch_text(store().record_values, i);
+            const std::string_view value = stream_field(stream, i);
             line += csv ? csv_value(value, (f & item_flag::character_type) != 0) : text_export_value(value, placeholder);
         }
         line += "\r\n";
@@ -220,7 +211,7 @@ bool export_records(const Opening& o, const ItemFlags& flags, bool csv, std::str
 void store_export_settings(const Opening& o, const ItemFlags& flags) {
     for (int i = 1; i <= store().definition.item_count; ++i) {
         const std::string attributes =
-            with_stored_flags(fetch_text(store().attribute_strings, i), flags[static_cast<std::size_t>(i)]);
+            with_csv_flag(fetch_text(store().attribute_strings, i), static_cast<char>('0' + (flags[static_cast<std::size_t>(i)] & 3)));
         if (!store_text(store().attribute_strings, i, attributes)) {
             show_error(msg::out_of_memory, box_wait_key, "");
             return;
@@ -258,17 +249,16 @@ void run_export(Job job, ItemFlags& flags) {
             placeholder = "*";
         }
     }
-    if (!open_data_set()) {
+    RecordStream stream;
+    if (!open_record_stream(stream)) {
         show_error(msg::data_file_not_opened, box_wait_key, "");
         return close_interchange_window();
     }
-    ignore_status(empty_slots(store().record_values, 1, store().definition.item_count + 1) ? 0 : 1);
     open_working_notice();
-    const bool done = export_records(o, flags, csv, placeholder);
+    const bool done = export_records(stream, o, flags, csv, placeholder);
+    close_record_stream(stream);
     if (done && csv) store_export_settings(o, flags);
     close_working_notice(done ? 1 : 0);
-    close_data_set();
-    release_table(store().record_values);
     close_interchange_window();
 }
 

@@ -5,6 +5,7 @@
 #include "datastore/definition.h"
 #include "datastore/item_tables.h"
 #include "datastore/store_state.h"
+#include "design/item_attributes.h"
 #include "machine/console_driver.h"
 #include "machine/text_display.h"
 #include "maintenance/csv_format.h"
@@ -19,15 +20,6 @@ namespace talyx {
 namespace {
 
 constexpr int list_left = 10, list_right = 72, list_top = 14;
-
-// The list line of an item: its number in 4 columns, "] ", the name filled with "･" to the name column
-// width, a blank.
-std::string item_list_line(int item) {
-    std::string line = int_text(item, 4) + "] " + fetch_text(store().item_names, item);
-    const std::size_t width = static_cast<std::size_t>(store().definition.name_width) + 6;
-    while (line.size() < width) line += sj("･");
-    return line + " ";
-}
 
 struct SelectionView {
     int mode = 1;
@@ -50,7 +42,7 @@ void draw_row(const SelectionView& v, const ItemFlags& flags, int item) {
     if (row < list_top || row >= list_top + v.rows) return;
     screen_rect(list_left, row, list_right, row, rect_fill_codes, 32);
     if (item < 1 || item > v.items) return;
-    put_text(list_left, row, item_list_line(item));
+    put_text(list_left, row, item_list_line(item, fetch_text(store().item_names, item), store().definition.name_width));
     const std::uint8_t f = flags[static_cast<std::size_t>(item)];
     if (v.mode == selection_mode::csv_export) put_text(v.type_col, row, type_text(f));
     put_text(v.mark_col, row, mark_text(v.mode, f));
@@ -78,25 +70,8 @@ int guide_kind(int mode) {
 }  // namespace
 
 std::uint8_t stored_flags(std::string_view attributes) {
-    const std::size_t at = attributes.find('\x0A');
-    if (at == std::string_view::npos || at + 1 >= attributes.size()) return 0;
-    const char d = attributes[at + 1];
+    const char d = csv_flag(attributes);
     return (d >= '0' && d <= '3') ? static_cast<std::uint8_t>(d - '0') : 0;
-}
-
-std::string with_stored_flags(std::string_view attributes, std::uint8_t flags) {
-    std::string out(attributes);
-    const char digit = static_cast<char>('0' + (flags & 3));
-    const std::size_t at = out.find('\x0A');
-    if (at == std::string::npos) {
-        out += '\x0A';
-        out += digit;
-    } else if (at + 1 >= out.size()) {
-        out += digit;
-    } else {
-        out[at + 1] = digit;
-    }
-    return out;
 }
 
 bool select_items(int mode, ItemFlags& flags) {

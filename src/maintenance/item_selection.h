@@ -17,10 +17,8 @@ inline constexpr int text_export = 3;
 }  // namespace selection_mode
 
 // The flags stored in an attribute string: the digit after its 0Ah, 0 when there is none or the byte
-// after it is no digit from "0" to "3".
+// after it is no digit from "0" to "3" (a damaged digit takes the default).
 std::uint8_t stored_flags(std::string_view attributes);
-// The attribute string with its flag digit replaced in place, or 0Ah and the digit appended.
-std::string with_stored_flags(std::string_view attributes, std::uint8_t flags);
 
 // Lets the user choose items in mode (selection_mode): flags receive the choice when it is confirmed
 // (f10 or SHIFT+RETURN); ESC leaves them as they were and gives false.

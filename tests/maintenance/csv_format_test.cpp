@@ -142,15 +142,12 @@ TEST(CsvFormat, RememberedSettingsTakeTheirDefaultsWherePartsAreDamaged) {
     EXPECT_EQ(csv_settings_text({"C:\\OUT.CSV", 5, 9}), "C:\\OUT.CSV\x01" "5\x02" "9");
 }
 
-TEST(CsvFormat, FlagDigitsAreReadAndReplacedInTheAttributeString) {
+TEST(CsvFormat, FlagDigitsAreReadFromTheAttributeString) {
     const std::string base("\x01 \x02N\x06\x07\x08\x09", 8);
     EXPECT_EQ(stored_flags(base), 0);
     EXPECT_EQ(stored_flags(base + "\x0A" "3"), 3);
     EXPECT_EQ(stored_flags(base + "\x0A" "7"), 0);  // a damaged digit counts as 0
     EXPECT_EQ(stored_flags(base + "\x0A"), 0);
-    EXPECT_EQ(with_stored_flags(base, 2), base + "\x0A" "2");
-    EXPECT_EQ(with_stored_flags(base + "\x0A" "1", 3), base + "\x0A" "3");
-    EXPECT_EQ(with_stored_flags(base + "\x0A", 1), base + "\x0A" "1");
 }
 
 }  // namespace

@@ -239,7 +239,7 @@ TEST(MaintenanceScripts, ExportsRefuseTheDataSetsOwnFiles) {
     for (const char* name : {"C:\\SURVEY.RSD", "C:\\SURVEY.EPS", "C:\\SURVEY.EDF", "C:\\PROG\\TEMPFILE.$$$"}) {
         SCOPED_TRACE(name);
         s.write("PROG/TEMPFILE.$$$", "work");
-        test::RunResult r = s.run("36" + erase(20) + name + "<SNAPWAIT><RET>" + leave);
+        test::RunResult r = s.run("36" + erase(20) + name + "<RET><SNAP><RET>" + leave);
         ASSERT_EQ(r.status, 0) << r.err;
         ASSERT_GE(r.snaps.size(), 1u);
         EXPECT_TRUE(test::shows(r.snaps[0], "結果記録用ファイルを作成できません。")) << r.snaps[0];

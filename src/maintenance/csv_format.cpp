@@ -196,7 +196,11 @@ std::string clean_csv_value(std::string_view raw, bool utf8, std::uint8_t separa
         const auto b = static_cast<std::uint8_t>(c);
         if (b == separator || b == cr || b == lf) c = ' ';
     }
-    return cut_text(trim_text(value, false), max_value_length);
+    value = cut_text(trim_text(value, false), max_value_length);
+    // A lead byte without its second byte at the end is no character: it would take the separator after
+    // it into a character of its own on every screen.
+    if (!value.empty() && char_kind(value, static_cast<int>(value.size())) == 1) value.pop_back();
+    return value;
 }
 
 CsvShape check_csv_shape(CsvSource source) {

@@ -61,7 +61,7 @@ FieldEnd read_csv_field(CsvReader& reader, std::string& raw);
 // further (a field that ended at a comma: to just past the next LF outside quotes).
 void skip_to_next_record(CsvReader& reader);
 // A field as a value: converted from UTF-8 when the file is, the separator, CR and LF made blanks, outer
-// blanks and tabs removed, cut at 255 bytes on a character boundary.
+// blanks and tabs removed, cut at 255 bytes on a character boundary, a lone lead byte at its end dropped.
 std::string clean_csv_value(std::string_view raw, bool utf8, std::uint8_t separator);
 
 // The shape of a whole CSV file: lines end at an LF outside quotes or at the file's last byte; a last

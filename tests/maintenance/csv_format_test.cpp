@@ -76,6 +76,7 @@ TEST(CsvFormat, ImportFieldsResolveQuotesLineEndsSeparatorsAndBlanks) {
         {"outer blanks and tabs", " \ta b\t ,\" c \"\r\n", 1, 2, {{"a b", "c"}}},
         {"empty fields", ",\r\n,\r\n", 2, 2, {{"", ""}, {"", ""}}},
         {"final 1Ah", "a\r\n\x1A", 1, 1, {{"a"}}},
+        {"lone lead byte at the end", sj("あ") + "\x82,b\r\n", 1, 2, {{sj("あ"), "b"}}},
         {"UTF-8 with its mark", "\xEF\xBB\xBF\xE3\x81\x82,\xF0\x9F\x98\x80\r\n", 1, 2, {{sj("あ"), sj("〓")}}},
     };
     for (const Case& c : cases) EXPECT_EQ(import_fields(c.csv, c.records, c.fields, c.separator), c.want) << c.name;

@@ -13,6 +13,7 @@
 #include "program/messages.h"
 #include "program/program_state.h"
 #include "tabulation/tab_output.h"
+#include "tabulation/tally_progress.h"
 #include "text/number_text.h"
 #include "text/sjis.h"
 #include "ui/screen.h"
@@ -60,15 +61,22 @@ void cleanup_job() {
     }
     const int id_col = show_job_line(files.data + sj(" の整理中 "));
     const RecordShape shape{store().definition.item_count, program().env.separator, program().env.cushion_length};
-    const int rc = copy_live_records(files, shape, [id_col](std::int32_t id) { put_text(id_col, 16, int_text(id, 10)); });
+    TallyProgress progress;
+    start_pass(progress);
+    std::int32_t at = 0;
+    const int rc = copy_live_records(files, shape, [&](std::int32_t id) {
+        at = id;
+        return poll_due(progress) && poll_for_escape(progress, id_col, 16, int_text(id, 10));
+    });
     if (rc != live_copy::done) {
+        if (rc != live_copy::stopped) show_position(progress, id_col, 16, int_text(at, 10));
         close_job_window();
         delete_work_files(files);
         if (rc == live_copy::bad_pointer)
             show_error(msg::pointer_mismatch, box_wait_key, "");
         else if (rc == live_copy::write_failed)
             show_error(msg::disk_full, box_wait_key, "");
-        else
+        else if (rc != live_copy::stopped)  // ESC ends it without a message; nothing was changed
             show_error(msg::read_error, box_wait_key, std::to_string(rc));
         return;
     }

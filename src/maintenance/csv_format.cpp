@@ -42,26 +42,54 @@ std::string utf8_value_to_sjis(std::string_view utf8) {
 
 }  // namespace
 
-std::string csv_value(std::string_view value, bool character_type) {
+namespace {
+
+// The number test of the export, without parse_real's conversion for the common case of plain digits.
+bool reads_as_number(std::string_view value) {
+    std::size_t i = 0;
+    while (i < value.size() && value[i] == ' ') ++i;
+    if (i < value.size() && (value[i] == '-' || value[i] == '+')) ++i;
+    const std::size_t digits_start = i;
+    while (i < value.size() && value[i] >= '0' && value[i] <= '9') ++i;
+    if (i == value.size() && i > digits_start) return true;  // an integer
     double number = 0;
-    if (!character_type && parse_real(value, number)) return std::string(value);
-    std::string out;
-    out.reserve(value.size() + 2);
-    out += '"';
-    for (const char c : value) {
-        if (c == '"') out += '"';
-        out += c;
+    return parse_real(value, number);
+}
+
+}  // namespace
+
+void append_csv_value(std::string& line, std::string_view value, bool character_type) {
+    if (!character_type && reads_as_number(value)) {
+        line += value;
+        return;
     }
-    out += '"';
+    line += '"';
+    std::size_t from = 0;
+    for (std::size_t q = value.find('"'); q != std::string_view::npos; q = value.find('"', q + 1)) {
+        line.append(value.substr(from, q + 1 - from));
+        line += '"';
+        from = q + 1;
+    }
+    line.append(value.substr(from));
+    line += '"';
+}
+
+std::string csv_value(std::string_view value, bool character_type) {
+    std::string out;
+    append_csv_value(out, value, character_type);
     return out;
+}
+
+void append_text_export_value(std::string& line, std::string_view value, std::string_view placeholder) {
+    const std::size_t before = line.size();
+    for (const char c : value)
+        if (c != ' ') line += c;
+    if (line.size() == before) line += placeholder;
 }
 
 std::string text_export_value(std::string_view value, std::string_view placeholder) {
     std::string out;
-    out.reserve(value.size());
-    for (const char c : value)
-        if (c != ' ') out += c;
-    if (out.empty()) return std::string(placeholder);
+    append_text_export_value(out, value, placeholder);
     return out;
 }
 

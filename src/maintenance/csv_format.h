@@ -22,8 +22,10 @@ inline constexpr std::uint8_t selected = 2;        // takes part (○)
 // One CSV value: bare when it reads completely as a decimal number and its item is not of character
 // type, otherwise between double quotes with every inner double quote doubled.
 std::string csv_value(std::string_view value, bool character_type);
+void append_csv_value(std::string& line, std::string_view value, bool character_type);
 // One value of the text export: its blanks removed, the placeholder when nothing is left of it.
 std::string text_export_value(std::string_view value, std::string_view placeholder);
+void append_text_export_value(std::string& line, std::string_view value, std::string_view placeholder);
 // A line of a file to write: Shift-JIS as it is, or converted to UTF-8.
 std::string encode_line(std::string_view sjis_line, bool utf8);
 

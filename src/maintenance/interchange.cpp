@@ -13,12 +13,14 @@
 #include "dos/dos_files.h"
 #include "dos/path_utils.h"
 #include "maintenance/csv_format.h"
+#include "maintenance/interchange_walk.h"
 #include "maintenance/maintenance_screen.h"
 #include "program/file_selector.h"
 #include "program/file_utils.h"
 #include "program/messages.h"
 #include "program/program_state.h"
 #include "tabulation/tab_output.h"
+#include "tabulation/tally_progress.h"
 #include "text/number_text.h"
 #include "text/sjis.h"
 #include "ui/keys.h"
@@ -154,58 +156,45 @@ void report_read_status(int status) {
         show_error(msg::read_error, box_wait_key, std::to_string(status));
 }
 
-bool escape_pressed() { return poll_key() == 0x1B; }
+// The progress of a walk at (43, 12): the ID on the first record and every 1,024 records, ESC stops.
+WalkPoll progress_at_row_12(TallyProgress& progress) {
+    start_pass(progress);
+    return [&progress](std::int32_t id) { return poll_due(progress) && poll_for_escape(progress, 43, 12, int_text(id, 0)); };
+}
 
-// The walk of both exports through the streaming reader: one line per record of the range. false when
-// it stopped early.
+// The message of a walk's result (none for a stop by ESC); the ID it stopped at is shown first.
+void report_walk(int rc, TallyProgress& progress, std::int32_t id) {
+    if (rc == walk::done || rc == walk::stopped) return;
+    show_position(progress, 43, 12, int_text(id, 0));
+    if (rc == walk::write_failed)
+        show_error(msg::disk_full, box_wait_key, "");
+    else if (rc == walk::no_memory)
+        show_error(msg::job_failed, box_wait_key, sj("メモリー不足  "));
+    else
+        report_read_status(rc);
+}
+
+// Both exports: the file created (or replaced), the walk, the flush and close counted as writes.
 bool export_records(RecordStream& stream, const Opening& o, const ItemFlags& flags, bool csv,
                     std::string_view placeholder) {
-    const int n = store().definition.item_count;
     const bool utf8 = csv && program().site.csv_utf8;
     DosFile out;
     if (file_create(out, o.file) != io::ok) {
         show_error(msg::disk_full, box_wait_key, "");
         return false;
     }
-    bool written = !utf8 || file_write(out, utf8_bom) == io::ok;
-    bool failed = !written;
-    std::string line;
-    for (std::int32_t id = o.start; id <= o.end && !failed; ++id) {
-        put_text(43, 12, int_text(id, 0));
-        std::int32_t length = 0;
-        const int status = stream_record(stream, id, length);
-        if (status != record_status::read) {
-            report_read_status(status);
-            failed = true;
-            break;
-        }
-        line.clear();
-        bool first = true;
-        for (int i = 1; i <= n; ++i) {
-            const std::uint8_t f = flags[static_cast<std::size_t>(i)];
-            if (!(f & item_flag::selected)) continue;
-            if (!first) line += csv ? ',' : ' ';
-            first = false;
-            const std::string_view value = stream_field(stream, i);
-            line += csv ? csv_value(value, (f & item_flag::character_type) != 0) : text_export_value(value, placeholder);
-        }
-        line += "\r\n";
-        if (file_write(out, encode_line(line, utf8)) != io::ok) {
-            show_error(msg::disk_full, box_wait_key, "");
-            written = false;
-            failed = true;
-        } else if (escape_pressed()) {
-            failed = true;
-        }
-    }
+    TallyProgress progress;
+    std::int32_t at = o.start;
+    int rc = utf8 && file_write(out, utf8_bom) != io::ok ? walk::write_failed : walk::done;
+    if (rc == walk::done)
+        rc = export_range(stream, {o.start, o.end, &flags, csv, utf8, std::string(placeholder)}, out,
+                          progress_at_row_12(progress), at);
     // The host writes buffered bytes at the flush and the close: their failure is a failed write too.
     const bool flushed = file_flush(out) == io::ok;
     const bool closed = file_close(out) == io::ok;
-    if (written && (!flushed || !closed)) {
-        show_error(msg::disk_full, box_wait_key, "");
-        failed = true;
-    }
-    return !failed;
+    if (rc == walk::done && (!flushed || !closed)) rc = walk::write_failed;
+    report_walk(rc, progress, at);
+    return rc == walk::done;
 }
 
 void store_export_settings(const Opening& o, const ItemFlags& flags) {
@@ -311,57 +300,19 @@ bool pre_read(const Opening& o) {
     return true;
 }
 
-// The walk of the import: each record of the range gets the chosen items' values from its CSV line.
+// The import's walk over the CSV file.
 bool import_records(const Opening& o, const ItemFlags& flags) {
-    const int n = store().definition.item_count;
     DosFile f;
     if (const int rc = file_open(f, o.file, OpenMode::read); rc != io::ok) {
         show_error(msg::read_error, box_wait_key, std::to_string(rc));
         return false;
     }
-    CsvReader reader;
-    reader.source.file = &f;
-    start_csv_reader(reader);
-    bool done = true;
-    std::string raw;
-    for (std::int32_t id = o.start; id <= o.end && done; ++id) {
-        put_text(43, 12, int_text(id, 0));
-        if (id > o.start) skip_to_next_record(reader);
-        std::int32_t length = 0;
-        if (id <= store().record_count) {
-            int status = 0;
-            read_record(store().record_values, id, length, status);
-            if (status != record_status::read) {
-                report_read_status(status);
-                done = false;
-                break;
-            }
-        } else if (!empty_slots(store().record_values, 1, n + 1)) {
-            show_error(msg::job_failed, box_wait_key, sj("メモリー不足  "));
-            done = false;
-            break;
-        }
-        for (int i = 1; i <= n && done; ++i) {
-            if (!(flags[static_cast<std::size_t>(i)] & item_flag::selected)) continue;
-            ignore_status(static_cast<int>(read_csv_field(reader, raw)));
-            if (!store_text(store().record_values, i, clean_csv_value(raw, reader.utf8, program().env.separator))) {
-                show_error(msg::job_failed, box_wait_key, sj("メモリー不足  "));
-                done = false;
-            }
-        }
-        if (!done) break;
-        if (reader.source.error != 0) {
-            show_error(msg::read_error, box_wait_key, std::to_string(reader.source.error));
-            done = false;
-        } else if (!write_record(store().record_values, id, length)) {
-            show_error(msg::disk_full, box_wait_key, "");
-            done = false;
-        } else if (escape_pressed()) {
-            done = false;
-        }
-    }
+    TallyProgress progress;
+    std::int32_t at = o.start;
+    const int rc = import_range(f, {o.start, o.end, &flags}, progress_at_row_12(progress), at);
+    report_walk(rc, progress, at);
     if (file_close(f) != io::ok) show_error(msg::job_failed, box_wait_key, sj("ディスク関係のエラー "));
-    return done;
+    return rc == walk::done;
 }
 
 }  // namespace

@@ -133,7 +133,7 @@ void put_offset(BlockWriter& out, std::int64_t offset) {
 }
 
 int copy_all(DosFile& data, DosFile& pointers, BlockWriter& out_data, BlockWriter& out_pointers,
-             const RecordShape& shape, const std::function<void(std::int32_t)>& show_id) {
+             const RecordShape& shape, const std::function<bool(std::int32_t)>& poll) {
     DataWindow w;
     w.file = &data;
     if (const int rc = file_length(data, w.size); rc != io::ok) return rc;
@@ -149,7 +149,7 @@ int copy_all(DosFile& data, DosFile& pointers, BlockWriter& out_data, BlockWrite
         if (got != want) return io::read_past_end;
         for (std::size_t k = 0; k < want; k += 4) {
             ++id;
-            if (show_id) show_id(id);
+            if (poll && poll(id)) return live_copy::stopped;
             const auto p = static_cast<std::int32_t>(entries[k] | entries[k + 1] << 8 | entries[k + 2] << 16 |
                                                      static_cast<std::uint32_t>(entries[k + 3]) << 24);
             if (p < 0 || p > w.size) return live_copy::bad_pointer;
@@ -171,14 +171,14 @@ int copy_all(DosFile& data, DosFile& pointers, BlockWriter& out_data, BlockWrite
 }  // namespace
 
 int copy_live_records(const LiveRecordFiles& files, const RecordShape& shape,
-                      const std::function<void(std::int32_t)>& show_id) {
+                      const std::function<bool(std::int32_t)>& poll) {
     DosFile data, pointers;
     BlockWriter out_data, out_pointers;
     int rc = file_open(data, files.data, OpenMode::read);
     if (rc == io::ok) rc = file_open(pointers, files.pointers, OpenMode::read);
     if (rc == io::ok && file_create(out_data.file, files.new_data) != io::ok) rc = live_copy::write_failed;
     if (rc == io::ok && file_create(out_pointers.file, files.new_pointers) != io::ok) rc = live_copy::write_failed;
-    if (rc == io::ok) rc = copy_all(data, pointers, out_data, out_pointers, shape, show_id);
+    if (rc == io::ok) rc = copy_all(data, pointers, out_data, out_pointers, shape, poll);
     if (rc == io::ok) {
         if (!finish(out_data)) rc = live_copy::write_failed;
         if (!finish(out_pointers)) rc = live_copy::write_failed;

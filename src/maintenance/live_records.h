@@ -25,13 +25,14 @@ namespace live_copy {
 inline constexpr int done = 0;
 inline constexpr int bad_pointer = -1;    // an entry outside the data file or not at a record start
 inline constexpr int write_failed = -2;   // a write, flush or close of a new file failed
+inline constexpr int stopped = -3;        // the poll asked to stop (ESC)
 // any other value: the system's I/O code of a failed read
 }  // namespace live_copy
 
 // Copies record after record: an entry exactly at the end of the data file gets an empty record with a
-// full cushion, a last record without CR LF is copied with its CR LF added. show_id is told each ID
-// before its record is copied. Nothing of the data and pointer files is changed.
+// full cushion, a last record without CR LF is copied with its CR LF added. poll is told each ID before
+// its record is copied and stops the copy with true. Nothing of the data and pointer files is changed.
 [[nodiscard]] int copy_live_records(const LiveRecordFiles& files, const RecordShape& shape,
-                                    const std::function<void(std::int32_t)>& show_id);
+                                    const std::function<bool(std::int32_t)>& poll);
 
 }  // namespace talyx

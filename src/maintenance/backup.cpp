@@ -39,11 +39,28 @@ std::string base_without_extension(const std::string& full) {
     return directory_part(full) + name;
 }
 
-// A field on row 16 holding text, the cursor at its end. false on ESC.
-bool edit_job_field(int col, std::string& text, int width) {
+// The start of backup and restore: the definition re-read, the job window with the prompt and the
+// remembered base in a field of width after it. false when there is no target or on ESC (the window
+// is closed then); entry gets what was typed.
+bool ask_backup_base(int help, std::string_view prompt, int width, std::string& entry) {
+    ui().help_page = help;
+    load_definition();
+    if (program().current_target.empty()) return false;
+    blank_job_rows();
+    open_job_window();
+    const int col = show_job_line(prompt);
     std::string result;
-    text = edit_line(col, 16, text, width, static_cast<int>(text.size()) + 1, "", result);
-    return !result_key_is(result, kt_escape);
+    entry = edit_line(col, 16, store().definition.backup_base, width,
+                      static_cast<int>(store().definition.backup_base.size()) + 1, "", result);
+    if (!result_key_is(result, kt_escape)) return true;
+    close_job_window();
+    return false;
+}
+
+// The space the three files of a set take on a drive: their sizes and one allocation unit each.
+std::int64_t set_space(const SetPaths& set, std::string_view drive_path) {
+    return static_cast<std::int64_t>(file_size(set.pointers)) + file_size(set.data) + file_size(set.definition) +
+           3LL * cluster_size(drive_path);
 }
 
 // The record offsets of a pointer file: one per 4 bytes, the torn rest ignored.
@@ -86,16 +103,10 @@ std::string backup_set_damage(std::string_view base) {
 }
 
 void backup_job() {
-    ui().help_page = 14;
-    load_definition();
-    if (program().current_target.empty()) return;
+    std::string entry;
+    if (!ask_backup_base(14, sj("バックアップファイル名 = "), 36, entry)) return;
     const SetPaths from = target_paths();
-    blank_job_rows();
-    open_job_window();
-    const int col = show_job_line(sj("バックアップファイル名 = "));
-    std::string entry = store().definition.backup_base;
-    const bool typed = edit_job_field(col, entry, 36);
-    const std::string base = typed ? base_without_extension(expand_path(entry)) : std::string();
+    const std::string base = base_without_extension(expand_path(entry));
     if (base.empty()) {
         close_job_window();
         return;
@@ -122,9 +133,7 @@ void backup_job() {
         }
     }
     if (go) {
-        const std::int64_t need = static_cast<std::int64_t>(file_size(from.pointers)) + file_size(from.data) +
-                                  file_size(from.definition) + 3LL * cluster_size(directory);
-        if (drive_free_bytes(directory) < need) {
+        if (drive_free_bytes(directory) < set_space(from, directory)) {
             show_error(msg::low_disk_space, box_notice, drive);
             go = false;
         }
@@ -153,18 +162,9 @@ void backup_job() {
 }
 
 void restore_job() {
-    ui().help_page = 15;
-    load_definition();
-    if (program().current_target.empty()) return;
+    std::string entry;
+    if (!ask_backup_base(15, sj("データを戻します。保存ﾌｧｲﾙ名 = "), 40, entry)) return;
     const SetPaths to = target_paths();
-    blank_job_rows();
-    open_job_window();
-    const int col = show_job_line(sj("データを戻します。保存ﾌｧｲﾙ名 = "));
-    std::string entry = store().definition.backup_base;
-    if (!edit_job_field(col, entry, 40)) {
-        close_job_window();
-        return;
-    }
     const std::string base = expand_path(entry);
     store().definition.backup_base = base;
     const SetPaths from = backup_paths(base);
@@ -202,9 +202,7 @@ void restore_job() {
     }
     if (go) {
         const std::string directory = directory_part(to.definition);
-        const std::int64_t need = static_cast<std::int64_t>(file_size(from.pointers)) + file_size(from.data) +
-                                  file_size(from.definition) + 3LL * cluster_size(directory);
-        if (drive_free_bytes(directory) < need) {
+        if (drive_free_bytes(directory) < set_space(from, directory)) {
             show_error(msg::low_disk_space, box_notice, drive_letter_of(directory));
             go = false;
         }

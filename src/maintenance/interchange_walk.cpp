@@ -32,10 +32,11 @@ int export_range(RecordStream& stream, const ExportSpec& spec, DosFile& out, con
     std::string line;
     for (std::int32_t id = spec.start; id <= spec.end; ++id) {
         failed_id = id;
-        if (poll && poll(id)) return walk::stopped;
+        // A stop keeps the lines written so far, as a partial file.
+        if (poll && poll(id)) return flush_block(out, block) ? walk::stopped : walk::write_failed;
         std::int32_t length = 0;
         const int status = stream_record(stream, id, length);
-        if (status != record_status::read) return status;
+        if (status != record_status::read) return flush_block(out, block) ? status : walk::write_failed;
         line.clear();
         bool first = true;
         for (int i = 1; i <= n; ++i) {

@@ -111,6 +111,7 @@ TEST(MaintenanceScripts, RestoreOfADoubtfulBackupAsksAndNoChangesNothing) {
         {"torn pointer file", test::survey_definition(), test::survey_pointers() + "\x01",
          "C:\\SAVE.BKS の大きさが 4 の倍数ではありません。"},
         {"entry beyond the data", test::survey_definition(), test::pointer_bytes({0, 9999, 26}), "C:\\SAVE.BKS にレコードの先頭でない"},
+        {"fewer IDs than now", test::survey_definition(), test::pointer_bytes({0, 26}), "現データの方が入力数が多いけど、よろしいのですか (y/n)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -213,11 +214,46 @@ TEST(MaintenanceScripts, CsvImportChecksTheFileFirstAndRefusesAGap) {
 
 TEST(MaintenanceScripts, TextExportRemovesBlanksAndFillsEmptyValues) {
     test::Survey s;
-    test::RunResult r = s.run("36<RET><RET><RET><F6><F10><SNAP><BS>-<RET>" + leave);
+    // An empty placeholder is asked again.
+    test::RunResult r = s.run("36<RET><RET><RET><F6><F10><SNAP><BS><RET><BS>-<RET>" + leave);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(test::shows(r.snaps[0], "データがない場合の仮データは ? *")) << r.snaps[0];
     EXPECT_EQ(s.read("SURVEY.TXT"), "1 " + sj("あ") + " x\r\n2 bbbbbbbbb y\r\n3 - zz\r\n");
     EXPECT_EQ(s.read("SURVEY.EDF"), test::survey_definition());  // nothing stored
+}
+
+TEST(MaintenanceScripts, AnUnreadableRecordStopsTheExportWithItsMessageAndStoresNoSettings) {
+    test::Survey s;
+    s.write("SURVEY.EPS", test::pointer_bytes({0, 5, 26}));  // ID 2 points into the middle of ID 1
+    test::RunResult r = s.run("34<RET><RET><RET><F6><F10><SNAP><RET>" + leave);
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_GE(r.snaps.size(), 1u);
+    EXPECT_TRUE(test::shows(r.snaps[0], "C:\\SURVEY.EPS と C:\\SURVEY.RSD の関係が変です。")) << r.snaps[0];
+    EXPECT_EQ(s.read("SURVEY.CSV"), "1,\"" + sj("あ") + "\",\"x\"\r\n");  // the lines before stay
+    EXPECT_EQ(s.read("SURVEY.EDF"), test::survey_definition());
+}
+
+TEST(MaintenanceScripts, BackupToAWriteProtectedOrNotReadyDrive) {
+    struct Case {
+        std::string base, message;
+    };
+    const std::vector<Case> cases = {{"A:\\SAVE", "ドライブ A ：書き込み禁止になっています。"},
+                                     {"Q:\\SAVE", "ドライブ Q ：未準備or未接続です。"},
+                                     {"C:\\NODIR\\SAVE", "ファイル C:\\NODIR\\SAVE.BKF の書き込みに失敗しました。"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.base);
+        test::Survey s;
+        const auto before = s.files();
+        test::TempDir a;
+        test::RunOptions o = test::on_drive_c(s.dir.path, ";A=" + a.path.string() + ":ro");
+        o.keys = "31" + c.base + "<SNAPWAIT><RET><SNAP>" + leave;
+        test::RunResult r = test::run_talyx(o);
+        ASSERT_EQ(r.status, 0) << r.err;
+        ASSERT_GE(r.snaps.size(), 1u);
+        EXPECT_TRUE(test::shows(r.snap_file, c.message)) << r.snap_file;
+        EXPECT_EQ(s.files(), before);
+        EXPECT_EQ(test::host_names(a.path), std::vector<std::string>{});
+    }
 }
 
 TEST(MaintenanceScripts, Utf8CsvWhenTheSiteSaysSoAndItImportsBackToTheSameData) {

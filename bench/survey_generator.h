@@ -20,12 +20,12 @@ struct GeneratedSet {
 
 inline GeneratedSet generate_survey(const std::filesystem::path& dir, std::int32_t records) {
     static const char* const places[47] = {
-        "Hokkaido", "Aomori",   "Iwate",    "Miyagi",  "Akita",    "Yamagata",  "Fukushima", "Ibaraki",
-        "Tochigi",  "Gunma",    "Saitama",  "Chiba",   "Tokyo",    "Kanagawa",  "Niigata",   "Toyama",
-        "Ishikawa", "Fukui",    "Yamanashi", "Nagano", "Gifu",     "Shizuoka",  "Aichi",     "Mie",
-        "Shiga",    "Kyoto",    "Osaka",    "Hyogo",   "Nara",     "Wakayama",  "Tottori",   "Shimane",
-        "Okayama",  "Hiroshima", "Yamaguchi", "Tokushima", "Kagawa", "Ehime",   "Kochi",     "Fukuoka",
-        "Saga",     "Nagasaki", "Kumamoto", "Oita",    "Miyazaki", "Kagoshima", "Okinawa"};
+        "Hokkaido", "Aomori",    "Iwate",     "Miyagi",    "Akita",    "Yamagata",  "Fukushima", "Ibaraki",
+        "Tochigi",  "Gunma",     "Saitama",   "Chiba",     "Tokyo",    "Kanagawa",  "Niigata",   "Toyama",
+        "Ishikawa", "Fukui",     "Yamanashi", "Nagano",    "Gifu",     "Shizuoka",  "Aichi",     "Mie",
+        "Shiga",    "Kyoto",     "Osaka",     "Hyogo",     "Nara",     "Wakayama",  "Tottori",   "Shimane",
+        "Okayama",  "Hiroshima", "Yamaguchi", "Tokushima", "Kagawa",   "Ehime",     "Kochi",     "Fukuoka",
+        "Saga",     "Nagasaki",  "Kumamoto",  "Oita",      "Miyazaki", "Kagoshima", "Okinawa"};
     std::filesystem::create_directories(dir);
     std::ofstream data(dir / "BENCH.RSD", std::ios::binary);
     std::ofstream pointers(dir / "BENCH.EPS", std::ios::binary);
@@ -51,7 +51,8 @@ inline GeneratedSet generate_survey(const std::filesystem::path& dir, std::int32
                     if (mask & (1u << d)) record += static_cast<char>('1' + d);
             } else if (item >= 20 && item <= 23) {
                 std::string p = "1234";
-                for (int k = 3; k > 0; --k) std::swap(p[static_cast<std::size_t>(k)], p[next(static_cast<std::uint32_t>(k + 1))]);
+                for (int k = 3; k > 0; --k)
+                    std::swap(p[static_cast<std::size_t>(k)], p[next(static_cast<std::uint32_t>(k + 1))]);
                 record += p;
             } else if (item == 24) {
                 record += std::to_string(18 + next(73));

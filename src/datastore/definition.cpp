@@ -100,7 +100,8 @@ bool read_definition_summary(std::string_view path, DefinitionSummary& summary) 
     LoadedValues v;
     bool short_of_memory = false;
     bool sound = file_open(f, path, OpenMode::read) == io::ok;
-    if (sound) sound = file_read_line(f, summary.title, title_length) == io::ok && read_body(f, v, short_of_memory, false);
+    if (sound)
+        sound = file_read_line(f, summary.title, title_length) == io::ok && read_body(f, v, short_of_memory, false);
     close_quietly(f);
     summary.item_count = v.count;
     return sound;

@@ -29,7 +29,6 @@ std::string file_set_note_path(std::string_view base_path);
 // (none was there, or it was settled); false when a move failed (the note stays for the next check).
 [[nodiscard]] bool settle_file_set_note(std::string_view note_path);
 
-
 struct FileSetCopy {
     std::string source;       // the new content
     std::string destination;  // the file it replaces (it need not exist)
@@ -37,7 +36,7 @@ struct FileSetCopy {
 
 struct FileSetResult {
     bool ok = true;
-    std::size_t failed = 0;   // the copy that failed (an index into the set) when not ok
+    std::size_t failed = 0;  // the copy that failed (an index into the set) when not ok
 };
 
 // Copies every source complete beside its destination first (copy_file), writes the intent note

@@ -44,8 +44,8 @@ bool settle_file_set_note(std::string_view note_path) {
     std::string line;
     while (file_read_line(f, line, 255) == io::ok) lines.push_back(line);
     close_quietly(f);
-    const bool whole = lines.size() >= 2 && lines.front() == note_head && lines.back() == note_end &&
-                       (lines.size() - 2) % 3 == 0;
+    const bool whole =
+        lines.size() >= 2 && lines.front() == note_head && lines.back() == note_end && (lines.size() - 2) % 3 == 0;
     std::vector<FileSetMove> moves;
     for (std::size_t i = 1; i + 2 < lines.size(); i += 3) moves.push_back({lines[i], lines[i + 1], lines[i + 2]});
     // A note cut short while it was written: nothing was moved yet and the old set is whole. The

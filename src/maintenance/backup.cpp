@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "datastore/definition.h"
+#include "datastore/file_set.h"
 #include "datastore/store_state.h"
 #include "dos/dos_files.h"
 #include "dos/path_utils.h"
-#include "datastore/file_set.h"
 #include "maintenance/maintenance_screen.h"
 #include "program/file_utils.h"
 #include "program/messages.h"
@@ -76,7 +76,8 @@ bool entries_at_record_starts(const std::string& pointers, const std::string& da
     std::uint8_t b[4];
     std::size_t got = 0;
     while (good && file_read(p, b, 4, got) == io::ok && got == 4) {
-        const auto at = static_cast<std::int32_t>(b[0] | b[1] << 8 | b[2] << 16 | static_cast<std::uint32_t>(b[3]) << 24);
+        const auto at =
+            static_cast<std::int32_t>(b[0] | b[1] << 8 | b[2] << 16 | static_cast<std::uint32_t>(b[3]) << 24);
         if (at < 0 || at > size) {
             good = false;
         } else if (at >= 2) {
@@ -98,7 +99,8 @@ bool entries_at_record_starts(const std::string& pointers, const std::string& da
 std::string backup_set_damage(std::string_view base) {
     const SetPaths b = backup_paths(std::string(base));
     if (file_size(b.pointers) % 4 != 0) return b.pointers + sj(" の大きさが 4 の倍数ではありません。");
-    if (!entries_at_record_starts(b.pointers, b.data)) return b.pointers + sj(" にレコードの先頭でない位置があります。");
+    if (!entries_at_record_starts(b.pointers, b.data))
+        return b.pointers + sj(" にレコードの先頭でない位置があります。");
     return {};
 }
 
@@ -192,7 +194,8 @@ void restore_job() {
     }
     if (go) {
         std::string doubt = backup_set_damage(base);
-        if (doubt.empty() && (saved.title != program().target_title || saved.item_count != store().definition.item_count))
+        if (doubt.empty() &&
+            (saved.title != program().target_title || saved.item_count != store().definition.item_count))
             doubt = to.definition + sj(" と ") + from.definition + sj(" の内容が異なります。");
         if (!doubt.empty()) {
             char key = box_wait_key;

@@ -3,10 +3,10 @@
 #include "maintenance/cleanup.h"
 
 #include "datastore/definition.h"
+#include "datastore/file_set.h"
 #include "datastore/store_state.h"
 #include "dos/dos_files.h"
 #include "dos/path_utils.h"
-#include "datastore/file_set.h"
 #include "maintenance/live_records.h"
 #include "maintenance/maintenance_screen.h"
 #include "program/file_utils.h"
@@ -72,16 +72,14 @@ void cleanup_job() {
         if (rc != live_copy::stopped) show_position(progress, id_col, 16, int_text(at, 10));
         close_job_window();
         delete_work_files(files);
-        if (rc == live_copy::bad_pointer)
-            show_error(msg::pointer_mismatch, box_wait_key, "");
-        else if (rc == live_copy::write_failed)
-            show_error(msg::disk_full, box_wait_key, "");
+        if (rc == live_copy::bad_pointer) show_error(msg::pointer_mismatch, box_wait_key, "");
+        else if (rc == live_copy::write_failed) show_error(msg::disk_full, box_wait_key, "");
         else if (rc != live_copy::stopped)  // ESC ends it without a message; nothing was changed
             show_error(msg::read_error, box_wait_key, std::to_string(rc));
         return;
     }
-    const FileSetResult replaced =
-        replace_file_set({{files.new_data, files.data}, {files.new_pointers, files.pointers}}, file_set_note_path(target));
+    const FileSetResult replaced = replace_file_set(
+        {{files.new_data, files.data}, {files.new_pointers, files.pointers}}, file_set_note_path(target));
     if (!replaced.ok) {
         close_job_window();
         show_error(msg::copy_back_failed, box_left_open, "");

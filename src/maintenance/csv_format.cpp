@@ -168,29 +168,25 @@ FieldEnd read_csv_field(CsvReader& reader, std::string& raw) {
     for (;;) {
         if (!reader_byte(reader, b)) return reader.last_end = FieldEnd::end_of_data;
         switch (state) {
-        case Quote::outside:
-            if (b == comma) return reader.last_end = FieldEnd::comma;
-            if (b == cr) return reader.last_end = FieldEnd::cr;
-            if (b == lf) return reader.last_end = FieldEnd::lf;
-            if (b == quote)
+            case Quote::outside:
+                if (b == comma) return reader.last_end = FieldEnd::comma;
+                if (b == cr) return reader.last_end = FieldEnd::cr;
+                if (b == lf) return reader.last_end = FieldEnd::lf;
+                if (b == quote) state = Quote::inside;
+                else raw += static_cast<char>(b);
+                break;
+            case Quote::inside:
+                if (b == quote) state = Quote::closed;
+                else raw += static_cast<char>(b);
+                break;
+            case Quote::closed:
+                if (b == comma) return reader.last_end = FieldEnd::comma;
+                if (b == cr) return reader.last_end = FieldEnd::cr;
+                if (b == lf) return reader.last_end = FieldEnd::lf;
+                raw += '"';
+                if (b != quote) raw += static_cast<char>(b);  // the byte after a stray closing quote is kept
                 state = Quote::inside;
-            else
-                raw += static_cast<char>(b);
-            break;
-        case Quote::inside:
-            if (b == quote)
-                state = Quote::closed;
-            else
-                raw += static_cast<char>(b);
-            break;
-        case Quote::closed:
-            if (b == comma) return reader.last_end = FieldEnd::comma;
-            if (b == cr) return reader.last_end = FieldEnd::cr;
-            if (b == lf) return reader.last_end = FieldEnd::lf;
-            raw += '"';
-            if (b != quote) raw += static_cast<char>(b);  // the byte after a stray closing quote is kept
-            state = Quote::inside;
-            break;
+                break;
         }
     }
 }
@@ -198,23 +194,21 @@ FieldEnd read_csv_field(CsvReader& reader, std::string& raw) {
 void skip_to_next_record(CsvReader& reader) {
     std::uint8_t b = 0;
     switch (reader.last_end) {
-    case FieldEnd::lf:
-    case FieldEnd::end_of_data:
-        return;
-    case FieldEnd::cr:
-        if (reader_byte(reader, b) && b != lf) {
-            reader.held = b;
-            reader.has_held = true;
+        case FieldEnd::lf:
+        case FieldEnd::end_of_data: return;
+        case FieldEnd::cr:
+            if (reader_byte(reader, b) && b != lf) {
+                reader.held = b;
+                reader.has_held = true;
+            }
+            return;
+        case FieldEnd::comma: {
+            // More fields on the line than were read: on to the end of the line.
+            std::string rest;
+            while (read_csv_field(reader, rest) == FieldEnd::comma) {}
+            skip_to_next_record(reader);
+            return;
         }
-        return;
-    case FieldEnd::comma: {
-        // More fields on the line than were read: on to the end of the line.
-        std::string rest;
-        while (read_csv_field(reader, rest) == FieldEnd::comma) {
-        }
-        skip_to_next_record(reader);
-        return;
-    }
     }
 }
 
@@ -236,13 +230,11 @@ CsvShape check_csv_shape(CsvSource source) {
     shape.utf8 = skip_utf8_bom(source);
     enum class Quote { outside, inside, closed } state = Quote::outside;
     std::int32_t commas = 0;
-    std::int64_t line_bytes = 0;   // bytes of the current line
-    bool only_eof_mark = false;    // the current line so far is the single byte 1Ah
+    std::int64_t line_bytes = 0;  // bytes of the current line
+    bool only_eof_mark = false;   // the current line so far is the single byte 1Ah
     auto end_line = [&] {
-        if (shape.lines == 0)
-            shape.commas = commas;
-        else if (commas != shape.commas)
-            shape.uniform = false;
+        if (shape.lines == 0) shape.commas = commas;
+        else if (commas != shape.commas) shape.uniform = false;
         ++shape.lines;
         commas = 0;
         line_bytes = 0;

@@ -48,7 +48,7 @@ struct CsvReader {
     CsvSource source;
     bool utf8 = false;
     FieldEnd last_end = FieldEnd::lf;
-    bool pending_lf = false;   // a byte read ahead after a closing CR that is not LF
+    bool pending_lf = false;  // a byte read ahead after a closing CR that is not LF
     std::uint8_t held = 0;
     bool has_held = false;
 };
@@ -70,10 +70,10 @@ std::string clean_csv_value(std::string_view raw, bool utf8, std::uint8_t separa
 // line of the single byte 1Ah is not counted.
 struct CsvShape {
     std::int32_t lines = 0;
-    std::int32_t commas = 0;    // commas outside quotes in the first line
-    bool uniform = true;        // every line has as many
+    std::int32_t commas = 0;  // commas outside quotes in the first line
+    bool uniform = true;      // every line has as many
     bool utf8 = false;
-    int error = 0;              // I/O error while reading
+    int error = 0;  // I/O error while reading
 };
 CsvShape check_csv_shape(CsvSource source);
 

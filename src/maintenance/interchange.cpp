@@ -59,10 +59,11 @@ bool open_interchange(Job job, Opening& o) {
     o.records = count_records();
     const std::string& target = program().current_target;
     open_window(3, 6, 76, ui().screen_lines - 3, "", "", 1);
-    if (job == Job::csv_import)
-        put_text(5, 7, sj("ＣＳＶファイル から データを取り込みます。"));
+    if (job == Job::csv_import) put_text(5, 7, sj("ＣＳＶファイル から データを取り込みます。"));
     else
-        put_text(5, 7, target + sj(job == Job::csv_export ? " から CSVﾌｧｲﾙ を作成します。" : " から ﾃｷｽﾄﾌｧｲﾙ を作成します。"));
+        put_text(
+            5, 7,
+            target + sj(job == Job::csv_export ? " から CSVﾌｧｲﾙ を作成します。" : " から ﾃｷｽﾄﾌｧｲﾙ を作成します。"));
     const CsvSettings remembered =
         parse_csv_settings(store().definition.csv_settings, {change_extension(target, ".CSV"), 1, o.records});
     const bool csv = job != Job::text_export;
@@ -148,30 +149,27 @@ void notice_at(int col, int row, std::string_view text) {
 
 // The message of a read_record status that is not 0.
 void report_read_status(int status) {
-    if (status == record_status::not_at_record_start)
-        show_error(msg::pointer_mismatch, box_wait_key, "");
+    if (status == record_status::not_at_record_start) show_error(msg::pointer_mismatch, box_wait_key, "");
     else if (status == record_status::short_of_memory)
         show_error(msg::out_of_memory, box_wait_key, sj("データが読み込めません。"));
-    else
-        show_error(msg::read_error, box_wait_key, std::to_string(status));
+    else show_error(msg::read_error, box_wait_key, std::to_string(status));
 }
 
 // The progress of a walk at (43, 12): the ID on the first record and every 1,024 records, ESC stops.
 WalkPoll progress_at_row_12(TallyProgress& progress) {
     start_pass(progress);
-    return [&progress](std::int32_t id) { return poll_due(progress) && poll_for_escape(progress, 43, 12, int_text(id, 0)); };
+    return [&progress](std::int32_t id) {
+        return poll_due(progress) && poll_for_escape(progress, 43, 12, int_text(id, 0));
+    };
 }
 
 // The message of a walk's result (none for a stop by ESC); the ID it stopped at is shown first.
 void report_walk(int rc, TallyProgress& progress, std::int32_t id) {
     if (rc == walk::done || rc == walk::stopped) return;
     show_position(progress, 43, 12, int_text(id, 0));
-    if (rc == walk::write_failed)
-        show_error(msg::disk_full, box_wait_key, "");
-    else if (rc == walk::no_memory)
-        show_error(msg::job_failed, box_wait_key, sj("メモリー不足  "));
-    else
-        report_read_status(rc);
+    if (rc == walk::write_failed) show_error(msg::disk_full, box_wait_key, "");
+    else if (rc == walk::no_memory) show_error(msg::job_failed, box_wait_key, sj("メモリー不足  "));
+    else report_read_status(rc);
 }
 
 // Both exports: the file created (or replaced), the walk, the flush and close counted as writes.
@@ -199,8 +197,8 @@ bool export_records(RecordStream& stream, const Opening& o, const ItemFlags& fla
 
 void store_export_settings(const Opening& o, const ItemFlags& flags) {
     for (int i = 1; i <= store().definition.item_count; ++i) {
-        const std::string attributes =
-            with_csv_flag(fetch_text(store().attribute_strings, i), static_cast<char>('0' + (flags[static_cast<std::size_t>(i)] & 3)));
+        const std::string attributes = with_csv_flag(fetch_text(store().attribute_strings, i),
+                                                     static_cast<char>('0' + (flags[static_cast<std::size_t>(i)] & 3)));
         if (!store_text(store().attribute_strings, i, attributes)) {
             show_error(msg::out_of_memory, box_wait_key, "");
             return;
@@ -215,10 +213,8 @@ void run_export(Job job, ItemFlags& flags) {
     if (!open_interchange(job, o)) return;
     const bool csv = job == Job::csv_export;
     const int mode = csv ? selection_mode::csv_export : selection_mode::text_export;
-    if (csv)
-        put_text(5, 13, sj("項目を指定して下さい..文字型:(\")で囲む 数値型:自動判定 ○:出力する"));
-    else
-        put_text(5, 13, sj("出力項目を指定して下さい"));
+    if (csv) put_text(5, 13, sj("項目を指定して下さい..文字型:(\")で囲む 数値型:自動判定 ○:出力する"));
+    else put_text(5, 13, sj("出力項目を指定して下さい"));
     initial_flags(mode, flags);
     if (!select_items(mode, flags)) return close_interchange_window();
     if (selected_count(flags) == 0) {
@@ -324,7 +320,8 @@ CsvSettings parse_csv_settings(std::string_view text, const CsvSettings& default
     if (!name.empty()) s.file = std::string(name);
     if (one == std::string_view::npos) return s;
     const std::size_t two = text.find('\x02', one + 1);
-    const std::string_view start = text.substr(one + 1, two == std::string_view::npos ? std::string_view::npos : two - one - 1);
+    const std::string_view start =
+        text.substr(one + 1, two == std::string_view::npos ? std::string_view::npos : two - one - 1);
     const std::int32_t first = int_value(start, 1);
     if (first != number_sentinel) s.start = first;
     if (two == std::string_view::npos) return s;

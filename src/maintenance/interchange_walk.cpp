@@ -45,16 +45,12 @@ int export_range(RecordStream& stream, const ExportSpec& spec, DosFile& out, con
             if (!first) line += spec.csv ? ',' : ' ';
             first = false;
             const std::string_view value = stream_field(stream, i);
-            if (spec.csv)
-                append_csv_value(line, value, (f & item_flag::character_type) != 0);
-            else
-                append_text_export_value(line, value, spec.placeholder);
+            if (spec.csv) append_csv_value(line, value, (f & item_flag::character_type) != 0);
+            else append_text_export_value(line, value, spec.placeholder);
         }
         line += "\r\n";
-        if (spec.utf8)
-            block += encode_line(line, true);
-        else
-            block += line;
+        if (spec.utf8) block += encode_line(line, true);
+        else block += line;
         if (block.size() >= write_block && !flush_block(out, block)) return walk::write_failed;
     }
     return flush_block(out, block) ? walk::done : walk::write_failed;

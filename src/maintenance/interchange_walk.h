@@ -25,9 +25,9 @@ using WalkPoll = std::function<bool(std::int32_t id)>;
 struct ExportSpec {
     std::int32_t start = 1, end = 0;
     const ItemFlags* flags = nullptr;
-    bool csv = true;               // CSV, else blank-separated text
-    bool utf8 = false;             // CSV in UTF-8 (the caller writes the byte-order mark)
-    std::string placeholder = "*"; // text export: the value of an empty field
+    bool csv = true;                // CSV, else blank-separated text
+    bool utf8 = false;              // CSV in UTF-8 (the caller writes the byte-order mark)
+    std::string placeholder = "*";  // text export: the value of an empty field
 };
 // One line per record of the range through the streaming reader, written to out. failed_id is the ID
 // the walk stopped at.

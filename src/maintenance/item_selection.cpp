@@ -24,9 +24,9 @@ constexpr int list_left = 10, list_right = 72, list_top = 14;
 struct SelectionView {
     int mode = 1;
     int items = 0;
-    int top = 1;           // the item on the first row
+    int top = 1;  // the item on the first row
     int rows = 1;
-    int type_col = 0;      // column of the type (mode 1) or the mark
+    int type_col = 0;  // column of the type (mode 1) or the mark
     int mark_col = 0;
 };
 
@@ -55,7 +55,8 @@ void draw_rows(const SelectionView& v, const ItemFlags& flags) {
 // The type and mark of the current item in reverse while a key is awaited.
 void highlight(const SelectionView& v, int item, bool on) {
     const int row = list_top + item - v.top;
-    const std::uint8_t attr = on ? static_cast<std::uint8_t>(COLOR(colour_window) | attr_reverse) : COLOR(colour_window);
+    const std::uint8_t attr =
+        on ? static_cast<std::uint8_t>(COLOR(colour_window) | attr_reverse) : COLOR(colour_window);
     const int from = v.mode == selection_mode::csv_export ? v.type_col : v.mark_col;
     const int to = v.mark_col + static_cast<int>(mark_text(v.mode, 0).size()) - 1;
     screen_rect(from, row, std::min(to, list_right), row, rect_fill_attrs, attr);
@@ -135,10 +136,8 @@ bool select_items(int mode, ItemFlags& flags) {
             next();
         } else if (current >= 1 && (code == key::f1 + 3 || code == key::f1 + 4)) {
             if (types) {
-                if (code == key::f1 + 3)
-                    f = static_cast<std::uint8_t>(f | item_flag::character_type);
-                else
-                    f = static_cast<std::uint8_t>(f & ~item_flag::character_type);
+                if (code == key::f1 + 3) f = static_cast<std::uint8_t>(f | item_flag::character_type);
+                else f = static_cast<std::uint8_t>(f & ~item_flag::character_type);
                 redraw_current();
             }
             next();

@@ -111,10 +111,8 @@ int copy_record(DataWindow& w, std::int64_t p, BlockWriter& out) {
         after_cr = static_cast<std::uint8_t>(from[n - 1]) == cr;
         p += static_cast<std::int64_t>(n);
     }
-    if (after_cr)
-        put(out, "\n", 1);
-    else
-        put(out, "\r\n", 2);
+    if (after_cr) put(out, "\n", 1);
+    else put(out, "\r\n", 2);
     return io::ok;
 }
 
@@ -143,7 +141,8 @@ int copy_all(DosFile& data, DosFile& pointers, BlockWriter& out_data, BlockWrite
     std::vector<unsigned char> entries(64 * 1024);
     std::int32_t id = 0;
     for (std::int64_t first = 0; first < count; first += static_cast<std::int64_t>(entries.size() / 4)) {
-        const std::size_t want = static_cast<std::size_t>(std::min<std::int64_t>(count - first, entries.size() / 4)) * 4;
+        const std::size_t want =
+            static_cast<std::size_t>(std::min<std::int64_t>(count - first, entries.size() / 4)) * 4;
         std::size_t got = 0;
         if (const int rc = file_read(pointers, entries.data(), want, got); rc != io::ok) return rc;
         if (got != want) return io::read_past_end;

@@ -23,9 +23,9 @@ struct RecordShape {
 
 namespace live_copy {
 inline constexpr int done = 0;
-inline constexpr int bad_pointer = -1;    // an entry outside the data file or not at a record start
-inline constexpr int write_failed = -2;   // a write, flush or close of a new file failed
-inline constexpr int stopped = -3;        // the poll asked to stop (ESC)
+inline constexpr int bad_pointer = -1;   // an entry outside the data file or not at a record start
+inline constexpr int write_failed = -2;  // a write, flush or close of a new file failed
+inline constexpr int stopped = -3;       // the poll asked to stop (ESC)
 // any other value: the system's I/O code of a failed read
 }  // namespace live_copy
 

@@ -1,13 +1,14 @@
 // The clean-up on damaged and unusual data sets, in-process: what it writes, the message it shows, and
 // that a refused run leaves the files as they were and no work file behind.
-#include <gtest/gtest.h>
+#include "maintenance/cleanup.h"
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "datastore/data_file.h"
-#include "maintenance/cleanup.h"
 #include "maintenance/maintenance_menu.h"
 #include "maintenance/survey_fixture.h"
 #include "program/program_state.h"
@@ -64,8 +65,8 @@ TEST_F(CleanUp, WritesAnEmptyRecordForAnEntryAtTheEndAndEndsALastRecordWithCrLf)
         std::string records, pointers, want_records, want_pointers;
     };
     const std::vector<Case> cases = {
-        {"entry at the end", "1,a,x,*****\r\n", test::pointer_bytes({0, 13, 13}), "1,a,x,*****\r\n,,,*****\r\n,,,*****\r\n",
-         test::pointer_bytes({0, 13, 23})},
+        {"entry at the end", "1,a,x,*****\r\n", test::pointer_bytes({0, 13, 13}),
+         "1,a,x,*****\r\n,,,*****\r\n,,,*****\r\n", test::pointer_bytes({0, 13, 23})},
         {"no last CR LF", "1,a,x,*****\r\n2,b", test::pointer_bytes({13, 0}), "2,b\r\n1,a,x,*****\r\n",
          test::pointer_bytes({0, 5})},
         {"a last bare CR", "1,a,x,*****\r", test::pointer_bytes({0}), "1,a,x,*****\r\n", test::pointer_bytes({0})},

@@ -1,11 +1,12 @@
 // The CSV and text forms byte for byte: values as the exports write them, fields as the import reads
 // them, the shape check, the remembered settings and the flag digits.
-#include <gtest/gtest.h>
+#include "maintenance/csv_format.h"
 
 #include <string>
 #include <vector>
 
-#include "maintenance/csv_format.h"
+#include <gtest/gtest.h>
+
 #include "maintenance/interchange.h"
 #include "maintenance/item_selection.h"
 #include "text/sjis.h"
@@ -20,10 +21,9 @@ TEST(CsvFormat, ExportValuesAreBareOnlyWhenTheyReadWhollyAsNumbers) {
         std::string written;
     };
     const std::vector<Case> cases = {
-        {"12", false, "12"},          {" 12", false, " 12"},        {"12a", false, "\"12a\""},
-        {"", false, "\"\""},          {"12", true, "\"12\""},       {"a\"b", false, "\"a\"\"b\""},
-        {"1e5", false, "1e5"},        {".5", false, ".5"},          {"5.", false, "5."},
-        {"-3", false, "-3"},          {"12 ", false, "\"12 \""},    {"a,b", false, "\"a,b\""},
+        {"12", false, "12"},    {" 12", false, " 12"},         {"12a", false, "\"12a\""}, {"", false, "\"\""},
+        {"12", true, "\"12\""}, {"a\"b", false, "\"a\"\"b\""}, {"1e5", false, "1e5"},     {".5", false, ".5"},
+        {"5.", false, "5."},    {"-3", false, "-3"},           {"12 ", false, "\"12 \""}, {"a,b", false, "\"a,b\""},
     };
     for (const Case& c : cases) EXPECT_EQ(csv_value(c.value, c.character_type), c.written) << c.value;
 }
@@ -106,10 +106,16 @@ TEST(CsvFormat, ShapeCountsLinesAndCommasOutsideQuotes) {
         {"quoted comma and line end", "\"a,\r\nb\",c\r\nd,e", 2, 1, true},
         {"uneven", "a,b\r\nc\r\n", 2, 1, false},
         {"final 1Ah", "a\r\nb\r\n\x1A", 2, 0, true},
-        {"1Ah inside a line", "a\r\n\x1A" "b\r\n", 2, 0, true},
+        {"1Ah inside a line",
+         "a\r\n\x1A"
+         "b\r\n",
+         2, 0, true},
         {"empty", "", 0, 0, true},
         {"LF line ends", "a,b\nc,d", 2, 1, true},
-        {"byte-order mark", "\xEF\xBB\xBF" "a,b\r\n", 1, 1, true},
+        {"byte-order mark",
+         "\xEF\xBB\xBF"
+         "a,b\r\n",
+         1, 1, true},
     };
     for (const Case& c : cases) {
         CsvSource source;
@@ -128,11 +134,19 @@ TEST(CsvFormat, RememberedSettingsTakeTheirDefaultsWherePartsAreDamaged) {
         CsvSettings want;
     };
     const std::vector<Case> cases = {
-        {"C:\\OUT.CSV\x01" "5\x02" "9", {"C:\\OUT.CSV", 5, 9}},
+        {"C:\\OUT.CSV\x01"
+         "5\x02"
+         "9",
+         {"C:\\OUT.CSV", 5, 9}},
         {"", d},
         {"C:\\OUT.CSV", {"C:\\OUT.CSV", 1, 30}},
-        {"C:\\OUT.CSV\x01" "abc\x02" "9", {"C:\\OUT.CSV", 1, 9}},
-        {"\x01" "3\x02", {"C:\\SURVEY.CSV", 3, 30}},
+        {"C:\\OUT.CSV\x01"
+         "abc\x02"
+         "9",
+         {"C:\\OUT.CSV", 1, 9}},
+        {"\x01"
+         "3\x02",
+         {"C:\\SURVEY.CSV", 3, 30}},
     };
     for (const Case& c : cases) {
         const CsvSettings got = parse_csv_settings(c.text, d);
@@ -140,14 +154,21 @@ TEST(CsvFormat, RememberedSettingsTakeTheirDefaultsWherePartsAreDamaged) {
         EXPECT_EQ(got.start, c.want.start) << c.text;
         EXPECT_EQ(got.end, c.want.end) << c.text;
     }
-    EXPECT_EQ(csv_settings_text({"C:\\OUT.CSV", 5, 9}), "C:\\OUT.CSV\x01" "5\x02" "9");
+    EXPECT_EQ(csv_settings_text({"C:\\OUT.CSV", 5, 9}),
+              "C:\\OUT.CSV\x01"
+              "5\x02"
+              "9");
 }
 
 TEST(CsvFormat, FlagDigitsAreReadFromTheAttributeString) {
     const std::string base("\x01 \x02N\x06\x07\x08\x09", 8);
     EXPECT_EQ(stored_flags(base), 0);
-    EXPECT_EQ(stored_flags(base + "\x0A" "3"), 3);
-    EXPECT_EQ(stored_flags(base + "\x0A" "7"), 0);  // a damaged digit counts as 0
+    EXPECT_EQ(stored_flags(base + "\x0A"
+                                  "3"),
+              3);
+    EXPECT_EQ(stored_flags(base + "\x0A"
+                                  "7"),
+              0);  // a damaged digit counts as 0
     EXPECT_EQ(stored_flags(base + "\x0A"), 0);
 }
 

@@ -1,8 +1,8 @@
 // Every input of the CSV import's corpus (tests/fuzz/corpus/csv_import) through the import's invariant,
 // so that an input that once broke it stays mended.
-#include <gtest/gtest.h>
-
 #include <filesystem>
+
+#include <gtest/gtest.h>
 
 #include "support/csv_import_check.h"
 #include "support/dos_fixture.h"

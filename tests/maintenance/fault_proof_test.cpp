@@ -1,13 +1,13 @@
 // The jobs that rewrite a user's files under a failure at every write, flush, close and rename of a
 // clean run, and under a disk that stays full: the files hold the old set or the new one, never a mix,
 // settings change only with the new set, and no spare file is left.
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "datastore/data_file.h"
 #include "datastore/definition.h"
@@ -27,7 +27,9 @@ namespace {
 
 using Files = std::map<std::string, std::string>;  // host name below C:\ -> bytes
 
-const std::string attributes_1 = test::default_attributes + "\x0A" "1";
+const std::string attributes_1 = test::default_attributes +
+                                 "\x0A"
+                                 "1";
 const std::string cleaned_records = test::record_1 + test::record_2 + test::record_3;
 const std::string cleaned_pointers =
     test::pointer_bytes({0, static_cast<std::int32_t>(test::record_1.size()),
@@ -35,7 +37,7 @@ const std::string cleaned_pointers =
 
 struct JobCase {
     const char* name;
-    Files files;                                   // the files before the job
+    Files files;  // the files before the job
     std::string keys;
     std::function<void()> job;
     // Checks the files after the job (old or new set); fails the test otherwise.
@@ -85,7 +87,8 @@ protected:
         const Files clean = snapshot();
         c.check(clean);
         int total = 0;
-        for (const FaultOp op : {FaultOp::write, FaultOp::flush, FaultOp::close, FaultOp::rename}) total += fault_op_count(op);
+        for (const FaultOp op : {FaultOp::write, FaultOp::flush, FaultOp::close, FaultOp::rename})
+            total += fault_op_count(op);
         EXPECT_GT(total, 0);
         for (const FaultOp op : {FaultOp::write, FaultOp::flush, FaultOp::close, FaultOp::rename}) {
             const int calls = fault_op_count(op);
@@ -95,10 +98,8 @@ protected:
                                                       << (persistent ? " and every later one" : ""));
                     lay_out(c.files);
                     clear_faults();
-                    if (persistent)
-                        inject_persistent_fault(op, n, io::disk_write_error);
-                    else
-                        inject_fault(op, n, io::disk_write_error);
+                    if (persistent) inject_persistent_fault(op, n, io::disk_write_error);
+                    else inject_fault(op, n, io::disk_write_error);
                     run(c);
                     clear_faults();
                     const Files after = snapshot();
@@ -127,20 +128,22 @@ TEST_F(FaultProof, BackupLeavesTheOldBackupSetOrTheNewOne) {
     before["SAVE.BKF"] = "old definition";
     before["SAVE.BKQ"] = "old data";
     before["SAVE.BKS"] = "old!";
-    JobCase c{"backup", before, "C:\\SAVE<RET>y", [] { backup_job(); }, [&](const Files& after) {
-                  const std::vector<std::string> set = {at(after, "SAVE.BKF"), at(after, "SAVE.BKQ"), at(after, "SAVE.BKS")};
-                  const std::vector<std::string> old_set = {"old definition", "old data", "old!"};
-                  const std::vector<std::string> new_set = {test::survey_definition(), test::survey_records(),
-                                                            test::survey_pointers()};
-                  EXPECT_TRUE(set == old_set || set == new_set);
-                  EXPECT_EQ(at(after, "SURVEY.RSD"), test::survey_records());
-                  EXPECT_EQ(at(after, "SURVEY.EPS"), test::survey_pointers());
-                  const std::string edf = at(after, "SURVEY.EDF");
-                  if (edf != test::survey_definition()) {  // the base is remembered only after the set is whole
-                      EXPECT_EQ(edf, test::survey_definition("SURVEY", {}, "C:\\SAVE"));
-                      EXPECT_EQ(set, new_set);
-                  }
-              }};
+    JobCase c{
+        "backup", before, "C:\\SAVE<RET>y", [] { backup_job(); },
+        [&](const Files& after) {
+            const std::vector<std::string> set = {at(after, "SAVE.BKF"), at(after, "SAVE.BKQ"), at(after, "SAVE.BKS")};
+            const std::vector<std::string> old_set = {"old definition", "old data", "old!"};
+            const std::vector<std::string> new_set = {test::survey_definition(), test::survey_records(),
+                                                      test::survey_pointers()};
+            EXPECT_TRUE(set == old_set || set == new_set);
+            EXPECT_EQ(at(after, "SURVEY.RSD"), test::survey_records());
+            EXPECT_EQ(at(after, "SURVEY.EPS"), test::survey_pointers());
+            const std::string edf = at(after, "SURVEY.EDF");
+            if (edf != test::survey_definition()) {  // the base is remembered only after the set is whole
+                EXPECT_EQ(edf, test::survey_definition("SURVEY", {}, "C:\\SAVE"));
+                EXPECT_EQ(set, new_set);
+            }
+        }};
     prove(c);
 }
 
@@ -150,7 +153,8 @@ TEST_F(FaultProof, RestoreLeavesTheOldDataSetOrTheNewOne) {
     before["SAVE.BKF"] = saved_definition;
     before["SAVE.BKQ"] = cleaned_records;
     before["SAVE.BKS"] = cleaned_pointers;
-    JobCase c{"restore", before, "C:\\SAVE<RET>", [] { restore_job(); }, [&](const Files& after) {
+    JobCase c{"restore", before, "C:\\SAVE<RET>", [] { restore_job(); },
+              [&](const Files& after) {
                   const std::string edf = at(after, "SURVEY.EDF");
                   const std::vector<std::string> data = {at(after, "SURVEY.RSD"), at(after, "SURVEY.EPS")};
                   if (data == std::vector<std::string>{test::survey_records(), test::survey_pointers()}) {
@@ -169,7 +173,8 @@ TEST_F(FaultProof, RestoreLeavesTheOldDataSetOrTheNewOne) {
 }
 
 TEST_F(FaultProof, CleanUpLeavesTheOldFilesOrTheNewOnesAndKeepsWorkFilesOnlyWithMessage5) {
-    JobCase c{"clean-up", survey_files(), "y", [] { cleanup_job(); }, [&](const Files& after) {
+    JobCase c{"clean-up", survey_files(), "y", [] { cleanup_job(); },
+              [&](const Files& after) {
                   const std::vector<std::string> data = {at(after, "SURVEY.RSD"), at(after, "SURVEY.EPS")};
                   EXPECT_TRUE(data == (std::vector<std::string>{test::survey_records(), test::survey_pointers()}) ||
                               data == (std::vector<std::string>{cleaned_records, cleaned_pointers}));
@@ -188,9 +193,11 @@ TEST_F(FaultProof, CleanUpLeavesTheOldFilesOrTheNewOnesAndKeepsWorkFilesOnlyWith
 TEST_F(FaultProof, ImportLeavesEveryRecordWithItsOldOrItsNewValues) {
     Files before = survey_files();
     before["SURVEY.CSV"] = "7,p,q\r\n8,r,s\r\n9,\"t\",u";
-    const std::vector<std::vector<std::string>> old_values = {{"1", sj("あ"), "x"}, {"2", "bbbbbbbbb", "y"}, {"3", "", "z z"}};
+    const std::vector<std::vector<std::string>> old_values = {
+        {"1", sj("あ"), "x"}, {"2", "bbbbbbbbb", "y"}, {"3", "", "z z"}};
     const std::vector<std::vector<std::string>> new_values = {{"7", "p", "q"}, {"8", "r", "s"}, {"9", "t", "u"}};
-    JobCase c{"import", before, "<RET><RET><RET><F1><F1><F1><F10>y", [] {
+    JobCase c{"import", before, "<RET><RET><RET><F1><F1><F1><F10>y",
+              [] {
                   ItemFlags flags{};
                   csv_import_job(flags);
               },
@@ -220,7 +227,9 @@ TEST_F(FaultProof, ImportLeavesEveryRecordWithItsOldOrItsNewValues) {
 
 TEST_F(FaultProof, CsvExportStoresItsSettingsOnlyAfterACompleteFile) {
     const std::string csv = "1,\"" + sj("あ") + "\",\"x\"\r\n2,\"bbbbbbbbb\",\"y\"\r\n3,\"\",\"z z\"\r\n";
-    const std::string a2 = test::default_attributes + "\x0A" "2";
+    const std::string a2 = test::default_attributes +
+                           "\x0A"
+                           "2";
     JobCase c{"CSV export", survey_files(), "<RET><RET><RET><F6><F10>",
               [] {
                   ItemFlags flags{};
@@ -230,7 +239,10 @@ TEST_F(FaultProof, CsvExportStoresItsSettingsOnlyAfterACompleteFile) {
                   EXPECT_EQ(at(after, "SURVEY.RSD"), test::survey_records());
                   const std::string edf = at(after, "SURVEY.EDF");
                   if (edf != test::survey_definition()) {
-                      EXPECT_EQ(edf, test::survey_definition("SURVEY", {a2, a2, a2}, "", "C:\\SURVEY.CSV\x01" "1\x02" "3"));
+                      EXPECT_EQ(edf, test::survey_definition("SURVEY", {a2, a2, a2}, "",
+                                                             "C:\\SURVEY.CSV\x01"
+                                                             "1\x02"
+                                                             "3"));
                       EXPECT_EQ(at(after, "SURVEY.CSV"), csv);
                   }
               }};

@@ -1,14 +1,15 @@
 // The item-selection screen in-process: rows and their marks, scrolling over 30 items, every key in each
 // mode, confirming and ESC.
-#include <gtest/gtest.h>
+#include "maintenance/item_selection.h"
 
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "datastore/item_tables.h"
 #include "datastore/store_state.h"
 #include "machine/text_display.h"
 #include "maintenance/csv_format.h"
-#include "maintenance/item_selection.h"
 #include "support/session.h"
 #include "support/snapshots.h"
 #include "text/sjis.h"
@@ -41,7 +42,9 @@ TEST_F(ItemSelection, RowsShowTheListLineTypeAndMarkAndScrollWithTheCurrentItem)
     ItemFlags flags{};
     flags[1] = item_flag::selected;
     flags[2] = item_flag::character_type;
-    test::push_keys("<SNAP><DOWN><DOWN><DOWN><DOWN><DOWN><DOWN><DOWN><DOWN><DOWN><DOWN><SNAP><UP><UP><UP><UP><UP><UP><UP><UP><SNAP><ESC>");
+    test::push_keys(
+        "<SNAP><DOWN><DOWN><DOWN><DOWN><DOWN><DOWN><DOWN><DOWN><DOWN><DOWN><SNAP><UP><UP><UP><UP><UP><UP><UP><UP><SNAP>"
+        "<ESC>");
     bool confirmed = true;
     ASSERT_TRUE(test::run_until_keys_run_out([&] { confirmed = select_items(selection_mode::csv_export, flags); }));
     EXPECT_FALSE(confirmed);

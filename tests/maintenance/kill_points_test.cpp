@@ -1,10 +1,12 @@
 // Restore and clean-up killed at every file operation: after the next check of the data set (which
 // finishes a replacement its note describes) the data set is the old one or the new one.
-#include <gtest/gtest.h>
+#include "support/kill_points.h"
 
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "datastore/data_file.h"
 #include "datastore/definition.h"
@@ -14,7 +16,6 @@
 #include "maintenance/survey_fixture.h"
 #include "program/program_state.h"
 #include "support/dos_fixture.h"
-#include "support/kill_points.h"
 #include "support/session.h"
 
 namespace talyx {
@@ -25,7 +26,9 @@ const std::string cleaned_pointers =
     test::pointer_bytes({0, static_cast<std::int32_t>(test::record_1.size()),
                          static_cast<std::int32_t>(test::record_1.size() + test::record_2.size())});
 const std::string saved_definition =
-    test::survey_definition("SURVEY", {test::default_attributes + "\x0A" "1", test::default_attributes, test::default_attributes});
+    test::survey_definition("SURVEY", {test::default_attributes + "\x0A"
+                                                                  "1",
+                                       test::default_attributes, test::default_attributes});
 
 class MaintenanceKillPoints : public DosDriveTest {
 protected:
@@ -51,7 +54,9 @@ protected:
         EXPECT_FALSE(host_exists("SURVEY.$$N"));
         return {get("SURVEY.EDF"), get("SURVEY.RSD"), get("SURVEY.EPS")};
     }
-    std::vector<std::string> old_set() { return {test::survey_definition(), test::survey_records(), test::survey_pointers()}; }
+    std::vector<std::string> old_set() {
+        return {test::survey_definition(), test::survey_records(), test::survey_pointers()};
+    }
 };
 
 TEST_F(MaintenanceKillPoints, RestoreGivesTheOldOrTheNewDataSet) {
@@ -71,8 +76,10 @@ TEST_F(MaintenanceKillPoints, RestoreGivesTheOldOrTheNewDataSet) {
                 EXPECT_EQ(now[1], cleaned_records);
                 EXPECT_EQ(now[2], cleaned_pointers);
                 EXPECT_TRUE(now[0] == saved_definition ||
-                            now[0] == test::survey_definition("SURVEY", {test::default_attributes + "\x0A" "1",
-                                                                         test::default_attributes, test::default_attributes},
+                            now[0] == test::survey_definition("SURVEY",
+                                                              {test::default_attributes + "\x0A"
+                                                                                          "1",
+                                                               test::default_attributes, test::default_attributes},
                                                               "C:\\SAVE"))
                     << now[0];
             }

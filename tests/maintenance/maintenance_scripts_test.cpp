@@ -2,9 +2,9 @@
 // the fixture data set, checked byte for byte.
 #include <gtest/gtest.h>
 
+#include "maintenance/survey_fixture.h"
 #include "support/host_files.h"
 #include "support/snapshots.h"
-#include "maintenance/survey_fixture.h"
 
 namespace talyx {
 namespace {
@@ -28,12 +28,13 @@ TEST(MaintenanceScripts, MenuShowsItsLinesAndReturnsOnEscape) {
     const auto rows = test::snap_rows(r.snaps[0]);
     EXPECT_EQ(rows[2], "      データファイル保守/管理");
     const std::vector<std::string> lines = {
-        "------------------------------------------------",   "1) データファイルのバックアップ (現ﾌｧｲﾙ対象)",
-        "2) ﾊﾞｯｸｱｯﾌﾟﾌｧｲﾙ→データファイル (現ﾌｧｲﾙ対象)",        "3) データの整理   \"ごみ\"の掃除  (現ﾌｧｲﾙ対象)",
-        "------------------------------------------------",   "4) データの部分出力   ( ＣＳＶファイル へ  )",
-        "5)    〃   取り込み   ( ＣＳＶファイルから )",          "6) データの部分出力   ( ｽﾍﾟｰｽ区切り形式    )",
+        "------------------------------------------------", "1) データファイルのバックアップ (現ﾌｧｲﾙ対象)",
+        "2) ﾊﾞｯｸｱｯﾌﾟﾌｧｲﾙ→データファイル (現ﾌｧｲﾙ対象)",      "3) データの整理   \"ごみ\"の掃除  (現ﾌｧｲﾙ対象)",
+        "------------------------------------------------", "4) データの部分出力   ( ＣＳＶファイル へ  )",
+        "5)    〃   取り込み   ( ＣＳＶファイルから )",     "6) データの部分出力   ( ｽﾍﾟｰｽ区切り形式    )",
         "------------------------------------------------"};
-    for (std::size_t i = 0; i < lines.size(); ++i) EXPECT_TRUE(rows[3 + i].starts_with("      " + lines[i])) << rows[3 + i];
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        EXPECT_TRUE(rows[3 + i].starts_with("      " + lines[i])) << rows[3 + i];
     EXPECT_TRUE(test::shows(r.snaps[1], " メインメニュー")) << r.snaps[1];
 }
 
@@ -50,7 +51,7 @@ TEST(MaintenanceScripts, BackupCopiesTheThreeFilesAndRemembersTheBaseAfterwards)
     EXPECT_EQ(s.read("SURVEY.EDF"), test::survey_definition("SURVEY", {}, "C:\\SAVE"));
     EXPECT_EQ(s.read("SURVEY.RSD"), before[1]);
     EXPECT_EQ(test::host_names(s.dir.path), (std::vector<std::string>{"PROG", "SAVE.BKF", "SAVE.BKQ", "SAVE.BKS",
-                                                                       "SURVEY.EDF", "SURVEY.EPS", "SURVEY.RSD"}));
+                                                                      "SURVEY.EDF", "SURVEY.EPS", "SURVEY.RSD"}));
 }
 
 TEST(MaintenanceScripts, BackupAnsweredNoOrEscapedChangesNothing) {
@@ -73,14 +74,16 @@ TEST(MaintenanceScripts, CleanUpDropsTheGarbageCopyAndASecondRunChangesNoByte) {
     const std::string want = test::record_1 + test::record_2 + test::record_3;
     EXPECT_EQ(s.read("SURVEY.RSD"), want);
     const auto r2 = static_cast<std::int32_t>(test::record_1.size());
-    EXPECT_EQ(s.read("SURVEY.EPS"), test::pointer_bytes({0, r2, r2 + static_cast<std::int32_t>(test::record_2.size())}));
+    EXPECT_EQ(s.read("SURVEY.EPS"),
+              test::pointer_bytes({0, r2, r2 + static_cast<std::int32_t>(test::record_2.size())}));
     EXPECT_EQ(s.read("SURVEY.EDF"), test::survey_definition());
     EXPECT_EQ(test::host_names(s.dir.path / "PROG"), (std::vector<std::string>{"TALYX.DEF"}));  // work files gone
     const auto once = s.files();
     r = s.run("33y" + leave);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(s.files(), once);
-    EXPECT_EQ(test::host_names(s.dir.path), (std::vector<std::string>{"PROG", "SURVEY.EDF", "SURVEY.EPS", "SURVEY.RSD"}));
+    EXPECT_EQ(test::host_names(s.dir.path),
+              (std::vector<std::string>{"PROG", "SURVEY.EDF", "SURVEY.EPS", "SURVEY.RSD"}));
 }
 
 TEST(MaintenanceScripts, RestoreAfterAnEditBringsTheBackupBack) {
@@ -107,11 +110,14 @@ TEST(MaintenanceScripts, RestoreOfADoubtfulBackupAsksAndNoChangesNothing) {
     const std::vector<Case> cases = {
         {"another title", test::survey_definition("OTHER"), test::survey_pointers(),
          "C:\\SURVEY.EDF と C:\\SAVE.BKF の内容が異なります。強行 ?"},
-        {"pointer mid-record", test::survey_definition(), test::pointer_bytes({0, 5, 26}), "C:\\SAVE.BKS にレコードの先頭でない"},
+        {"pointer mid-record", test::survey_definition(), test::pointer_bytes({0, 5, 26}),
+         "C:\\SAVE.BKS にレコードの先頭でない"},
         {"torn pointer file", test::survey_definition(), test::survey_pointers() + "\x01",
          "C:\\SAVE.BKS の大きさが 4 の倍数ではありません。"},
-        {"entry beyond the data", test::survey_definition(), test::pointer_bytes({0, 9999, 26}), "C:\\SAVE.BKS にレコードの先頭でない"},
-        {"fewer IDs than now", test::survey_definition(), test::pointer_bytes({0, 26}), "現データの方が入力数が多いけど、よろしいのですか (y/n)"},
+        {"entry beyond the data", test::survey_definition(), test::pointer_bytes({0, 9999, 26}),
+         "C:\\SAVE.BKS にレコードの先頭でない"},
+        {"fewer IDs than now", test::survey_definition(), test::pointer_bytes({0, 26}),
+         "現データの方が入力数が多いけど、よろしいのですか (y/n)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -158,8 +164,11 @@ TEST(MaintenanceScripts, CsvExportWritesTheChosenItemsAndRemembersThem) {
     test::RunResult r = s.run("34<RET><RET><RET><F6><DOWN><F4><F10>" + leave);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(s.read("SURVEY.CSV"), "1,\"" + sj("あ") + "\",\"x\"\r\n2,\"bbbbbbbbb\",\"y\"\r\n3,\"\",\"z z\"\r\n");
-    EXPECT_EQ(s.read("SURVEY.EDF"), test::survey_definition("SURVEY", {attributes_with('2'), attributes_with('3'), attributes_with('2')},
-                                                            "", "C:\\SURVEY.CSV\x01" "1\x02" "3"));
+    EXPECT_EQ(s.read("SURVEY.EDF"),
+              test::survey_definition("SURVEY", {attributes_with('2'), attributes_with('3'), attributes_with('2')}, "",
+                                      "C:\\SURVEY.CSV\x01"
+                                      "1\x02"
+                                      "3"));
     // Offered again: the name and the choices (the export then offers the whole range again).
     r = s.run("34<SNAP><RET>y<RET><RET><SNAP><F10>" + leave);  // y: overwrite the file
     ASSERT_EQ(r.status, 0) << r.err;
@@ -176,8 +185,10 @@ TEST(MaintenanceScripts, CsvImportReplacesChosenItemsAndAppendsPastTheLastRecord
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string rewritten_2 = "2,x y,a\"b,*********\r\n";  // in place: the cushion takes up the rest
     const std::string rewritten_3 = "3,p,q,******\r\n";
-    EXPECT_EQ(s.read("SURVEY.RSD"), test::record_1 + test::old_record_2 + rewritten_3 + rewritten_2 + ",new,n,*****\r\n");
-    const std::string pointers = test::survey_pointers() + test::pointer_bytes({static_cast<std::int32_t>(test::survey_records().size())});
+    EXPECT_EQ(s.read("SURVEY.RSD"),
+              test::record_1 + test::old_record_2 + rewritten_3 + rewritten_2 + ",new,n,*****\r\n");
+    const std::string pointers =
+        test::survey_pointers() + test::pointer_bytes({static_cast<std::int32_t>(test::survey_records().size())});
     EXPECT_EQ(s.read("SURVEY.EPS"), pointers);
     EXPECT_EQ(s.read("SURVEY.EDF"), test::survey_definition());  // the import stores no settings
 }
@@ -260,7 +271,9 @@ TEST(MaintenanceScripts, Utf8CsvWhenTheSiteSaysSoAndItImportsBackToTheSameData) 
     test::Survey s("CSVCODE=UTF8\r\n");
     const auto before = s.files();
     ASSERT_EQ(s.run("34<RET><RET><RET><F6><F10>" + leave).status, 0);
-    EXPECT_EQ(s.read("SURVEY.CSV"), "\xEF\xBB\xBF" "1,\"あ\",\"x\"\r\n2,\"bbbbbbbbb\",\"y\"\r\n3,\"\",\"z z\"\r\n");
+    EXPECT_EQ(s.read("SURVEY.CSV"),
+              "\xEF\xBB\xBF"
+              "1,\"あ\",\"x\"\r\n2,\"bbbbbbbbb\",\"y\"\r\n3,\"\",\"z z\"\r\n");
     // The import decides by the file: the byte-order mark means UTF-8, whatever the site says.
     test::Survey plain;
     plain.write("SURVEY.CSV", s.read("SURVEY.CSV"));

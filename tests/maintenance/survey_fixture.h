@@ -12,7 +12,8 @@ namespace talyx::test {
 
 inline const std::string default_attributes("\x01 \x02N\x06\x07\x08\x09", 8);
 
-inline std::string survey_definition(const std::string& title = "SURVEY", const std::vector<std::string>& attributes = {},
+inline std::string survey_definition(const std::string& title = "SURVEY",
+                                     const std::vector<std::string>& attributes = {},
                                      const std::string& backup_base = "", const std::string& csv_settings = "") {
     std::string edf = title + "\r\n3\r\nQ1\r\nQ2\r\nQ3\r\n";
     for (std::size_t i = 0; i < 3; ++i) edf += (i < attributes.size() ? attributes[i] : default_attributes) + "\r\n";

@@ -65,7 +65,8 @@ const char* check_csv_import(std::string_view csv) {
             break;
         }
         for (int i = 1; i <= fields; ++i)
-            if (fetch_text(store().record_values, i) != written[static_cast<std::size_t>(id - 1)][static_cast<std::size_t>(i - 1)])
+            if (fetch_text(store().record_values, i) !=
+                written[static_cast<std::size_t>(id - 1)][static_cast<std::size_t>(i - 1)])
                 broken = "a value reads back changed";
     }
     close_data_set();

@@ -29,7 +29,7 @@ int export_range(RecordStream& stream, const ExportSpec& spec, DosFile& out, con
     const ItemFlags& flags = *spec.flags;
     std::string block;
     block.reserve(write_block + 4096);
-    std::string line;
+    std::string line;  // a UTF-8 line is built here first, then converted into the block
     for (std::int32_t id = spec.start; id <= spec.end; ++id) {
         failed_id = id;
         // A stop keeps the lines written so far, as a partial file.
@@ -37,20 +37,22 @@ int export_range(RecordStream& stream, const ExportSpec& spec, DosFile& out, con
         std::int32_t length = 0;
         const int status = stream_record(stream, id, length);
         if (status != record_status::read) return flush_block(out, block) ? status : walk::write_failed;
-        line.clear();
+        std::string& to = spec.utf8 ? line : block;
+        if (spec.utf8) line.clear();
         bool first = true;
         for (int i = 1; i <= n; ++i) {
             const std::uint8_t f = flags[static_cast<std::size_t>(i)];
             if (!(f & item_flag::selected)) continue;
-            if (!first) line += spec.csv ? ',' : ' ';
+            if (!first) to += spec.csv ? ',' : ' ';
             first = false;
             const std::string_view value = stream_field(stream, i);
-            if (spec.csv) append_csv_value(line, value, (f & item_flag::character_type) != 0);
-            else append_text_export_value(line, value, spec.placeholder);
+            if (spec.csv)
+                append_csv_value(to, value, (f & item_flag::character_type) != 0);
+            else
+                append_text_export_value(to, value, spec.placeholder);
         }
-        line += "\r\n";
+        to += "\r\n";
         if (spec.utf8) block += encode_line(line, true);
-        else block += line;
         if (block.size() >= write_block && !flush_block(out, block)) return walk::write_failed;
     }
     return flush_block(out, block) ? walk::done : walk::write_failed;

@@ -87,10 +87,10 @@ protected:
         const Files clean = snapshot();
         c.check(clean);
         int total = 0;
-        for (const FaultOp op : {FaultOp::write, FaultOp::flush, FaultOp::close, FaultOp::rename})
+        for (const FaultOp op : {FaultOp::write, FaultOp::flush, FaultOp::close, FaultOp::rename, FaultOp::sync})
             total += fault_op_count(op);
         EXPECT_GT(total, 0);
-        for (const FaultOp op : {FaultOp::write, FaultOp::flush, FaultOp::close, FaultOp::rename}) {
+        for (const FaultOp op : {FaultOp::write, FaultOp::flush, FaultOp::close, FaultOp::rename, FaultOp::sync}) {
             const int calls = fault_op_count(op);
             for (int n = 1; n <= calls + 1; ++n) {
                 for (const bool persistent : {false, true}) {

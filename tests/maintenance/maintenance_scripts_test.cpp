@@ -267,6 +267,34 @@ TEST(MaintenanceScripts, BackupToAWriteProtectedOrNotReadyDrive) {
     }
 }
 
+TEST(MaintenanceScripts, AFaultInTheRealProgramShowsItsMessageAndKeepsTheOldSet) {
+    struct Case {
+        const char* keys;
+        const char* fault;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        // The second staging copy (the pointer file's) fails: the message names the file being copied.
+        {"31C:\\SAVE<RET>y<SNAP>", "rename:2:EIO", "ファイル C:\\SURVEY.EPS の書き込みに失敗しました。"},
+        {"32C:\\SAVE<RET><SNAP>", "write:1+:ENOSPC", "ファイル C:\\SURVEY.EDF の書き込みに失敗しました。"},
+        {"33y<SNAP>", "rename:3:EIO", "ファイルコピー失敗。TEMPFILE を残します。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        test::Survey s;
+        s.write("SAVE.BKF", test::survey_definition());
+        s.write("SAVE.BKQ", test::record_1);
+        s.write("SAVE.BKS", test::pointer_bytes({0, 0, 0}));
+        const auto before = s.files();
+        const auto saved = s.files("SAVE", true);
+        test::RunResult r = s.run(c.keys + leave, {{"TALYX_FAULT", c.fault}});  // the messages are left open
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(test::shows(r.snap_file, c.message)) << r.snap_file;
+        EXPECT_EQ(s.files(), before);
+        EXPECT_EQ(s.files("SAVE", true), saved);
+    }
+}
+
 TEST(MaintenanceScripts, Utf8CsvWhenTheSiteSaysSoAndItImportsBackToTheSameData) {
     test::Survey s("CSVCODE=UTF8\r\n");
     const auto before = s.files();

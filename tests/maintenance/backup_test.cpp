@@ -6,42 +6,19 @@
 #include <gtest/gtest.h>
 
 #include "maintenance/maintenance_menu.h"
-#include "maintenance/survey_fixture.h"
+#include "maintenance/survey_drive_test.h"
 #include "program/program_state.h"
-#include "support/dos_fixture.h"
 #include "support/session.h"
 #include "support/snapshots.h"
 
 namespace talyx {
 namespace {
 
-class BackupRestore : public DosDriveTest {
+class BackupRestore : public test::SurveyDriveTest {
 protected:
-    void SetUp() override {
-        DosDriveTest::SetUp();
-        mkdir("PROG");
-        put("SURVEY.EDF", test::survey_definition());
-        put("SURVEY.RSD", test::survey_records());
-        put("SURVEY.EPS", test::survey_pointers());
-        test::start_screen_session();
-        program().current_target = "C:\\SURVEY.EDF";
-        program().env.work_file = "C:\\PROG\\TEMPFILE.$$$";
-        set_free_space_override('C', 10'000'000);
-    }
-    void TearDown() override {
-        set_free_space_override('C', -1);
-        DosDriveTest::TearDown();
-    }
-    // Runs the maintenance menu on keys: every snapshot taken, joined.
     std::string run_menu(const std::string& keys) {
-        const int before = test::snapshot_count();
-        test::push_keys(keys);
-        EXPECT_TRUE(test::run_until_keys_run_out([] { maintenance_menu(); })) << "the menu wanted more keys";
-        std::string pages;
-        for (const std::string& s : test::snapshots_since(before)) pages += s;
-        return pages;
+        return run_on_keys(keys, [] { maintenance_menu(); });
     }
-    std::vector<std::string> data_set() { return {get("SURVEY.EDF"), get("SURVEY.RSD"), get("SURVEY.EPS")}; }
     void put_backup(const std::string& pointers) {
         put("SAVE.BKF", test::survey_definition("OLD"));
         put("SAVE.BKQ", test::survey_records());

@@ -10,43 +10,21 @@
 
 #include "datastore/data_file.h"
 #include "maintenance/maintenance_menu.h"
-#include "maintenance/survey_fixture.h"
+#include "maintenance/survey_drive_test.h"
 #include "program/program_state.h"
-#include "support/dos_fixture.h"
 #include "support/session.h"
 #include "support/snapshots.h"
 
 namespace talyx {
 namespace {
 
-class CleanUp : public DosDriveTest {
+class CleanUp : public test::SurveyDriveTest {
 protected:
-    void SetUp() override {
-        DosDriveTest::SetUp();
-        mkdir("PROG");
-        put("SURVEY.EDF", test::survey_definition());
-        test::start_screen_session();
-        program().current_target = "C:\\SURVEY.EDF";
-        program().env.work_file = "C:\\PROG\\TEMPFILE.$$$";
-        set_free_space_override('C', 10'000'000);
-    }
-    void TearDown() override {
-        set_free_space_override('C', -1);
-        set_free_space_override('D', -1);
-        DosDriveTest::TearDown();
-    }
-    // Runs the clean-up on keys; the page at the first snapshot the keys take (empty when none).
     std::string run(const std::string& keys) {
-        const int before = test::snapshot_count();
-        test::push_keys(keys);
-        EXPECT_TRUE(test::run_until_keys_run_out([] { cleanup_job(); })) << "the clean-up wanted more keys";
-        return test::snapshot_count() > before ? test::snapshot(before + 1) : std::string();
+        return run_on_keys(keys, [] { cleanup_job(); });
     }
     std::string run_from_menu(const std::string& keys) {
-        const int before = test::snapshot_count();
-        test::push_keys(keys);
-        EXPECT_TRUE(test::run_until_keys_run_out([] { maintenance_menu(); })) << "the menu wanted more keys";
-        return test::snapshot_count() > before ? test::snapshot(before + 1) : std::string();
+        return run_on_keys(keys, [] { maintenance_menu(); });
     }
     void data(const std::string& records, const std::string& pointers) {
         put("SURVEY.RSD", records);

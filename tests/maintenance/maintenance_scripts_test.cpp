@@ -244,6 +244,26 @@ TEST(MaintenanceScripts, AnUnreadableRecordStopsTheExportWithItsMessageAndStores
     EXPECT_EQ(s.read("SURVEY.EDF"), test::survey_definition());
 }
 
+TEST(MaintenanceScripts, EscapeTypedAheadStopsTheExportWithoutItsEndText) {
+    test::Survey s;
+    test::RunResult r = s.run("34<RET><RET><RET><F6><F10><AHEAD 1><ESC><SNAP>" + leave);
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_GE(r.snaps.size(), 1u);
+    EXPECT_FALSE(test::shows(r.snap_file, "作業終了しました")) << r.snap_file;
+    EXPECT_EQ(test::snap_rows(r.snaps[0])[0].substr(71), "12:00:00");  // no second waited
+    EXPECT_EQ(s.read("SURVEY.CSV"), "");                               // stopped before the first record
+    EXPECT_EQ(s.read("SURVEY.EDF"), test::survey_definition());
+}
+
+TEST(MaintenanceScripts, EscapeTypedAheadStopsTheCleanUpAndChangesNothing) {
+    test::Survey s;
+    const auto before = s.files();
+    test::RunResult r = s.run("33y<AHEAD 1><ESC>" + leave);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(s.files(), before);
+    EXPECT_EQ(test::host_names(s.dir.path / "PROG"), (std::vector<std::string>{"TALYX.DEF"}));
+}
+
 TEST(MaintenanceScripts, BackupToAWriteProtectedOrNotReadyDrive) {
     struct Case {
         std::string base, message;

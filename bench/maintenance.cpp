@@ -21,7 +21,7 @@
 #include "maintenance/item_selection.h"
 #include "maintenance/live_records.h"
 #include "program/program_state.h"
-#include "survey_generator.h"
+#include "survey_records.h"
 
 namespace {
 
@@ -32,22 +32,27 @@ std::filesystem::path bench_dir(std::int32_t records) {
            ("talyx_maint_" + std::to_string(::getpid()) + "_" + std::to_string(records));
 }
 
+// The generated survey of the benchmarks (survey_records.h) in a directory of its own.
+struct SurveySet {
+    std::filesystem::path dir;
+    std::int64_t data_bytes = 0;
+};
+
 // The generated data set as the current target on drive C:.
-bench::GeneratedSet use_survey(std::int32_t records) {
+SurveySet use_survey(std::int32_t records) {
     const std::filesystem::path dir = bench_dir(records);
-    bench::GeneratedSet set;
-    set.dir = dir;
-    if (std::filesystem::exists(dir / "BENCH.RSD")) {
-        set.data_bytes = static_cast<std::int64_t>(std::filesystem::file_size(dir / "BENCH.RSD"));
+    SurveySet set{dir};
+    if (std::filesystem::exists(dir / "SURVEY.RSD")) {
+        set.data_bytes = static_cast<std::int64_t>(std::filesystem::file_size(dir / "SURVEY.RSD"));
     } else {
-        set = bench::generate_survey(dir, records);
+        set.data_bytes = ::bench::write_survey(dir, records);
     }
     set_drive_map({{'C', dir.string(), false}});
     set_free_space_override('C', 0x7FFFFFFF);
-    program().current_target = "C:\\BENCH.EDF";
-    store().definition.item_count = bench::survey_items;
-    store().definition.data_file_path = "C:\\BENCH.RSD";
-    store().definition.pointer_file_path = "C:\\BENCH.EPS";
+    program().current_target = "C:\\SURVEY.EDF";
+    store().definition.item_count = ::bench::survey_items;
+    store().definition.data_file_path = "C:\\SURVEY.RSD";
+    store().definition.pointer_file_path = "C:\\SURVEY.EPS";
     program().env.separator = ',';
     program().env.cushion_length = 5;
     return set;
@@ -55,7 +60,7 @@ bench::GeneratedSet use_survey(std::int32_t records) {
 
 ItemFlags all_items() {
     ItemFlags flags{};
-    for (int i = 1; i <= bench::survey_items; ++i) flags[static_cast<std::size_t>(i)] = item_flag::selected;
+    for (int i = 1; i <= ::bench::survey_items; ++i) flags[static_cast<std::size_t>(i)] = item_flag::selected;
     return flags;
 }
 
@@ -72,8 +77,8 @@ bool run_export(std::int32_t records, bool csv, const char* file) {
 }
 
 bool run_cleanup() {
-    const LiveRecordFiles files{"C:\\BENCH.RSD", "C:\\BENCH.EPS", "C:\\WORK.$$$", "C:\\WORK.$$P"};
-    return copy_live_records(files, {bench::survey_items, ',', 5}, nullptr) == live_copy::done;
+    const LiveRecordFiles files{"C:\\SURVEY.RSD", "C:\\SURVEY.EPS", "C:\\WORK.$$$", "C:\\WORK.$$P"};
+    return copy_live_records(files, {::bench::survey_items, ',', 5}, nullptr) == live_copy::done;
 }
 
 bool run_import(std::int32_t records) {
@@ -100,7 +105,7 @@ long child_peak_kib(const std::function<bool()>& job) {
     return usage.ru_maxrss;
 }
 
-void report(benchmark::State& state, const bench::GeneratedSet& set, std::int32_t records,
+void report(benchmark::State& state, const SurveySet& set, std::int32_t records,
             const std::function<bool()>& job) {
     state.SetBytesProcessed(state.iterations() * set.data_bytes);
     state.counters["records/s"] =

@@ -2,6 +2,7 @@
 // The cross tabulation's settings script: the cross sets the entry screen writes into the work file,
 // one value per line: per entry the item number, the method and, for methods 4 and 5, the step/base
 // text or the empty-value rule; "/NEXT" after a summary entry and between sets; "/END" last.
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,12 @@ inline constexpr int decompose = 1, rank = 2, as_is = 3, classes = 4, summary = 
 inline constexpr int cross_max_entries = 19;  // per set; the 20th is refused
 inline const std::string script_next = "/NEXT";
 inline const std::string script_end = "/END";
+
+// The work file's date and time once the entry screen has written the script: a script whose stamp
+// differs when the tables are built was changed by someone else.
+struct ScriptStamp {
+    std::uint16_t date = 0, time = 0;
+};
 
 struct CrossEntry {
     int item = 0;

@@ -20,6 +20,10 @@ class CrossScreenTest : public DosDriveTest {
 protected:
     void SetUp() override {
         DosDriveTest::SetUp();
+        fresh_session();
+    }
+    // A new session (no keys left over from a run that ended early) with 15 items.
+    static void fresh_session() {
         test::start_screen_session();
         program().env.work_file = "C:\\TEMPFILE.$$$";
         set_items(15);
@@ -136,6 +140,42 @@ TEST_F(CrossScreenTest, NoItemsLeavesOnlyF10) {
     std::string script;
     EXPECT_TRUE(run("1<RET>0<RET><F10>", script));
     EXPECT_EQ(script, lines({"/END"}));
+}
+
+}  // namespace
+}  // namespace talyx
+
+namespace talyx {
+namespace {
+
+TEST_F(CrossScreenTest, AFailedWriteOrCloseOfTheScriptGivesMessage19OnceAndLeavesNoScript) {
+    const std::string keys = "1<RET>13<RET>32<RET>51<F10>";
+    std::string script;
+    clear_faults();
+    ASSERT_TRUE(run(keys, script));
+    const int writes = fault_op_count(FaultOp::write), flushes = fault_op_count(FaultOp::flush),
+              closes = fault_op_count(FaultOp::close);
+    EXPECT_EQ(writes, 9);
+    for (auto [op, count] : {std::pair{FaultOp::write, writes}, {FaultOp::flush, flushes}, {FaultOp::close, closes}}) {
+        for (int n = 1; n <= count; ++n) {
+            SCOPED_TRACE(std::to_string(static_cast<int>(op)) + " #" + std::to_string(n));
+            fresh_session();
+            clear_faults();
+            inject_fault(op, n, io::disk_write_error);
+            const int beeps = test::beeps();
+            EXPECT_FALSE(run(keys, script));
+            EXPECT_EQ(script, "-");
+            EXPECT_EQ(test::beeps() - beeps, 1);
+        }
+    }
+    // The work file cannot be created at all.
+    clear_faults();
+    set_drive_map({{'C', root, true}});
+    const int beeps = test::beeps();
+    ScriptStamp stamp;
+    EXPECT_FALSE(edit_cross_sets(stamp));
+    EXPECT_EQ(test::beeps() - beeps, 1);
+    EXPECT_FALSE(host_exists("TEMPFILE.$$$"));
 }
 
 }  // namespace

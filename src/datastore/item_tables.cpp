@@ -12,20 +12,14 @@ const std::string empty_text;
 bool slot_in_range(int slot) { return slot >= 1 && slot <= table_slots; }
 }  // namespace
 
-bool store_text(ItemTable& table, int slot, std::string_view text, HeapTally& tally) {
+bool charge_text(std::uint16_t& held_nodes, std::size_t size, HeapTally& tally, std::size_t& kept) {
     bool ok = true;
-    if (!slot_in_range(slot)) {
-        ok = false;
-        return ok;
-    }
+    kept = 0;
     const std::int64_t free_bytes = tally.free_bytes;
-    if (free_bytes < node_bytes) {  // not even the first node: the slot stays as it was
-        ok = false;
-        return ok;
-    }
-    if (text.size() > max_text_length) text = text.substr(0, max_text_length);
-    const int held = table.nodes[static_cast<std::size_t>(slot)];
-    const int pieces = text_nodes(text.size());
+    if (free_bytes < node_bytes) return false;  // not even the first node: the slot stays as it was
+    size = std::min<std::size_t>(size, max_text_length);
+    const int held = held_nodes;
+    const int pieces = text_nodes(size);
 
     // The walk along the chain: an empty slot first gets one node; after each piece the next node is
     // taken from the chain or allocated while a node's worth of memory is free. Allocation can only
@@ -44,9 +38,17 @@ bool store_text(ItemTable& table, int slot, std::string_view text, HeapTally& ta
     const std::int64_t delta = static_cast<std::int64_t>(stored_pieces - held) * node_bytes;
     tally.free_bytes -= delta;
     tally.taken += delta;
-    const std::size_t kept = std::min(text.size(), static_cast<std::size_t>(stored_pieces) * node_text_bytes);
+    held_nodes = static_cast<std::uint16_t>(stored_pieces);
+    kept = std::min(size, static_cast<std::size_t>(stored_pieces) * node_text_bytes);
+    return ok;
+}
+
+bool store_text(ItemTable& table, int slot, std::string_view text, HeapTally& tally) {
+    if (!slot_in_range(slot)) return false;
+    if (tally.free_bytes < node_bytes) return false;  // not even the first node: the slot stays as it was
+    std::size_t kept = 0;
+    const bool ok = charge_text(table.nodes[static_cast<std::size_t>(slot)], text.size(), tally, kept);
     table.text[static_cast<std::size_t>(slot)].assign(text.data(), kept);
-    table.nodes[static_cast<std::size_t>(slot)] = static_cast<std::uint16_t>(stored_pieces);
     return ok;
 }
 

@@ -34,6 +34,11 @@ struct HeapTally {
 HeapTally open_tally();
 [[nodiscard]] bool store_text(ItemTable& table, int slot, std::string_view text, HeapTally& tally);
 void settle_tally(HeapTally& tally);
+// The heap arithmetic of one store without the text: a slot holding held_nodes nodes receives a text
+// of size bytes. Gives how many bytes it keeps (kept) and leaves held_nodes at the nodes it then holds;
+// false when memory ran short (with less than one node free nothing changes). For readers that keep
+// values elsewhere (the streaming reader) but charge the heap exactly as a value table would.
+[[nodiscard]] bool charge_text(std::uint16_t& held_nodes, std::size_t size, HeapTally& tally, std::size_t& kept);
 // The text of a slot (empty for an empty slot or a slot outside 1..513). Valid until the slot is stored again.
 const std::string& fetch_text(const ItemTable& table, int slot);
 // Stores the empty text into slots first..last; false when memory ran short (then nothing changed).

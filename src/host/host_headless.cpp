@@ -10,6 +10,7 @@
 #include "host/snapshot.h"
 #include "machine/host_interface.h"
 #include "machine/keyboard.h"
+#include "machine/machine.h"
 #include "machine/program_services.h"
 #include "machine/time_of_day.h"
 
@@ -28,6 +29,7 @@ struct HeadlessState {
     std::vector<std::string> snapshots;
     std::int64_t elapsed_ms = 0;
     long reads_without_wait = 0;
+    std::uint64_t job_polls_at_wait = 0;  // the keyboard's job polls when the program last waited for a key
     void (*on_keys_ran_out)() = nullptr;
 };
 
@@ -126,6 +128,7 @@ void headless_wait_input(int) {
     ensure_script();
     HeadlessState& s = state();
     s.reads_without_wait = 0;
+    s.job_polls_at_wait = pc98().kb.job_polls;
     if (s.snap_at_sleep) {  // a <SNAPWAIT> whose key brought no wait for time: the screen as it is now
         s.snap_at_sleep = false;
         headless_snap();
@@ -148,7 +151,8 @@ void headless_poll_input() {
     ensure_script();
     HeadlessState& s = state();
     while (s.next + 1 < s.items.size() && s.items[s.next].kind == ScriptItemKind::ahead &&
-           is_typing(s.items[s.next + 1])) {
+           is_typing(s.items[s.next + 1]) &&
+           pc98().kb.job_polls - s.job_polls_at_wait >= static_cast<std::uint64_t>(s.items[s.next].polls)) {
         press(s.items[s.next + 1]);
         s.next += 2;
     }

@@ -105,6 +105,10 @@ bool parse_token(std::string_view token, ScriptItem& item) {
         item = directive(ScriptItemKind::wait);
         return seconds_value(std::string_view(name).substr(5), item.seconds);
     }
+    if (name.rfind("AHEAD ", 0) == 0) {  // typed ahead at the n-th poll of a running job
+        item = directive(ScriptItemKind::ahead);
+        return seconds_value(std::string_view(name).substr(6), item.polls) && item.polls > 0;
+    }
     return false;
 }
 

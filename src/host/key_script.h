@@ -26,6 +26,7 @@ struct ScriptItem {
     std::uint8_t shift = 0;
     std::string text;
     int seconds = 0;
+    int polls = 0;  // ahead: typed at this poll of a running job (0: at the first poll of any kind)
 };
 
 // Parses a whole script. On a malformed one returns false with error naming the line and the token.

@@ -37,6 +37,7 @@ struct Keyboard {
     // HOME/CLR, HELP; 31 SHIFT+HOME/CLR.
     std::array<std::array<std::uint8_t, 16>, 32> fkey{};
     int system_key_mode = 1;  // 0 while the program has the console, 1 when DOS has it
+    std::uint64_t job_polls = 0;  // polls of a running job for ESC (poll_key), counted for key scripts
 };
 
 // A key pressed on the emulated keyboard (called by hosts and the key script). A key that has a

@@ -5,6 +5,7 @@
 #include <array>
 
 #include "machine/keyboard.h"
+#include "machine/machine.h"
 #include "machine/machine_services.h"
 #include "ui/message_box.h"
 #include "ui/screen.h"
@@ -127,7 +128,10 @@ void flush_keys() {
     while (dos_direct_input() != 0) {}
 }
 
-std::uint8_t poll_key() { return dos_direct_input(); }
+std::uint8_t poll_key() {
+    ++pc98().kb.job_polls;
+    return dos_direct_input();
+}
 
 void drop_function_key_letter(std::string_view key_text) {
     // CTRL+A has the key text 00h 01h as well: only a function key's scan code leaves a letter behind.

@@ -1,0 +1,295 @@
+#include "datastore/record_stream.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "datastore/data_file.h"
+#include "datastore/store_state.h"
+#include "machine/memory_budget.h"
+#include "program/program_state.h"
+
+namespace talyx {
+
+namespace {
+
+constexpr std::size_t main_block = std::size_t{1} << 20;  // the sequential stream
+constexpr std::size_t jump_block = std::size_t{8} << 10;  // a record found elsewhere
+constexpr std::size_t side_block = std::size_t{64} << 10; // what the side window grows to
+constexpr std::int32_t pointer_entries = 1 << 16;
+constexpr char cr = 0x0D;
+constexpr char lf = 0x0A;
+
+std::int64_t window_end(const StreamWindow& w) { return w.start + static_cast<std::int64_t>(w.len); }
+
+// Reads the window afresh from offset at.
+int load_window(DosFile& f, StreamWindow& w, std::int64_t at, std::size_t capacity) {
+    if (w.bytes.size() < capacity) w.bytes.resize(capacity);
+    w.loaded = false;
+    w.start = at;
+    w.len = 0;
+    if (file_pos(f) != at)
+        if (int rc = file_seek(f, at)) return rc;
+    std::size_t got = 0;
+    if (int rc = file_read(f, w.bytes.data(), capacity, got)) return rc;
+    w.len = got;
+    w.loaded = true;
+    return io::ok;
+}
+
+// Moves the window on past its end, keeping the bytes from keep_from (the start of the record being
+// read) when they fit. Gives the number of new bytes through got (0 at the end of the file).
+int advance_window(DosFile& f, StreamWindow& w, std::int64_t keep_from, std::size_t capacity, std::size_t& got) {
+    got = 0;
+    if (w.bytes.size() < capacity) w.bytes.resize(capacity);
+    const std::int64_t end = window_end(w);
+    std::size_t keep = keep_from >= w.start && keep_from < end ? static_cast<std::size_t>(end - keep_from) : 0;
+    if (keep >= w.bytes.size()) keep = 0;  // a record longer than the window: its values are fetched afterwards
+    if (keep > 0) std::memmove(w.bytes.data(), w.bytes.data() + (w.len - keep), keep);
+    w.start = end - static_cast<std::int64_t>(keep);
+    w.len = keep;
+    if (file_pos(f) != end)
+        if (int rc = file_seek(f, end)) return rc;
+    if (int rc = file_read(f, w.bytes.data() + keep, w.bytes.size() - keep, got)) return rc;
+    w.len += got;
+    return io::ok;
+}
+
+int pointer_of(RecordStream& s, std::int32_t id, std::int32_t& offset) {
+    if (id < 1) return io::read_past_end;
+    if (id < s.first_id || id >= s.first_id + s.entries) {
+        s.pointer_block.resize(static_cast<std::size_t>(pointer_entries) * 4);
+        s.first_id = id;
+        s.entries = 0;
+        const std::int64_t at = static_cast<std::int64_t>(id - 1) * 4;
+        if (file_pos(s.pointers) != at)
+            if (int rc = file_seek(s.pointers, at)) return rc;
+        std::size_t got = 0;
+        if (int rc = file_read(s.pointers, s.pointer_block.data(), s.pointer_block.size(), got)) return rc;
+        s.entries = static_cast<std::int32_t>(got / 4);
+        if (id >= s.first_id + s.entries) return io::read_past_end;
+    }
+    const auto* b = reinterpret_cast<const unsigned char*>(s.pointer_block.data()) +
+                    static_cast<std::size_t>(id - s.first_id) * 4;
+    offset = static_cast<std::int32_t>(static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
+                                       static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24);
+    return io::ok;
+}
+
+// The raw fields of one record as file offsets: where each value starts, how many of its bytes a
+// slot keeps (at most 255) and where the byte that ended it stands.
+struct RawField {
+    std::int64_t at = 0;
+    std::uint32_t kept = 0;
+    std::int64_t end = 0;
+};
+
+struct RawRecord {
+    std::array<RawField, table_slots + 1> field;
+    int count = 0;
+    std::int32_t length = 0;
+    int status = record_status::read;
+};
+
+// Finds the fields of the record at offset p in window w (moved on as needed), as read_record would.
+void scan_record(DosFile& f, StreamWindow& w, std::size_t capacity, std::int64_t p, int item_count,
+                 std::uint8_t separator, RawRecord& r) {
+    r.count = 0;
+    r.status = record_status::read;
+    const int last = item_count + 1;
+    const char sep = static_cast<char>(separator);
+    std::int64_t value_at = p;
+    std::int64_t pos = p;
+    bool after_cr = false;
+    auto close_value = [&](std::int64_t end) {
+        RawField& fl = r.field[static_cast<std::size_t>(++r.count)];
+        fl.at = value_at;
+        fl.kept = static_cast<std::uint32_t>(std::min<std::int64_t>(end - value_at, max_text_length));
+        fl.end = end;
+        value_at = end + 1;
+        return r.count < last;  // false: the record ends here
+    };
+    for (;;) {
+        if (pos >= window_end(w)) {
+            std::size_t got = 0;
+            const int rc = advance_window(f, w, p, capacity, got);
+            if (rc != io::ok) {
+                r.status = rc;
+                r.length = static_cast<std::int32_t>(pos - p);
+                return;
+            }
+            if (got == 0) {  // the end of the file ends the record, keeping a last value that has bytes
+                if (pos > value_at) close_value(pos);
+                r.length = static_cast<std::int32_t>(pos - p);
+                return;
+            }
+        }
+        const char* base = w.bytes.data() - w.start;  // base[offset] is the byte at that file offset
+        const std::int64_t end = window_end(w);
+        if (sep != cr) {
+            for (; pos < end; ++pos) {
+                const char c = base[pos];
+                if (c == sep) {
+                    if (!close_value(pos)) break;
+                } else if (c == cr) {
+                    close_value(pos);
+                    break;
+                }
+            }
+            if (pos < end) {
+                r.length = static_cast<std::int32_t>(pos + 1 - p);
+                return;
+            }
+        } else {
+            for (; pos < end; ++pos) {
+                const char c = base[pos];
+                if (c == lf && after_cr) {
+                    r.length = static_cast<std::int32_t>(pos - p);
+                    return;
+                }
+                after_cr = c == cr;
+                if (c == cr && !close_value(pos)) {
+                    r.length = static_cast<std::int32_t>(pos + 1 - p);
+                    return;
+                }
+            }
+        }
+    }
+}
+
+// Empties the slots as read_record does before it reads: false when not one node is free.
+bool empty_charges(RecordStream& s) {
+    for (int i = 1; i <= s.stored; ++i) s.field[static_cast<std::size_t>(i)] = {};
+    if (mem_free() < node_bytes) return false;
+    std::int64_t nodes = 0;
+    for (int i = 1; i <= s.stored; ++i) {
+        nodes += s.nodes[static_cast<std::size_t>(i)];
+        s.nodes[static_cast<std::size_t>(i)] = 0;
+    }
+    s.stored = 0;
+    if (nodes > 0) mem_give(nodes * node_bytes);
+    return true;
+}
+
+RawRecord& raw_record() {
+    static RawRecord r;  // one per program: a pass reads one record at a time
+    return r;
+}
+
+}  // namespace
+
+bool open_record_stream(RecordStream& s) {
+    close_record_stream(s);
+    const Definition& d = store().definition;
+    s.item_count = d.item_count;
+    s.separator = program().env.separator;
+    if (file_open(s.pointers, d.pointer_file_path, OpenMode::read) != io::ok) return false;
+    if (file_open(s.data, d.data_file_path, OpenMode::read) != io::ok) {
+        close_quietly(s.pointers);
+        return false;
+    }
+    if (file_open(s.moved, d.data_file_path, OpenMode::read) != io::ok || file_length(s.data, s.data_size) != io::ok) {
+        close_quietly(s.pointers);
+        close_quietly(s.data);
+        if (s.moved.fd >= 0) close_quietly(s.moved);
+        return false;
+    }
+    s.first_id = 0;
+    s.entries = 0;
+    s.main.loaded = s.side.loaded = false;
+    s.open = true;
+    return true;
+}
+
+void close_record_stream(RecordStream& s) {
+    if (s.open) {
+        close_quietly(s.pointers);
+        close_quietly(s.data);
+        close_quietly(s.moved);
+        s.open = false;
+    }
+    std::int64_t nodes = 0;
+    for (int i = 1; i <= s.stored; ++i) nodes += s.nodes[static_cast<std::size_t>(i)];
+    s.nodes.fill(0);
+    s.field.fill({});
+    s.stored = 0;
+    if (nodes > 0) mem_give(nodes * node_bytes);
+}
+
+int stream_record(RecordStream& s, std::int32_t id, std::int32_t& length) {
+    length = 0;
+    const int n = s.item_count;
+    bool short_of_memory = !empty_charges(s);
+
+    std::int32_t p = 0;
+    if (int rc = pointer_of(s, id, p)) return rc;
+    if (p < 0 || p == 1 || p > s.data_size) return record_status::not_at_record_start;
+
+    // The window that holds the record's first byte and the two bytes before it.
+    const std::int64_t lo = std::max<std::int64_t>(p - 2, 0);
+    auto fits = [&](const StreamWindow& w) { return w.loaded && lo >= w.start && p <= window_end(w); };
+    StreamWindow* w = &s.main;
+    DosFile* f = &s.data;
+    std::size_t capacity = main_block;
+    if (fits(s.main)) {
+    } else if (fits(s.side)) {
+        w = &s.side;
+        f = &s.moved;
+        capacity = side_block;
+    } else if (s.main.loaded && lo >= s.main.start && lo <= window_end(s.main)) {  // just past the block
+        std::size_t got = 0;
+        if (int rc = advance_window(s.data, s.main, lo, main_block, got)) return rc;
+    } else if (!s.main.loaded || (lo > window_end(s.main) && lo < window_end(s.main) + static_cast<std::int64_t>(main_block))) {
+        if (int rc = load_window(s.data, s.main, lo, main_block)) return rc;
+    } else {  // elsewhere (a moved record): the stream stays where it is
+        w = &s.side;
+        f = &s.moved;
+        capacity = side_block;
+        if (int rc = load_window(s.moved, s.side, lo, jump_block)) return rc;
+    }
+    if (p > window_end(*w)) return record_status::not_at_record_start;  // the file ended early
+    if (p > 0) {  // a record starts at the beginning of the file or right after CR LF
+        const char* at = w->bytes.data() + (p - 2 - w->start);
+        if (at[0] != cr || at[1] != lf) return record_status::not_at_record_start;
+    }
+
+    RawRecord& r = raw_record();
+    scan_record(*f, *w, capacity, p, n, s.separator, r);
+
+    // Store the values as a value table would, charging the heap once for the record.
+    const char* base = w->bytes.data() - w->start;
+    const std::int64_t from = w->start;
+    HeapTally tally = open_tally();
+    std::int32_t record_length = r.length;
+    for (int k = 1; k <= r.count; ++k) {
+        const RawField& fl = r.field[static_cast<std::size_t>(k)];
+        std::size_t kept = 0;
+        const bool ok = charge_text(s.nodes[static_cast<std::size_t>(k)], fl.kept, tally, kept);
+        s.stored = std::max(s.stored, k);
+        if (kept > 0) {
+            if (fl.at >= from) {
+                s.field[static_cast<std::size_t>(k)] = std::string_view(base + fl.at, kept);
+            } else {  // a record longer than the window: its earlier values are read again
+                s.spill.resize(static_cast<std::size_t>(table_slots + 1) * max_text_length);
+                char* slot = s.spill.data() + static_cast<std::size_t>(k) * max_text_length;
+                std::size_t got = 0;
+                DosFile& back = s.moved;  // the stream itself goes on where it is
+                if (file_seek(back, fl.at) != io::ok || file_read(back, slot, kept, got) != io::ok || got != kept) {
+                    settle_tally(tally);
+                    return io::device_io_error;
+                }
+                s.field[static_cast<std::size_t>(k)] = std::string_view(slot, kept);
+            }
+        }
+        if (!ok) {
+            short_of_memory = true;
+            if (k < r.count) record_length = static_cast<std::int32_t>(fl.end + 1 - p);
+            break;
+        }
+    }
+    settle_tally(tally);
+    length = record_length;
+    if (short_of_memory) return record_status::short_of_memory;
+    return r.status;
+}
+
+}  // namespace talyx

@@ -1,0 +1,69 @@
+#pragma once
+// The streaming record reader: a whole pass over the records of a data set (tabulation, export,
+// clean-up) without read_record's byte-by-byte reads. Both files are read in large sequential blocks;
+// while records follow one another in the data file no seek is made (a moved record is fetched from a
+// second, small window and the stream goes on where it was). The fields of the current record are
+// views into the block, so no value is copied or allocated.
+//
+// It gives exactly what read_record gives for the same ID (fields, length, status) and charges the
+// heap budget as if each record were stored into a value table, once per record, so that status 2
+// appears at the same budgets. The data set is only read: the files are opened read-only and never
+// created, so a write-protected data set can be read.
+#include <array>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "datastore/item_tables.h"
+#include "dos/dos_files.h"
+
+namespace talyx {
+
+// A block of a file held in memory: bytes from file offset start, len of them valid.
+struct StreamWindow {
+    std::vector<char> bytes;
+    std::int64_t start = 0;
+    std::size_t len = 0;
+    bool loaded = false;
+};
+
+struct RecordStream {
+    DosFile pointers;
+    DosFile data;                  // the sequential stream
+    DosFile moved;                 // the same data file for records that lie elsewhere
+    bool open = false;
+    int item_count = 0;            // N of the definition at the open
+    std::uint8_t separator = ',';
+
+    // Pointer entries of IDs first_id .. first_id + entries - 1.
+    std::vector<char> pointer_block;
+    std::int32_t first_id = 0;
+    std::int32_t entries = 0;
+    bool pointer_end = false;      // the block reaches the end of the pointer file
+
+    StreamWindow main;             // the sequential stream
+    StreamWindow side;             // records that lie elsewhere (moved to the end of the file)
+    std::int64_t data_size = 0;
+
+    // The current record: slot i (1 .. N + 1) as a view; empty slots are empty views.
+    std::array<std::string_view, table_slots + 1> field{};
+    // What a value table would hold after read_record: nodes per slot, charged to the heap.
+    std::array<std::uint16_t, table_slots + 1> nodes{};
+    int stored = 0;                // slots 1 .. stored may be non-empty
+    std::vector<char> spill;       // values of a record longer than a block (copied, 255 bytes a slot)
+};
+
+// Opens both files of the loaded definition for reading. False when either cannot be opened.
+[[nodiscard]] bool open_record_stream(RecordStream& s);
+// Closes both files and gives back what the current record charged to the heap.
+void close_record_stream(RecordStream& s);
+// Reads record id: its fields become s.field[1 .. N + 1], length as read_record reports it. Returns
+// read_record's status (0, 1, 2 or the system's I/O code, 100 beyond the pointer file). After status 2
+// the fields are those stored before the shortage (empty where read_record would leave an older value).
+int stream_record(RecordStream& s, std::int32_t id, std::int32_t& length);
+// The value of item i of the current record (empty outside 1 .. N + 1).
+inline std::string_view stream_field(const RecordStream& s, int i) {
+    return i >= 1 && i <= table_slots ? s.field[static_cast<std::size_t>(i)] : std::string_view();
+}
+
+}  // namespace talyx

@@ -1,0 +1,180 @@
+// The streaming reader against read_record: for every ID of each data set the same status, the same
+// length and the same bytes in every slot, and the same heap charges.
+#include "datastore/record_stream.h"
+
+#include "datastore_fixture.h"
+#include "machine/machine.h"
+#include "machine/memory_budget.h"
+
+namespace talyx::testing_datastore {
+namespace {
+
+struct Read {
+    int status = 0;
+    std::int32_t length = 0;
+    std::vector<std::string> values;
+    bool operator==(const Read&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& o, const Read& r) {
+    o << "status " << r.status << " length " << r.length << " values";
+    for (const std::string& v : r.values) o << " [" << v << "]";
+    return o;
+}
+
+class RecordStreamTest : public DataStoreTest {
+protected:
+    // Every ID from 0 to two past the last, through read_record (values compared while the status is 0).
+    std::vector<Read> by_read_record(std::int32_t last) {
+        std::vector<Read> out;
+        EXPECT_TRUE(open_data_set());
+        for (std::int32_t id = 0; id <= last + 2; ++id) {
+            Read r;
+            read_record(store().record_values, id, r.length, r.status);
+            if (r.status == 0) r.values = values_of(store().definition.item_count + 1);
+            out.push_back(r);
+        }
+        close_data_set();
+        release_table(store().record_values);
+        return out;
+    }
+    std::vector<Read> by_stream(std::int32_t last, const std::vector<std::int32_t>& order = {}) {
+        std::vector<Read> out(static_cast<std::size_t>(last + 3));
+        RecordStream s;
+        EXPECT_TRUE(open_record_stream(s));
+        std::vector<std::int32_t> ids = order;
+        if (ids.empty())
+            for (std::int32_t id = 0; id <= last + 2; ++id) ids.push_back(id);
+        for (std::int32_t id : ids) {
+            Read r;
+            r.status = stream_record(s, id, r.length);
+            if (r.status == 0)
+                for (int i = 1; i <= store().definition.item_count + 1; ++i) r.values.emplace_back(stream_field(s, i));
+            out[static_cast<std::size_t>(id)] = r;
+        }
+        close_record_stream(s);
+        return out;
+    }
+    void expect_same(const std::vector<std::int32_t>& pointers, const std::vector<std::int32_t>& order = {}) {
+        put("SURVEY.EPS", pointer_bytes(pointers));
+        const std::int64_t used = pc98().mem_used;
+        const auto expected = by_read_record(static_cast<std::int32_t>(pointers.size()));
+        EXPECT_EQ(pc98().mem_used, used);
+        const auto got = by_stream(static_cast<std::int32_t>(pointers.size()), order);
+        EXPECT_EQ(pc98().mem_used, used);  // everything charged is given back at the close
+        ASSERT_EQ(got.size(), expected.size());
+        for (std::size_t id = 0; id < got.size(); ++id) EXPECT_EQ(got[id], expected[id]) << "ID " << id;
+    }
+};
+
+TEST_F(RecordStreamTest, SeparatorCasesReadAsReadRecordReadsThem) {
+    struct Case {
+        const char* name;
+        int items;
+        char separator;
+        std::string data;
+        std::vector<std::int32_t> pointers;
+    };
+    const std::string big(300, 'v');
+    const Case cases[] = {
+        {"one value per line", 2, '\r', "A\rB\r**\r\nC\r\r**\r\n", {0, 8}},
+        {"a CR-separated record ending at its last CR", 1, '\r', "A\r*\rZ\r\nB\r*\r\n", {0, 7}},
+        {"fewer fields than items", 3, ',', "A,B\r\nC\r\n", {0, 5}},
+        {"more fields than items", 1, ',', "A,**,Z,Z\r\nB,*\r\n", {0, 10}},
+        {"a 1Ah byte is data", 1, ',', "\x1A,*\r\n", {0}},
+        {"a lone LF is data", 1, '\r', "A\nB\r*\r\n", {0}},
+        {"last record without CR LF", 2, ',', "X,Y,*\r\nA,B,**", {0, 7}},
+        {"last value without its separator", 2, ',', "A,B", {0}},
+        {"300 bytes cut at 255", 1, ',', big + ",*\r\n" + big + "\r\n", {0, 304}},
+        {"records out of ID order", 2, ',', "C,D,*\r\nA,B,*\r\n", {7, 0, 7}},
+        {"an empty data file", 2, ',', "", {0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        use_layout(c.items, c.separator, 2);
+        put("SURVEY.RSD", c.data);
+        expect_same(c.pointers);
+    }
+}
+
+// Pointers into the middle of a record, before the file, beyond it and at its very end.
+TEST_F(RecordStreamTest, DamagedPointersGiveReadRecordsStatus) {
+    use_layout(3, ',', 5);
+    put("SURVEY.RSD", "A,B,C,*****\r\nD,E,F,*****\r\n");
+    for (std::int32_t offset : {13, 5, -4, 26, 27, 1000, 12}) {
+        SCOPED_TRACE(offset);
+        expect_same({0, offset, 13});
+    }
+    put("SURVEY.EPS", pointer_bytes({0}) + "\x01\x02");  // a torn last entry
+    RecordStream s;
+    ASSERT_TRUE(open_record_stream(s));
+    std::int32_t length = 0;
+    EXPECT_EQ(stream_record(s, 1, length), 0);
+    EXPECT_EQ(stream_record(s, 2, length), 100);
+    close_record_stream(s);
+}
+
+// A record starts at the file's start or right after CR LF: a pointer after a bare LF is no start.
+TEST_F(RecordStreamTest, ARecordStartsOnlyAfterCrLf) {
+    use_layout(1, ',', 1);
+    put("SURVEY.RSD", "\nA,*\r\nB\nC,*\r\n");
+    put("SURVEY.EPS", pointer_bytes({1, 6, 8}));
+    RecordStream s;
+    ASSERT_TRUE(open_record_stream(s));
+    std::int32_t length = 0;
+    EXPECT_EQ(stream_record(s, 1, length), 1);
+    EXPECT_EQ(stream_record(s, 2, length), 0);
+    EXPECT_EQ(stream_field(s, 1), "B\nC");
+    EXPECT_EQ(stream_record(s, 3, length), 1);
+    close_record_stream(s);
+}
+
+// Records that cross the block boundaries, moved records far behind, a record longer than a block,
+// and many records read in ID order, forwards and jumping about.
+TEST_F(RecordStreamTest, LargeFilesAndMovedRecordsReadTheSame) {
+    use_layout(3, ',', 2);
+    std::string data;
+    std::vector<std::int32_t> pointers;
+    for (int id = 1; id <= 30000; ++id) {
+        pointers.push_back(static_cast<std::int32_t>(data.size()));
+        data += std::to_string(id) + "," + std::string(static_cast<std::size_t>(id % 50), 'x') + ",v" +
+                std::to_string(id % 7) + ",**\r\n";
+    }
+    for (int id = 5; id <= 30000; id += 97) {  // rewritten and moved to the end
+        pointers[static_cast<std::size_t>(id - 1)] = static_cast<std::int32_t>(data.size());
+        data += "moved" + std::to_string(id) + ",,,**\r\n";
+    }
+    pointers.push_back(static_cast<std::int32_t>(data.size()));
+    data += std::string(1 << 21, 'L') + ",A,B,**\r\n";  // longer than a block
+    pointers.push_back(static_cast<std::int32_t>(data.size()));
+    data += "last,1,2,**\r\n";
+    put("SURVEY.RSD", data);
+    expect_same(pointers);
+    std::vector<std::int32_t> order;
+    for (std::int32_t id = static_cast<std::int32_t>(pointers.size()) + 2; id >= 0; id -= 3) order.push_back(id);
+    std::vector<Read> expected = by_read_record(static_cast<std::int32_t>(pointers.size()));
+    std::vector<Read> got = by_stream(static_cast<std::int32_t>(pointers.size()), order);
+    for (std::int32_t id : order) EXPECT_EQ(got[static_cast<std::size_t>(id)], expected[static_cast<std::size_t>(id)]);
+}
+
+// The heap is charged as read_record charges it: at every budget around the record's needs the same
+// status and length, and the same bytes while nothing ran short.
+TEST_F(RecordStreamTest, ShortagesAppearAtTheSameBudgets) {
+    for (char separator : {',', '\r'}) {
+        SCOPED_TRACE(static_cast<int>(separator));
+        use_layout(3, separator, 5);
+        const std::string s(1, separator);
+        put("SURVEY.RSD", std::string(23, 'A') + s + "B" + s + "C" + s + "*****\r\n" + "D" + s + std::string(40, 'E') + s + s +
+                              "*\r\n");
+        const std::int64_t used = pc98().mem_used;
+        for (int spare = 0; spare <= 12 * 16; spare += 4) {
+            SCOPED_TRACE(spare);
+            set_memory_budget(used + spare);
+            expect_same({0, 36});
+        }
+        set_memory_budget(64 << 20);
+    }
+}
+
+}  // namespace
+}  // namespace talyx::testing_datastore

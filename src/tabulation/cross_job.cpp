@@ -228,8 +228,10 @@ void build_cross_tables(TabOutput& out, const ScriptStamp& stamp) {
     for (const CrossSet& set : sets) {
         ++r.ordinal;
         r.id = 0;
+        // The ESC test of the set's start is the poll of its first record (a set over an empty range
+        // polls nothing).
         show_clock();
-        if (poll_key() == key::esc || count_set(r, set) == Pass::stopped) {
+        if (count_set(r, set) == Pass::stopped) {
             stopped = true;
             break;
         }

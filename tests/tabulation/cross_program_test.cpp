@@ -56,6 +56,16 @@ TEST(CrossProgram, TheSurveyTableInRESULTTXT) {
     EXPECT_EQ(dir.read("c/SURVEY.EDF"), survey_edf);
 }
 
+TEST(CrossProgram, EscTypedAheadOfTheFirstRecordWritesNoTable) {
+    test::TempDir dir;
+    test::RunResult r =
+        test::run_talyx(survey_run(dir, "C1<RET>13<RET>32<RET>51<F10><RET><RET>3<RET>x<AHEAD><ESC><ESC>y"));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(dir.exists("c/RESULT.TXT"));
+    EXPECT_EQ(dir.read("c/RESULT.TXT"), "");
+    EXPECT_FALSE(dir.exists("c/PROG/TEMPFILE.$$$"));
+}
+
 TEST(CrossProgram, EscAtTheRangeLeavesTheScriptInTheWorkFile) {
     test::TempDir dir;
     test::RunResult r = test::run_talyx(survey_run(dir, "C1<RET>13<RET>32<RET>51<F10><SNAP><ESC><SNAP><ESC>y"));

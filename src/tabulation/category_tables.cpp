@@ -1,0 +1,183 @@
+#include "tabulation/category_tables.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "text/sjis.h"
+#include "text/text_utils.h"
+
+namespace talyx {
+
+namespace {
+
+constexpr int placeholder = 256;  // sorts after every byte
+constexpr std::size_t index_mask = 511;
+
+std::uint64_t hash_bytes(std::string_view s) {
+    std::uint64_t h = 1469598103934665603ull;
+    for (const char c : s) h = (h ^ static_cast<std::uint8_t>(c)) * 1099511628211ull;
+    return h ^ (h >> 29);
+}
+
+std::uint64_t hash_pattern(int position, int byte, int length) {
+    std::uint64_t h = static_cast<std::uint64_t>(position) | static_cast<std::uint64_t>(byte) << 8 |
+                      static_cast<std::uint64_t>(length) << 16;
+    h *= 0x9E3779B97F4A7C15ull;
+    return h ^ (h >> 31);
+}
+
+// How many bytes of a value of that length a key keeps: 72, one less when that would split a character.
+std::size_t key_length(std::string_view value) {
+    if (value.size() <= key_bytes) return value.size();
+    return char_kind(value, static_cast<int>(key_bytes)) == 1 ? key_bytes - 1 : key_bytes;
+}
+
+void add_to(KeyTally& t, std::uint64_t hash, auto&& same, auto&& fill) {
+    std::size_t at = hash & index_mask;
+    while (std::uint16_t e = t.index[at]) {
+        if (same(t.entry[e])) {
+            ++t.entry[e].count;
+            return;
+        }
+        at = (at + 1) & index_mask;
+    }
+    if (t.used == key_entries) {
+        ++t.overflow;
+        return;
+    }
+    const int e = ++t.used;
+    t.index[at] = static_cast<std::uint16_t>(e);
+    KeyEntry& k = t.entry[static_cast<std::size_t>(e)];
+    fill(k);
+    k.count = 1;
+}
+
+void count_text(KeyTally& t, std::string_view key) {
+    add_to(
+        t, hash_bytes(key),
+        [&](const KeyEntry& e) { return e.length == key.size() && std::memcmp(e.text.data(), key.data(), key.size()) == 0; },
+        [&](KeyEntry& e) {
+            std::memcpy(e.text.data(), key.data(), key.size());
+            e.length = static_cast<std::uint8_t>(key.size());
+        });
+}
+
+void count_pattern(KeyTally& t, int position, int byte, int length) {
+    add_to(
+        t, hash_pattern(position, byte, length),
+        [&](const KeyEntry& e) { return e.position == position && e.byte == byte && e.length == length; },
+        [&](KeyEntry& e) {
+            e.pattern = true;
+            e.position = static_cast<std::uint8_t>(position);
+            e.byte = static_cast<std::uint8_t>(byte);
+            e.length = static_cast<std::uint8_t>(length);
+        });
+}
+
+// Element k (0-based) of a key as the sort sees it: a byte, or the placeholder above every byte.
+int element(const KeyEntry& e, int k) {
+    if (!e.pattern) return static_cast<std::uint8_t>(e.text[static_cast<std::size_t>(k)]);
+    return k + 1 == e.position ? e.byte : placeholder;
+}
+
+// Byte by byte as unsigned values; a key that is a prefix of another comes first.
+bool key_greater(const KeyEntry& a, const KeyEntry& b) {
+    const int n = std::min(a.length, b.length);
+    for (int k = 0; k < n; ++k) {
+        const int x = element(a, k), y = element(b, k);
+        if (x != y) return x > y;
+    }
+    return a.length > b.length;
+}
+
+std::string key_text(const KeyEntry& e) {
+    if (!e.pattern) return std::string(e.text.data(), e.length);
+    std::string s(e.length, '*');
+    if (e.position > 0) s[static_cast<std::size_t>(e.position - 1)] = static_cast<char>(e.byte);
+    return s;
+}
+
+}  // namespace
+
+void clear_key_tally(KeyTally& t, bool rank) {
+    t.rank = rank;
+    for (int e = 1; e <= t.used; ++e) t.entry[static_cast<std::size_t>(e)] = KeyEntry{};
+    t.used = 0;
+    t.overflow = 0;
+    t.empty = 0;
+    t.index.fill(0);
+}
+
+void count_value(KeyTally& t, std::string_view value) {
+    if (value.empty()) {
+        ++t.empty;
+        return;
+    }
+    if (!t.rank) {
+        count_text(t, value.substr(0, key_length(value)));
+        return;
+    }
+    // A pattern of a value longer than a key keeps 72 bytes of it: positions beyond are placeholders
+    // only, and a lead byte at the last kept position goes with its character.
+    const int length = static_cast<int>(value.size());
+    const int kept = static_cast<int>(std::min<std::size_t>(value.size(), key_bytes));
+    for (int p = 1; p <= length; ++p) {
+        const auto b = static_cast<std::uint8_t>(value[static_cast<std::size_t>(p - 1)]);
+        if (length <= kept) {
+            count_pattern(t, p, b, length);
+        } else if (p < kept || (p == kept && !is_sjis_lead(b))) {
+            count_pattern(t, p, b, kept);
+        } else if (p == kept) {
+            count_pattern(t, 0, 0, kept - 1);
+        } else {
+            count_pattern(t, 0, 0, kept);
+        }
+    }
+}
+
+BlockLines decomposition_block(const ByteTally& t, std::string_view title, std::string_view item_line) {
+    BlockLines lines{std::string(title), std::string(item_line)};
+    if (t.empty > 0) lines.push_back(value_line(sj("空のデータ数 "), t.empty));
+    lines.push_back(value_line(sj("ﾃﾞｰﾀ   "), sj("ｶｳﾝﾄ")));
+    std::array<int, decomposition_slots + 1> order{};
+    for (int s = 1; s <= t.used; ++s) order[static_cast<std::size_t>(s)] = s;
+    std::sort(order.begin() + 1, order.begin() + 1 + t.used, [&](int a, int b) {
+        return t.byte_of[static_cast<std::size_t>(a)] < t.byte_of[static_cast<std::size_t>(b)];
+    });
+    for (int i = 1; i <= t.used; ++i) {
+        const int s = order[static_cast<std::size_t>(i)];
+        std::string label(1, static_cast<char>(t.byte_of[static_cast<std::size_t>(s)]));
+        label += "      ";
+        lines.push_back(value_line(label, t.count[static_cast<std::size_t>(s)]));
+    }
+    if (t.overflow > 0) lines.push_back(value_line(sj("その他 "), t.overflow));
+    return lines;
+}
+
+BlockLines key_block(const KeyTally& t, std::string_view title, std::string_view item_line) {
+    // Entries 1 .. n, the overflow entry taking part under its text.
+    std::vector<KeyEntry> e(t.entry.begin() + 1, t.entry.begin() + 1 + t.used);
+    if (t.overflow > 0) {
+        KeyEntry other;
+        const std::string text = sj("その他");
+        std::memcpy(other.text.data(), text.data(), text.size());
+        other.length = static_cast<std::uint8_t>(text.size());
+        other.count = t.overflow;
+        e.push_back(other);
+    }
+    const std::size_t n = e.size();
+    std::size_t w = 4;
+    for (const KeyEntry& k : e) w = std::max<std::size_t>(w, k.length);
+    // The exchange sort of the table, so that equal keys keep the order it gives them.
+    for (std::size_t i = 0; i + 1 < n; ++i)
+        for (std::size_t j = i + 1; j < n; ++j)
+            if (key_greater(e[i], e[j])) std::swap(e[i], e[j]);
+
+    BlockLines lines{std::string(title), std::string(item_line)};
+    if (t.empty > 0) lines.push_back(value_line(sj("空のデータ数   "), t.empty));
+    lines.push_back(value_line(sj("ﾃﾞｰﾀ") + std::string(w - 3, ' '), sj("ｶｳﾝﾄ")));
+    for (const KeyEntry& k : e) lines.push_back(value_line(key_text(k) + std::string(w - k.length + 1, ' '), k.count));
+    return lines;
+}
+
+}  // namespace talyx

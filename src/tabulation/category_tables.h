@@ -1,0 +1,83 @@
+#pragma once
+// The counting tables of the category methods. Slot and placeholder state is kept apart from the
+// data bytes, so every byte value (FDh, FEh and FFh of a foreign data file included) is counted as
+// itself.
+//
+// One-character decomposition: per item, the first 50 different bytes met get a slot each, in the
+// order met; later new bytes count in "その他".
+// One-character rank and as-is: per item, up to 198 keys in first-come order (entry 199 is "その他"),
+// found through a hash index. An as-is key is the value cut to 72 bytes (never half a character); a
+// rank key is a pattern: the byte at one position, placeholders elsewhere, as long as the value.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tabulation/result_block.h"
+
+namespace talyx {
+
+inline constexpr int decomposition_slots = 50;   // slots for bytes; slot 51 is the overflow entry
+inline constexpr int key_entries = 198;          // entries for keys; entry 199 is the overflow entry
+inline constexpr std::size_t key_bytes = 72;     // what a key keeps of a value
+
+struct ByteTally {
+    std::array<std::uint8_t, 256> slot_of{};     // 0: the byte has no slot
+    std::array<std::uint8_t, decomposition_slots + 1> byte_of{};
+    std::array<std::int32_t, decomposition_slots + 1> count{};
+    int used = 0;
+    std::int32_t overflow = 0;
+    std::int32_t empty = 0;
+};
+
+inline void count_bytes(ByteTally& t, std::string_view value) {
+    if (value.empty()) {
+        ++t.empty;
+        return;
+    }
+    for (const char c : value) {
+        const auto b = static_cast<std::uint8_t>(c);
+        int s = t.slot_of[b];
+        if (s == 0) {
+            if (t.used == decomposition_slots) {
+                ++t.overflow;
+                continue;
+            }
+            s = ++t.used;
+            t.slot_of[b] = static_cast<std::uint8_t>(s);
+            t.byte_of[static_cast<std::size_t>(s)] = b;
+        }
+        ++t.count[static_cast<std::size_t>(s)];
+    }
+}
+
+// A key of the rank and as-is tables. Text keys hold their bytes; a rank pattern holds the position
+// (1-based; 0 when the cut left only placeholders), the byte and the pattern's length.
+struct KeyEntry {
+    std::array<char, key_bytes> text{};
+    std::uint8_t length = 0;
+    std::uint8_t position = 0;
+    std::uint8_t byte = 0;
+    bool pattern = false;
+    std::int32_t count = 0;
+};
+
+struct KeyTally {
+    bool rank = false;
+    std::array<KeyEntry, key_entries + 2> entry{};   // 1 .. 198 keys, 199 the overflow entry
+    int used = 0;
+    std::int32_t overflow = 0;
+    std::int32_t empty = 0;
+    std::array<std::uint16_t, 512> index{};           // open addressing: entry numbers, 0 free
+};
+
+void clear_key_tally(KeyTally& t, bool rank);
+// One value of the item: as-is counts the value, rank one pattern per byte position.
+void count_value(KeyTally& t, std::string_view value);
+
+// title: the block's first line; item_line: "項目 n)name".
+BlockLines decomposition_block(const ByteTally& t, std::string_view title, std::string_view item_line);
+BlockLines key_block(const KeyTally& t, std::string_view title, std::string_view item_line);
+
+}  // namespace talyx

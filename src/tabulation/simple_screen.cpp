@@ -1,0 +1,169 @@
+#include "tabulation/simple_screen.h"
+
+#include <algorithm>
+#include <string>
+
+#include "datastore/definition.h"
+#include "datastore/item_tables.h"
+#include "datastore/store_state.h"
+#include "machine/console_driver.h"
+#include "program/messages.h"
+#include "tabulation/simple_tally.h"
+#include "tabulation/tab_number.h"
+#include "tabulation/tab_output.h"
+#include "text/sjis.h"
+#include "text/text_utils.h"
+#include "ui/choose_in_line.h"
+#include "ui/keys.h"
+#include "ui/line_editor.h"
+#include "ui/screen.h"
+#include "ui/ui_state.h"
+
+namespace talyx {
+
+namespace {
+
+constexpr int list_left = 15, list_right = 72, list_top = 8;
+
+// The method prompt on row 7: false on ESC or when the step is no number, 0 or negative.
+bool ask_method(SimpleTally& job) {
+    put_text(7, 7, sj("集計方法 "));
+    int choice = 1;
+    std::string result;
+    choose_in_line(16, 7, sj("1)１字分解 2)１字順位 3)無加工 4)数値:階級化 5)合計平均"), choice, "", result);
+    if (result_key_is(result, kt_escape)) return false;
+    job.method = static_cast<TallyMethod>(std::clamp(choice, 1, 5));
+    if (job.method == TallyMethod::classes) {
+        ui().help_page = 41;
+        put_text_attr(16, 7, sj(" 数値:階級化処理  いくら刻み(/Base) ? ") + std::string(20, ' '), COLOR(colour_text));
+        const std::string typed = edit_line(54, 7, "", 16, 1, "", result);
+        if (result_key_is(result, kt_escape)) return false;
+        const std::size_t slash = typed.find('/');
+        const std::string step = slash == std::string::npos ? typed.substr(0, 19) : typed.substr(0, slash);
+        const std::string base = slash == std::string::npos ? "" : typed.substr(slash + 1);
+        if (!tab_number(step, job.step) || job.step <= 0) return false;  // a negative step is refused as 0 is
+        if (!tab_number(base, job.base)) job.base = 0;
+    } else if (job.method == TallyMethod::sums) {
+        ui().help_page = 42;
+        job.null_rule = 1;
+        put_text_attr(16, 7, sj(" 数値:合計平均  ") + std::string(40, ' '), COLOR(colour_text));
+        choose_in_line(31, 7, sj("1)null=無効  2)null=0"), job.null_rule, "", result);
+        if (result_key_is(result, kt_escape)) return false;
+        job.null_rule = job.null_rule == 2 ? 2 : 1;
+    }
+    return true;
+}
+
+// Where the mark of an item line stands: after the list line, kept inside the window for wide names.
+int mark_col() { return std::min(list_left + 7 + static_cast<int>(store().definition.name_width), list_right - 1); }
+
+void draw_item(int item, int row, const std::vector<char>& marks) {
+    const int width = mark_col() - list_left;
+    std::string line = item_list_line(item);
+    line = line.size() > static_cast<std::size_t>(width) ? cut_text(line, static_cast<std::size_t>(width)) : line;
+    line.append(static_cast<std::size_t>(width) - line.size(), ' ');
+    put_text(list_left, row, line + (marks[static_cast<std::size_t>(item)] != 0 ? sj("○") : sj("×")));
+}
+
+}  // namespace
+
+bool select_items(std::vector<char>& marks) {
+    const int n = store().definition.item_count;
+    marks.assign(static_cast<std::size_t>(n) + 1, 0);
+    ui().help_page = 45;
+    put_text(7, 13, sj("集計項目"));
+    show_key_guide(11, 0);
+    const int bottom = ui().screen_lines - 3;
+    const int visible = bottom - list_top + 1;
+    open_window(list_left - 1, list_top - 1, list_right + 1, bottom + 1, sj(" 集計する項目を指定してください "), "", 1);
+    int top = 1, current = 1;
+    auto redraw_all = [&]() {
+        for (int k = 0; k < visible && top + k <= n; ++k) draw_item(top + k, list_top + k, marks);
+    };
+    redraw_all();
+    bool finished = false;
+    for (;;) {
+        if (n >= 1) {
+            draw_item(current, list_top + current - top, marks);
+            locate_cursor(mark_col(), list_top + current - top);
+        }
+        set_cursor(1);
+        int code = 0;
+        std::string key_text;
+        std::uint8_t ch = 0;
+        read_key(code, key_text, ch);
+        drop_function_key_letter(key_text);
+        const int before = current;
+        if (code == key::esc) break;
+        if (code == key::f1 + 9 || code == (key::shift | key::ret)) {
+            finished = true;
+            break;
+        }
+        if (n < 1) continue;
+        if (code == key::up || code == key::ctrl_e) current = std::max(1, current - 1);
+        else if (code == key::down || code == key::ctrl_x) current = std::min(n, current + 1);
+        else if (code == key::f1 || code == key::f1 + 1) {
+            marks[static_cast<std::size_t>(current)] = code == key::f1 ? 1 : 0;
+            draw_item(current, list_top + current - top, marks);
+            current = std::min(n, current + 1);
+        } else if (code == key::f1 + 5 || code == key::f1 + 6) {
+            std::fill(marks.begin() + 1, marks.end(), code == key::f1 + 5 ? 1 : 0);
+            redraw_all();
+        }
+        if (current != before) draw_item(before, list_top + before - top, marks);
+        if (current < top) {
+            top = current;
+            screen_rect(list_left, list_top, list_right, bottom, rect_scroll_down, 1);
+        } else if (current >= top + visible) {
+            top = current - visible + 1;
+            screen_rect(list_left, list_top, list_right, bottom, rect_scroll_up, 1);
+        }
+    }
+    set_cursor(0);
+    close_window();
+    show_key_guide(0, 0);
+    return finished;
+}
+
+void show_selection_summary(const std::vector<char>& marks) {
+    int col = 16, row = 13;
+    const int last_rows = ui().screen_lines - 7;
+    bool first = true;
+    for (std::size_t i = 1; i < marks.size(); ++i) {
+        if (marks[i] == 0) continue;
+        if (col > 68) {
+            col = 16;
+            ++row;
+        }
+        if (col > 60 && row > last_rows) {
+            put_text_attr(col, row, " & more", COLOR(colour_text));
+            continue;
+        }
+        const std::string piece = (first ? "" : ",") + std::to_string(i);
+        first = false;
+        put_text_attr(col, row, piece, COLOR(colour_text));
+        col += static_cast<int>(piece.size());
+    }
+    locate_cursor(col, row);
+}
+
+void run_simple_tabulation() {
+    ui().help_page = 39;
+    blank_rows(2, ui().screen_lines - 2);
+    open_window(6, 4, 74, ui().screen_lines - 3, sj(" 単 純 集 計 "), "", 1);
+    load_definition();
+    put_text(7, 5, sj("基礎的な単純集計を行います。"));
+    SimpleTally job;
+    const bool ready = check_work_file() && ask_method(job) && ask_id_range(job.out) && ask_output(job.out) &&
+                       select_items(job.selected);
+    if (ready) show_selection_summary(job.selected);
+    const bool any = ready && std::count(job.selected.begin() + 1, job.selected.end(), 1) > 0;
+    if (any && confirm_start(job.out)) {
+        if (mode_prints(job.out.mode)) check_printer();
+        ui().help_page = 39;
+        run_simple_tally(job);
+    }
+    close_window();
+}
+
+}  // namespace talyx

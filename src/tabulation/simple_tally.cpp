@@ -1,0 +1,344 @@
+#include "tabulation/simple_tally.h"
+
+#include <array>
+#include <cmath>
+#include <string>
+
+#include "datastore/data_file.h"
+#include "datastore/record_stream.h"
+#include "datastore/store_state.h"
+#include "machine/memory_budget.h"
+#include "program/messages.h"
+#include "tabulation/category_tables.h"
+#include "tabulation/result_block.h"
+#include "tabulation/tab_number.h"
+#include "tabulation/tally_progress.h"
+#include "text/number_text.h"
+#include "text/sjis.h"
+#include "text/text_utils.h"
+#include "ui/keys.h"
+#include "ui/message_box.h"
+#include "ui/screen.h"
+
+namespace talyx {
+
+namespace {
+
+constexpr int position_col = 43, position_row = 12;
+constexpr std::int64_t node_charge = 16;            // per item of the definition, kept free
+constexpr std::int64_t decomposition_table = 255;   // 51 slots of a byte and a count
+constexpr std::int64_t class_table = 208;           // 52 counts
+constexpr std::int64_t key_tables = 15'323;         // 199 keys of 73 bytes and 199 counts
+constexpr std::int64_t sum_tables = 17'408;         // 512 items of accumulators
+
+// Heap charged by a tally, given back however it ends.
+struct HeapCharge {
+    std::int64_t bytes = 0;
+    bool take(std::int64_t n) {
+        if (!mem_take(n)) return false;
+        bytes += n;
+        return true;
+    }
+    ~HeapCharge() { mem_give(bytes); }
+};
+
+std::int64_t item_reserve() { return node_charge * (store().definition.item_count + 1); }
+
+std::vector<int> marked_items(const SimpleTally& job) {
+    std::vector<int> items;
+    for (int i = 1; i < static_cast<int>(job.selected.size()) && i <= store().definition.item_count; ++i)
+        if (job.selected[static_cast<std::size_t>(i)] != 0) items.push_back(i);
+    return items;
+}
+
+// One table per marked item while the free memory exceeds need each time; the first item that gets none
+// and every later one are deselected (with a message naming the last one that has a table). False after
+// message 13 when not even the first item got one.
+bool take_item_tables(SimpleTally& job, std::vector<int>& items, std::int64_t table, HeapCharge& charge) {
+    std::vector<int> kept;
+    for (int item : items) {
+        if (mem_largest_block() > item_reserve() + table && charge.take(table)) {
+            kept.push_back(item);
+            continue;
+        }
+        if (!kept.empty()) {
+            char key = box_wait_key;
+            message_box(sj("メモリーが足りないので、項目 ") + std::to_string(kept.back()) + sj("まで集計します。 Hit Any Key "), key);
+        }
+        for (std::size_t i = static_cast<std::size_t>(item); i < job.selected.size(); ++i) job.selected[i] = 0;
+        break;
+    }
+    items = kept;
+    if (items.empty()) {
+        show_error(msg::out_of_memory, box_wait_key, "");
+        return false;
+    }
+    return true;
+}
+
+// Opens the data set (message 9 when it cannot be), empties the result file (message 18) and shows the
+// working notice. False when the tally cannot start.
+bool start_tally(SimpleTally& job, RecordStream& s) {
+    if (!open_record_stream(s)) {
+        show_error(msg::data_file_not_opened, box_wait_key, "");
+        return false;
+    }
+    if (!truncate_result_file(job.out)) {
+        close_record_stream(s);
+        return false;
+    }
+    open_working_notice();
+    return true;
+}
+
+void report_read_status(int status) {
+    if (status == record_status::not_at_record_start) show_error(msg::pointer_mismatch, box_wait_key, "");
+    else if (status == record_status::short_of_memory) show_error(msg::out_of_memory, box_wait_key, sj("データが読み込めません。"));
+    else show_error(msg::read_error, box_wait_key, std::to_string(status));
+}
+
+// Reads every record of the range, calling count for each. False when ESC stopped the pass or a record
+// could not be read (reported, with its ID shown first).
+template <class Count, class Position>
+bool read_range(RecordStream& s, const TabOutput& out, Count&& count, Position&& position) {
+    TallyProgress progress;
+    start_pass(progress);
+    for (std::int32_t id = std::max(out.first_id, 1); out.first_id >= 1 && id <= out.last_id; ++id) {
+        if (poll_due(progress) && poll_for_escape(progress, position_col, position_row, position(id))) return false;
+        std::int32_t length = 0;
+        const int status = stream_record(s, id, length);
+        if (status != record_status::read) {
+            show_position(progress, position_col, position_row, position(id));
+            report_read_status(status);
+            return false;
+        }
+        count(s);
+    }
+    return true;
+}
+
+std::string id_text(std::int32_t id) { return std::to_string(id); }
+
+// The pass has stopped: no block is written.
+void stop_tally(RecordStream& s) {
+    close_record_stream(s);
+    close_working_notice(0);
+}
+
+void end_message() {
+    beep(50);
+    close_working_notice(1);
+}
+
+void put_block(SimpleTally& job, const BlockLines& lines) {
+    if (!write_block(lines)) {
+        job.out.route_failed = true;
+        return;
+    }
+    (void)route_result_block(job.out);
+}
+
+void report_route_failure(const SimpleTally& job) {
+    if (job.out.route_failed) show_error(msg::result_write_failed, box_wait_key, "");
+}
+
+std::string padded(std::string label, std::size_t width) {
+    if (label.size() < width) label.append(width - label.size(), ' ');
+    return label;
+}
+
+// ---- one-character decomposition
+
+void tally_decomposition(SimpleTally& job) {
+    std::vector<int> items = marked_items(job);
+    HeapCharge charge;
+    if (!take_item_tables(job, items, decomposition_table, charge)) return;
+    std::vector<ByteTally> tables(items.size());
+    RecordStream s;
+    if (!start_tally(job, s)) return;
+    const bool read = read_range(
+        s, job.out,
+        [&](const RecordStream& r) {
+            for (std::size_t k = 0; k < items.size(); ++k) count_bytes(tables[k], stream_field(r, items[k]));
+        },
+        id_text);
+    if (!read) return stop_tally(s);
+    close_record_stream(s);
+    const std::string title = block_title(sj("単純集計：１字分解 / ID = "), job.out.first_id, job.out.last_id);
+    for (std::size_t k = 0; k < items.size(); ++k) put_block(job, decomposition_block(tables[k], title, item_heading(items[k])));
+    report_route_failure(job);
+    end_message();
+}
+
+// ---- one-character rank and as-is: all marked items in one pass
+
+void tally_keys(SimpleTally& job, bool rank) {
+    std::vector<int> items = marked_items(job);
+    HeapCharge charge;
+    if (mem_largest_block() < key_tables || !charge.take(key_tables) || mem_largest_block() < item_reserve()) {
+        show_error(msg::out_of_memory, box_wait_key, "");
+        return;
+    }
+    std::vector<KeyTally> tables(items.size());
+    for (KeyTally& t : tables) clear_key_tally(t, rank);
+    RecordStream s;
+    if (!start_tally(job, s)) return;
+    const std::string first_item = std::to_string(items.front());
+    const bool read = read_range(
+        s, job.out,
+        [&](const RecordStream& r) {
+            for (std::size_t k = 0; k < items.size(); ++k) count_value(tables[k], stream_field(r, items[k]));
+        },
+        [&](std::int32_t id) { return cut_text(first_item + "-" + std::to_string(id) + std::string(12, ' '), 14); });
+    if (!read) return stop_tally(s);
+    close_record_stream(s);
+    const std::string title = block_title(rank ? sj("単純集計：１字順位 / ID = ") : sj("単純集計：無加工   / ID = "),
+                                          job.out.first_id, job.out.last_id);
+    for (std::size_t k = 0; k < items.size(); ++k) {
+        put_text(position_col, position_row, padded(std::to_string(items[k]), 14));
+        put_block(job, key_block(tables[k], title, item_heading(items[k])));
+    }
+    end_message();
+    report_route_failure(job);
+}
+
+// ---- class intervals
+
+struct ClassTally {
+    std::array<std::int32_t, 52> count{};
+    std::int32_t empty = 0;
+    std::int32_t invalid = 0;
+};
+
+int class_of(double value, double step, double base) {
+    const double x = value - base;
+    if (x < 0) return 0;
+    const double q = x / step;  // decided in floating point: a quotient beyond any integer is class 51
+    return q >= 50 ? 51 : static_cast<int>(q) + 1;
+}
+
+std::string class_label(int k, double step, double base) {
+    if (k == 0) return real_text(base) + sj(" 未満");
+    if (k == 51) return real_text(base + 50 * step) + sj(" 以上");
+    return real_text(base + (k - 1) * step) + sj("～");
+}
+
+void tally_classes(SimpleTally& job) {
+    std::vector<int> items = marked_items(job);
+    HeapCharge charge;
+    if (!take_item_tables(job, items, class_table, charge)) return;
+    std::vector<ClassTally> tables(items.size());
+    RecordStream s;
+    if (!start_tally(job, s)) return;
+    const bool read = read_range(
+        s, job.out,
+        [&](const RecordStream& r) {
+            for (std::size_t k = 0; k < items.size(); ++k) {
+                const std::string_view v = stream_field(r, items[k]);
+                ClassTally& t = tables[k];
+                double x = 0;
+                if (v.empty()) ++t.empty;
+                else if (!tab_number(v, x)) ++t.invalid;
+                else ++t.count[static_cast<std::size_t>(class_of(x, job.step, job.base))];
+            }
+        },
+        id_text);
+    if (!read) return stop_tally(s);
+    close_record_stream(s);
+    const std::string title = block_title(sj("単純集計：階級処理 / ID = "), job.out.first_id, job.out.last_id);
+    for (std::size_t k = 0; k < items.size(); ++k) {
+        const ClassTally& t = tables[k];
+        BlockLines lines{title, item_heading(items[k])};
+        if (t.empty > 0) lines.push_back(value_line(sj("空のデータ数   "), t.empty));
+        if (t.invalid > 0) lines.push_back(value_line(sj("無効データ数   "), t.invalid));
+        lines.push_back(value_line(sj("ﾃﾞｰﾀ") + std::string(11, ' '), sj("ｶｳﾝﾄ")));
+        int low = 0, high = -1;
+        for (int c = 0; c <= 51; ++c)
+            if (t.count[static_cast<std::size_t>(c)] > 0) {
+                if (high < 0) low = c;
+                high = c;
+            }
+        for (int c = low; c <= high; ++c)
+            lines.push_back(value_line(padded(class_label(c, job.step, job.base), 15), t.count[static_cast<std::size_t>(c)]));
+        put_block(job, lines);
+    }
+    report_route_failure(job);
+    end_message();
+}
+
+// ---- sum and mean
+
+struct SumTally {
+    std::int32_t n = 0;
+    double x0 = 0, s1 = 0, s2 = 0, highest = 0, lowest = 0;
+};
+
+void add_value(SumTally& t, double x) {
+    if (t.n == 0) t.x0 = t.highest = t.lowest = x;
+    ++t.n;
+    const double d = x - t.x0;  // shifted by the first value, so the squares stay small
+    t.s1 += d;
+    t.s2 += d * d;
+    if (x > t.highest) t.highest = x;
+    if (x < t.lowest) t.lowest = x;
+}
+
+void tally_sums(SimpleTally& job) {
+    std::vector<int> items = marked_items(job);
+    HeapCharge charge;
+    if (mem_largest_block() < sum_tables + item_reserve() || !charge.take(sum_tables)) {
+        show_error(msg::out_of_memory, box_wait_key, "");
+        return;
+    }
+    std::vector<SumTally> tables(items.size());
+    RecordStream s;
+    if (!start_tally(job, s)) return;
+    const bool empty_is_zero = job.null_rule == 2;
+    const bool read = read_range(
+        s, job.out,
+        [&](const RecordStream& r) {
+            for (std::size_t k = 0; k < items.size(); ++k) {
+                const std::string_view v = stream_field(r, items[k]);
+                double x = 0;
+                if (v.empty()) {
+                    if (empty_is_zero) add_value(tables[k], 0);
+                } else if (tab_number(v, x)) {
+                    add_value(tables[k], x);
+                }
+            }
+        },
+        id_text);
+    if (!read) return stop_tally(s);
+    close_record_stream(s);
+    const std::string title = block_title(sj("単純集計：数値処理 / ID = "), job.out.first_id, job.out.last_id);
+    for (std::size_t k = 0; k < items.size(); ++k) {
+        const SumTally& t = tables[k];
+        const double n = t.n;
+        const double sum = n * t.x0 + t.s1;
+        const double mean = t.n == 0 ? 0 : t.s1 / n + t.x0;
+        const double variance = t.n < 2 ? 0 : std::fabs((t.s2 - t.s1 * t.s1 / n) / (n - 1));
+        put_block(job, {title, item_heading(items[k]), value_line(sj("有効データ数   "), t.n),
+                        value_line(sj("  最 大 値     "), real_text(t.highest)),
+                        value_line(sj("  最 小 値     "), real_text(t.lowest)),
+                        value_line(sj("  合    計     "), real_text(sum)), value_line(sj("  平    均     "), real_text(mean)),
+                        value_line(sj("  分    散     "), real_text(variance)),
+                        value_line(sj("  標準偏差     "), real_text(std::sqrt(variance)))});
+    }
+    report_route_failure(job);
+    end_message();
+}
+
+}  // namespace
+
+void run_simple_tally(SimpleTally& job) {
+    if (marked_items(job).empty()) return;
+    switch (job.method) {
+        case TallyMethod::decomposition: tally_decomposition(job); break;
+        case TallyMethod::rank: tally_keys(job, true); break;
+        case TallyMethod::as_is: tally_keys(job, false); break;
+        case TallyMethod::classes: tally_classes(job); break;
+        case TallyMethod::sums: tally_sums(job); break;
+    }
+}
+
+}  // namespace talyx

@@ -1,0 +1,71 @@
+// The simple tabulation through the real program: main-menu S on key scripts, results byte for byte.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/run_talyx.h"
+#include "support/snapshots.h"
+#include "text/sjis.h"
+
+namespace talyx {
+namespace {
+
+const std::string attr_default = "\x01 \x02N\x06\x07\x08\x09";
+
+// The data set SURVEY on C: as the current target: items Q1-Q3, name column width 3, separator ",",
+// cushion 5.
+struct SurveyRun {
+    test::TempDir dir;
+    std::string data;
+    explicit SurveyRun(const std::vector<std::string>& records = {"135,3142,A,*****", "1,12,,*****", ",123,A,*****"},
+                       const std::vector<std::string>& names = {"Q1", "Q2", "Q3"}) {
+        std::string edf = "SURVEY\r\n" + std::to_string(names.size()) + "\r\n";
+        std::size_t width = 0;
+        for (const std::string& n : names) {
+            edf += n + "\r\n";
+            width = std::max(width, n.size() + 1);
+        }
+        for (std::size_t i = 0; i < names.size(); ++i) edf += attr_default + "\r\n";
+        edf += std::to_string(width) + "\r\n25\r\n5\r\n,\r\n";
+        dir.write("SURVEY.EDF", edf);
+        std::string pointers;
+        for (const std::string& r : records) {
+            const auto p = static_cast<std::uint32_t>(data.size());
+            for (int b = 0; b < 4; ++b) pointers += static_cast<char>(p >> (8 * b) & 0xFF);
+            data += r + "\r\n";
+        }
+        dir.write("SURVEY.RSD", data);
+        dir.write("SURVEY.EPS", pointers);
+        dir.write("PROG/TALYX.DEF", "C:\\\r\nC:\\SURVEY.EDF\r\n5\r\nC:\\PROG\\TEMPFILE.$$$\r\n1\r\n,\r\n");
+    }
+    test::RunResult run(const std::string& keys) {
+        test::RunOptions o = test::on_drive_c(dir.path);
+        o.keys = keys;
+        return test::run_talyx(o);
+    }
+};
+
+TEST(SimpleJob, DecompositionOfThreeItemsToCsv) {
+    SurveyRun p;
+    const std::string pointers = p.dir.read("SURVEY.EPS");
+    test::RunResult r = p.run("S1<RET><RET>2<RET><F1><F1><F1><F10><SNAP>x<ESC>y");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string title = "\"" + sj("単純集計：１字分解 / ID = 1-3") + "\"\r\n";
+    const std::string heading = "\"" + sj("ﾃﾞｰﾀ") + "\",\"" + sj("ｶｳﾝﾄ") + "\"\r\n";
+    EXPECT_EQ(p.dir.read("RESULT.CSV"),
+              title + "\"" + sj("項目 1)Q1") + "\"\r\n\"" + sj("空のデータ数") + "\",1\r\n" + heading +
+                  "\"1\",2\r\n\"3\",1\r\n\"5\",1\r\n\r\n\r\n" +
+                  title + "\"" + sj("項目 2)Q2") + "\"\r\n" + heading + "\"1\",3\r\n\"2\",3\r\n\"3\",2\r\n\"4\",1\r\n\r\n\r\n" +
+                  title + "\"" + sj("項目 3)Q3") + "\"\r\n\"" + sj("空のデータ数") + "\",1\r\n" + heading +
+                  "\"A\",2\r\n\r\n\r\n");
+    EXPECT_FALSE(p.dir.exists("PROG/TEMPFILE.$$$"));
+    EXPECT_EQ(p.dir.read("SURVEY.RSD"), p.data);
+    EXPECT_EQ(p.dir.read("SURVEY.EPS"), pointers);
+    ASSERT_EQ(r.snaps.size(), 1u);
+    const auto rows = test::snap_rows(r.snaps[0]);
+    EXPECT_NE(rows[12].find(sjis_to_utf8(sj("集計項目")) + " 1,2,3"), std::string::npos) << rows[12];
+}
+
+}  // namespace
+}  // namespace talyx

@@ -2,22 +2,13 @@
 
 #include <algorithm>
 
+#include "tabulation/tab_output.h"
 #include "text/number_text.h"
 #include "text/sjis.h"
 
 namespace talyx {
 
 namespace {
-
-// A CSV field: the text between double quotes, a double quote inside it doubled.
-std::string csv_quoted(std::string_view text) {
-    std::string q = "\"";
-    for (char c : text) {
-        if (c == '"') q += '"';
-        q += c;
-    }
-    return q + '"';
-}
 
 const std::string& method_label(const CrossEntry& e) {
     switch (e.method) {

@@ -1,20 +1,17 @@
 #include "tabulation/cross_script.h"
 
+#include "tabulation/tab_number.h"
 #include "text/number_text.h"
 
 namespace talyx {
-
-bool read_cross_number(std::string_view text, double& value) {
-    return parse_real(text, value) && value <= 1.7e38 && value >= -1.7e38;
-}
 
 int axis_count(const CrossSet& set) { return static_cast<int>(set.entries.size()) - (set.has_summary ? 1 : 0); }
 
 bool read_step_base(std::string_view text, double& step, double& base) {
     std::size_t slash = text.find('/');
     base = 0;
-    if (slash != std::string_view::npos && !read_cross_number(text.substr(slash + 1), base)) base = 0;
-    return read_cross_number(text.substr(0, slash), step) && step != 0;
+    if (slash != std::string_view::npos && !tab_number(text.substr(slash + 1), base)) base = 0;
+    return tab_number(text.substr(0, slash), step) && step != 0;
 }
 
 namespace {

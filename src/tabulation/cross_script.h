@@ -36,10 +36,6 @@ struct CrossSet {
 };
 int axis_count(const CrossSet& set);
 
-// The tabulation's number reading: parse_real, and a magnitude beyond the 6-byte real's range (about
-// 1.7e38) is no number.
-bool read_cross_number(std::string_view text, double& value);
-
 // Reads a step/base text: the step before the first "/" (or the whole text), the base after it (0 when
 // missing or no number). False when the step is no number or 0.
 bool read_step_base(std::string_view text, double& step, double& base);

@@ -5,6 +5,7 @@
 
 #include "datastore/item_tables.h"
 #include "machine/memory_budget.h"
+#include "tabulation/tab_number.h"
 #include "text/number_text.h"
 #include "text/sjis.h"
 
@@ -114,7 +115,7 @@ void clear_cross_table(CrossTable& t, int axes) {
 std::string class_category(std::string_view value, double step, double base) {
     if (value.empty()) return sj("空のデータ");
     double x = 0;
-    if (!read_cross_number(value, x)) return sj("無効データ");
+    if (!tab_number(value, x)) return sj("無効データ");
     if (x < base) return real_text(base) + sj(" 未満");
     // The quotient stays a real: a class far beyond the integer range is never converted.
     double lo = std::trunc((x - base) / step) * step + base;
@@ -155,7 +156,7 @@ CrossAdd add_cross_record(CrossTable& t, const CrossSet& set, const std::vector<
     double x = 0;
     if (set.has_summary) {
         const CrossEntry& s = set.entries.back();
-        valid = read_cross_number(summary.empty() && s.rule == 2 ? std::string_view("0") : summary, x);
+        valid = tab_number(summary.empty() && s.rule == 2 ? std::string_view("0") : summary, x);
     }
 
     for (bool first = true;; first = false) {

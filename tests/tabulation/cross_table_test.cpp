@@ -183,7 +183,8 @@ TEST_F(CrossTableTest, MarkerBytesInTheDataAreOrdinaryBytes) {
 
 TEST_F(CrossTableTest, SummaryStatisticsPerCell) {
     CrossSet set = set_of({entry(1, cross_method::as_is)}, 1);
-    count(set, {{"a", ""}, {"a", ""}, {"b", "7"}, {"c", "3"}, {"c", "x"}, {"c", "5"}, {"c", "10"}});
+    // "1e39" is beyond the 6-byte real's range: no number.
+    count(set, {{"a", ""}, {"a", ""}, {"b", "7"}, {"c", "3"}, {"c", "1e39"}, {"c", "5"}, {"c", "10"}});
     using Stats = std::array<std::string, 8>;
     const CrossCell& a = table.cells[static_cast<std::size_t>(table.order[0])];
     EXPECT_EQ(cross_statistics(a), (Stats{"2", "0", "0", "0", "0", "0", "0", "0"}));

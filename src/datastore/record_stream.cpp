@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "datastore/data_file.h"
 #include "datastore/store_state.h"
@@ -12,7 +15,7 @@ namespace talyx {
 
 namespace {
 
-constexpr std::size_t main_block = std::size_t{1} << 20;  // the sequential stream
+constexpr std::size_t main_block = std::size_t{256} << 10;  // the sequential stream (stays in the cache)
 constexpr std::size_t jump_block = std::size_t{8} << 10;  // a record found elsewhere
 constexpr std::size_t side_block = std::size_t{64} << 10; // what the side window grows to
 constexpr std::int32_t pointer_entries = 1 << 16;
@@ -86,6 +89,7 @@ struct RawField {
 struct RawRecord {
     std::array<RawField, table_slots + 1> field;
     int count = 0;
+    std::int64_t pieces = 0;  // nodes the values fill, without spares
     std::int32_t length = 0;
     int status = record_status::read;
 };
@@ -93,20 +97,28 @@ struct RawRecord {
 // Finds the fields of the record at offset p in window w (moved on as needed), as read_record would.
 void scan_record(DosFile& f, StreamWindow& w, std::size_t capacity, std::int64_t p, int item_count,
                  std::uint8_t separator, RawRecord& r) {
-    r.count = 0;
     r.status = record_status::read;
+    int count = 0;              // kept in registers while the bytes are scanned
+    std::int64_t pieces = 0;
+    RawField* const fields = r.field.data();
     const int last = item_count + 1;
     const char sep = static_cast<char>(separator);
     std::int64_t value_at = p;
     std::int64_t pos = p;
     bool after_cr = false;
     auto close_value = [&](std::int64_t end) {
-        RawField& fl = r.field[static_cast<std::size_t>(++r.count)];
+        RawField& fl = fields[++count];
         fl.at = value_at;
         fl.kept = static_cast<std::uint32_t>(std::min<std::int64_t>(end - value_at, max_text_length));
         fl.end = end;
+        pieces += text_nodes(fl.kept);
         value_at = end + 1;
-        return r.count < last;  // false: the record ends here
+        return count < last;  // false: the record ends here
+    };
+    auto finish = [&](std::int64_t length) {
+        r.count = count;
+        r.pieces = pieces;
+        r.length = static_cast<std::int32_t>(length);
     };
     for (;;) {
         if (pos >= window_end(w)) {
@@ -114,18 +126,36 @@ void scan_record(DosFile& f, StreamWindow& w, std::size_t capacity, std::int64_t
             const int rc = advance_window(f, w, p, capacity, got);
             if (rc != io::ok) {
                 r.status = rc;
-                r.length = static_cast<std::int32_t>(pos - p);
+                finish(pos - p);
                 return;
             }
             if (got == 0) {  // the end of the file ends the record, keeping a last value that has bytes
                 if (pos > value_at) close_value(pos);
-                r.length = static_cast<std::int32_t>(pos - p);
+                finish(pos - p);
                 return;
             }
         }
         const char* base = w.bytes.data() - w.start;  // base[offset] is the byte at that file offset
         const std::int64_t end = window_end(w);
         if (sep != cr) {
+#if defined(__SSE2__)
+            // Sixteen bytes at a time: a mask of the separators and CRs among them.
+            const __m128i seps = _mm_set1_epi8(sep), crs = _mm_set1_epi8(cr);
+            while (end - pos >= 16) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + pos));
+                auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, seps), _mm_cmpeq_epi8(v, crs))));
+                while (mask != 0) {
+                    const std::int64_t at = pos + __builtin_ctz(mask);
+                    mask &= mask - 1;
+                    if (base[at] == cr || !close_value(at)) {
+                        if (base[at] == cr) close_value(at);
+                        finish(at + 1 - p);
+                        return;
+                    }
+                }
+                pos += 16;
+            }
+#endif
             for (; pos < end; ++pos) {
                 const char c = base[pos];
                 if (c == sep) {
@@ -136,19 +166,19 @@ void scan_record(DosFile& f, StreamWindow& w, std::size_t capacity, std::int64_t
                 }
             }
             if (pos < end) {
-                r.length = static_cast<std::int32_t>(pos + 1 - p);
+                finish(pos + 1 - p);
                 return;
             }
         } else {
             for (; pos < end; ++pos) {
                 const char c = base[pos];
                 if (c == lf && after_cr) {
-                    r.length = static_cast<std::int32_t>(pos - p);
+                    finish(pos - p);
                     return;
                 }
                 after_cr = c == cr;
                 if (c == cr && !close_value(pos)) {
-                    r.length = static_cast<std::int32_t>(pos + 1 - p);
+                    finish(pos + 1 - p);
                     return;
                 }
             }
@@ -156,17 +186,15 @@ void scan_record(DosFile& f, StreamWindow& w, std::size_t capacity, std::int64_t
     }
 }
 
-// Empties the slots as read_record does before it reads: false when not one node is free.
+// Empties the slots as read_record does before it reads: false when not one node is free (the slots
+// then keep their nodes).
 bool empty_charges(RecordStream& s) {
     for (int i = 1; i <= s.stored; ++i) s.field[static_cast<std::size_t>(i)] = {};
     if (mem_free() < node_bytes) return false;
-    std::int64_t nodes = 0;
-    for (int i = 1; i <= s.stored; ++i) {
-        nodes += s.nodes[static_cast<std::size_t>(i)];
-        s.nodes[static_cast<std::size_t>(i)] = 0;
-    }
+    std::fill(s.nodes.begin() + 1, s.nodes.begin() + 1 + s.stored, std::uint16_t{0});
+    if (s.held > 0) mem_give(s.held * node_bytes);
+    s.held = 0;
     s.stored = 0;
-    if (nodes > 0) mem_give(nodes * node_bytes);
     return true;
 }
 
@@ -207,12 +235,11 @@ void close_record_stream(RecordStream& s) {
         close_quietly(s.moved);
         s.open = false;
     }
-    std::int64_t nodes = 0;
-    for (int i = 1; i <= s.stored; ++i) nodes += s.nodes[static_cast<std::size_t>(i)];
     s.nodes.fill(0);
     s.field.fill({});
     s.stored = 0;
-    if (nodes > 0) mem_give(nodes * node_bytes);
+    if (s.held > 0) mem_give(s.held * node_bytes);
+    s.held = 0;
 }
 
 int stream_record(RecordStream& s, std::int32_t id, std::int32_t& length) {
@@ -258,6 +285,20 @@ int stream_record(RecordStream& s, std::int32_t id, std::int32_t& length) {
     // Store the values as a value table would, charging the heap once for the record.
     const char* base = w->bytes.data() - w->start;
     const std::int64_t from = w->start;
+    const bool in_window = r.count == 0 || r.field[1].at >= from;
+    if (!short_of_memory && in_window && mem_free() >= (r.pieces + 1) * node_bytes) {
+        // Every store fits, spare node and all: each slot takes exactly the nodes its value fills.
+        for (int k = 1; k <= r.count; ++k) {
+            const RawField& fl = r.field[static_cast<std::size_t>(k)];
+            s.nodes[static_cast<std::size_t>(k)] = static_cast<std::uint16_t>(text_nodes(fl.kept));
+            s.field[static_cast<std::size_t>(k)] = std::string_view(base + fl.at, fl.kept);
+        }
+        if (r.pieces > 0) (void)mem_take(r.pieces * node_bytes);
+        s.held = r.pieces;
+        s.stored = r.count;
+        length = r.length;
+        return r.status;
+    }
     HeapTally tally = open_tally();
     std::int32_t record_length = r.length;
     for (int k = 1; k <= r.count; ++k) {
@@ -287,6 +328,8 @@ int stream_record(RecordStream& s, std::int32_t id, std::int32_t& length) {
         }
     }
     settle_tally(tally);
+    s.held = 0;
+    for (int k = 1; k <= s.stored; ++k) s.held += s.nodes[static_cast<std::size_t>(k)];
     length = record_length;
     if (short_of_memory) return record_status::short_of_memory;
     return r.status;

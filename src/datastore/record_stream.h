@@ -50,6 +50,7 @@ struct RecordStream {
     // What a value table would hold after read_record: nodes per slot, charged to the heap.
     std::array<std::uint16_t, table_slots + 1> nodes{};
     int stored = 0;                // slots 1 .. stored may be non-empty
+    std::int64_t held = 0;         // the nodes of slots 1 .. stored together
     std::vector<char> spill;       // values of a record longer than a block (copied, 255 bytes a slot)
 };
 

@@ -38,11 +38,7 @@ bool ask_method(SimpleTally& job) {
         put_text_attr(16, 7, sj(" 数値:階級化処理  いくら刻み(/Base) ? ") + std::string(20, ' '), COLOR(colour_text));
         const std::string typed = edit_line(54, 7, "", 16, 1, "", result);
         if (result_key_is(result, kt_escape)) return false;
-        const std::size_t slash = typed.find('/');
-        const std::string step = slash == std::string::npos ? typed.substr(0, 19) : typed.substr(0, slash);
-        const std::string base = slash == std::string::npos ? "" : typed.substr(slash + 1);
-        if (!tab_number(step, job.step) || job.step <= 0) return false;  // a negative step is refused as 0 is
-        if (!tab_number(base, job.base)) job.base = 0;
+        if (!read_class_step(typed, job.step, job.base)) return false;
     } else if (job.method == TallyMethod::sums) {
         ui().help_page = 42;
         job.null_rule = 1;
@@ -66,6 +62,15 @@ void draw_item(int item, int row, const std::vector<char>& marks) {
 }
 
 }  // namespace
+
+bool read_class_step(std::string_view typed, double& step, double& base) {
+    const std::size_t slash = typed.find('/');
+    const std::string_view step_text = slash == std::string::npos ? typed.substr(0, 19) : typed.substr(0, slash);
+    const std::string_view base_text = slash == std::string::npos ? std::string_view() : typed.substr(slash + 1);
+    if (!tab_number(step_text, step) || step <= 0) return false;  // a negative step is refused as 0 is
+    if (!tab_number(base_text, base)) base = 0;
+    return true;
+}
 
 bool select_items(std::vector<char>& marks) {
     const int n = store().definition.item_count;

@@ -67,5 +67,22 @@ TEST(SimpleJob, DecompositionOfThreeItemsToCsv) {
     EXPECT_NE(rows[12].find(sjis_to_utf8(sj("集計項目")) + " 1,2,3"), std::string::npos) << rows[12];
 }
 
+// ESC typed during the pass (at its first poll, or at a later one through <AHEAD n>) ends the job:
+// the result file stays empty, no end message, and the main menu returns.
+TEST(SimpleJob, EscapeDuringThePassLeavesAnEmptyResultFile) {
+    std::vector<std::string> records(3000, "1,2,3,*****");
+    SurveyRun p(records);
+    for (const char* ahead : {"<AHEAD>", "<AHEAD 2>"}) {
+        SCOPED_TRACE(ahead);
+        p.dir.write("RESULT.TXT", "old");
+        test::RunResult r = p.run(std::string("S3<RET><RET>3<RET><F1><F1><F10>x") + ahead + "<ESC><SNAP><ESC>y");
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(p.dir.read("RESULT.TXT"), "");
+        EXPECT_FALSE(p.dir.exists("PROG/TEMPFILE.$$$"));
+        ASSERT_EQ(r.snaps.size(), 1u);
+        EXPECT_TRUE(test::shows(r.snaps[0], " メインメニュー")) << r.snaps[0];
+    }
+}
+
 }  // namespace
 }  // namespace talyx

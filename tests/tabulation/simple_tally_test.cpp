@@ -212,6 +212,19 @@ TEST_F(SimpleTallyTest, EscapeStopsThePassWithNoBlock) {
     }
 }
 
+// <AHEAD 2> types ESC at the pass's second poll, on record 1,025: a pass of 1,024 records ends first.
+TEST_F(SimpleTallyTest, TheSecondPollComesAfter1024Records) {
+    use_records({"A"}, std::vector<std::string>(1024, "1,*"));
+    test::push_keys("<AHEAD 2><ESC>");
+    EXPECT_NE(tally_text(TallyMethod::as_is, {1}), "");
+}
+
+TEST_F(SimpleTallyTest, TheSecondPollStopsAPassOf1025Records) {
+    use_records({"A"}, std::vector<std::string>(1025, "1,*"));
+    test::push_keys("<AHEAD 2><ESC>");
+    EXPECT_EQ(tally_text(TallyMethod::as_is, {1}), "");
+}
+
 // Damaged data sets give messages 14 and 11 and keep the screen's saved areas as they were; a data
 // set that cannot be opened gives message 9 before the result file is touched.
 TEST_F(SimpleTallyTest, DamagedDataSetsAreReported) {

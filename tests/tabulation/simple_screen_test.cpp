@@ -1,0 +1,119 @@
+// The simple tabulation screen: the class step, the item list and the summary of the chosen items.
+#include "tabulation/simple_screen.h"
+
+#include "program/messages.h"
+#include "support/snapshots.h"
+#include "tabulation_fixture.h"
+#include "ui/screen.h"
+#include "ui/ui_state.h"
+
+namespace talyx::testing_tabulation {
+namespace {
+
+using SimpleScreenTest = TabulationTest;
+
+TEST_F(SimpleScreenTest, TheClassStepIsSplitAtItsFirstSlash) {
+    struct Case {
+        const char* typed;
+        bool ok;
+        double step, base;
+    };
+    const Case cases[] = {
+        {"10", true, 10, 0}, {"5/20", true, 5, 20}, {"2.5/1", true, 2.5, 1}, {"5/x", true, 5, 0},
+        {"5/20/3", true, 5, 0}, {"0", false, 0, 0}, {"/5", false, 0, 0}, {"-5", false, 0, 0},
+        {"", false, 0, 0}, {"x", false, 0, 0}, {" 7", true, 7, 0}, {"7 ", false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        double step = -1, base = -1;
+        ASSERT_EQ(read_class_step(c.typed, step, base), c.ok);
+        if (c.ok) {
+            EXPECT_EQ(step, c.step);
+            EXPECT_EQ(base, c.base);
+        }
+    }
+}
+
+class ItemListTest : public TabulationTest {
+protected:
+    void use_items(int n, int width = 3) {
+        std::vector<std::string> names;
+        for (int i = 1; i <= n; ++i) names.push_back("Q" + std::to_string(i));
+        use_records(names, {});
+        store().definition.name_width = static_cast<std::uint8_t>(width);
+    }
+    std::vector<char> marks_after(const std::string& keys) {
+        std::vector<char> marks;
+        test::push_keys(keys);
+        EXPECT_TRUE(select_items(marks));
+        return marks;
+    }
+};
+
+TEST_F(ItemListTest, KeysMarkMoveAndFinish) {
+    use_items(3);
+    EXPECT_EQ(marks_after("<F1><F1><F1><F10>"), (std::vector<char>{0, 1, 1, 1}));
+    // f1 on the last item marks it and stays there: the next f2 unmarks it again.
+    EXPECT_EQ(marks_after("<DOWN><DOWN><F1><F2><S-RET>"), (std::vector<char>{0, 0, 0, 0}));
+    EXPECT_EQ(marks_after("<F6><DOWN><F2><F10>"), (std::vector<char>{0, 1, 0, 1}));
+    EXPECT_EQ(marks_after("<F6><F7><C-X><F1><C-E><C-E><F1><F10>"), (std::vector<char>{0, 1, 1, 0}));
+    std::vector<char> marks;
+    test::push_keys("<F1><ESC>");
+    EXPECT_FALSE(select_items(marks));
+    use_items(0);
+    EXPECT_EQ(marks_after("<F1><F10>"), (std::vector<char>{0}));
+}
+
+// screen_lines - 10 items are visible; moving past the bottom scrolls by one row. The cursor stands
+// on the mark, after the item list line.
+TEST_F(ItemListTest, TheListShowsScreenLinesMinusTenItems) {
+    for (int lines : {20, 25}) {
+        SCOPED_TRACE(lines);
+        set_line_mode(lines);
+        use_items(30);
+        test::push_keys("<SNAP>");
+        for (int i = 0; i < lines - 10; ++i) test::push_keys("<DOWN>");
+        test::push_keys("<SNAP><F10>");
+        const int before = test::snapshot_count();
+        std::vector<char> marks;
+        ASSERT_TRUE(select_items(marks));
+        const auto first = test::snap_rows(test::snapshot(before + 1));
+        const auto scrolled = test::snap_rows(test::snapshot(before + 2));
+        const int last_row = lines - 3;  // rows 8 .. screen_lines - 3
+        EXPECT_NE(first[static_cast<std::size_t>(last_row - 1)].find(std::to_string(lines - 10) + "] Q"), std::string::npos);
+        EXPECT_EQ(first[static_cast<std::size_t>(last_row)].find("] Q"), std::string::npos);
+        EXPECT_NE(scrolled[static_cast<std::size_t>(last_row - 1)].find(std::to_string(lines - 9) + "] Q"), std::string::npos);
+        EXPECT_NE(scrolled[7].find("   2] Q2"), std::string::npos) << scrolled[7];
+    }
+    set_line_mode(25);
+}
+
+// A name column wider than the window: lines are cut, the mark stays inside.
+TEST_F(ItemListTest, WideNamesAreCutAndKeepTheirMark) {
+    use_items(2, 60);
+    test::push_keys("<SNAP><F1><F10>");
+    const int before = test::snapshot_count();
+    std::vector<char> marks;
+    ASSERT_TRUE(select_items(marks));
+    const auto rows = test::snap_rows(test::snapshot(before + 1));
+    EXPECT_NE(rows[7].find(sjis_to_utf8(sj("×"))), std::string::npos) << rows[7];
+}
+
+TEST_F(ItemListTest, TheSummaryWrapsAndEndsWithMore) {
+    std::vector<char> marks(513, 1);
+    marks[0] = 0;
+    show_selection_summary(marks);
+    const std::string row13 = test::row_text(13);
+    EXPECT_EQ(row13.substr(0, 20), "               1,2,3");
+    EXPECT_LE(row13.size(), 70u);
+    const int last = ui().screen_lines - 6;
+    EXPECT_NE(test::row_text(last).find(" & more"), std::string::npos) << test::row_text(last);
+    EXPECT_EQ(test::row_text(last + 1), "");
+    std::vector<char> few{0, 1, 0, 1};
+    blank_rows(13, 8);
+    show_selection_summary(few);
+    EXPECT_EQ(test::row_text(13), "               1,3");
+}
+
+}  // namespace
+}  // namespace talyx::testing_tabulation

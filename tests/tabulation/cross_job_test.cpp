@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "machine/console_driver.h"
 #include "machine/machine.h"
 #include "machine/memory_budget.h"
 #include "program/printer_output.h"
@@ -14,6 +15,7 @@
 #include "tabulation_fixture.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
+#include "ui/ui_state.h"
 
 namespace talyx::testing_tabulation {
 namespace {
@@ -299,6 +301,86 @@ TEST_F(CrossJobTest, ADamagedDataSetStopsWithItsMessage) {
     EXPECT_TRUE(test::shows(last_snapshot(), "1>2"));
     EXPECT_EQ(result(), "");
     EXPECT_EQ(saved_area_depth(), 1);
+}
+
+}  // namespace
+}  // namespace talyx::testing_tabulation
+
+namespace talyx::testing_tabulation {
+namespace {
+
+// The whole job in-process on the survey, its definition file in place.
+class CrossJobScreenTest : public CrossJobTest {
+protected:
+    void SetUp() override {
+        CrossJobTest::SetUp();
+        const std::string a = "\x01 \x02N\x06\x07\x08\x09\r\n";
+        put("SURVEY.EDF", "Survey\r\n3\r\nQ1\r\nQ2\r\nQ3\r\n" + a + a + a + "3\r\n25\r\n5\r\n,\r\n");
+    }
+    // A new session (the screen as the main loop leaves it) on the same data set.
+    static void fresh() {
+        test::start_screen_session();
+        program().current_target = "C:\\SURVEY.EDF";
+        program().env.data_dir = "C:\\";
+        program().env.work_file = "C:\\TEMPFILE.$$$";
+    }
+    // Runs the job until it waits for a key the script does not hold.
+    void run_to_wait(const std::string& keys) {
+        test::push_keys(keys);
+        EXPECT_FALSE(test::run_until_keys_run_out([] { run_cross_tabulation(); })) << "the job ended";
+    }
+};
+
+TEST_F(CrossJobScreenTest, TheStartPromptByModeWithItsCursor) {
+    struct Case {
+        const char* keys;
+        const char* row13;
+        int cursor;
+    };
+    const Case cases[] = {
+        {"1", "      プリンターを準備して、Hit Any Key", 42},
+        {"2<RET>", "      C ドライブを準備して、Hit Any Key", 42},
+        {"3<RET>", "      C ドライブを準備して、Hit Any Key", 42},
+        {"4<RET>", "      プリンターと C ドライブを準備して、Hit Any Key", 54},
+        {"5<RET>", "      プリンターと C ドライブを準備して、Hit Any Key", 54},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        fresh();
+        run_to_wait(std::string("1<RET>1<F10><RET><RET>") + c.keys);
+        EXPECT_EQ(test::row_text(13), c.row13);
+        EXPECT_EQ(test::row_text(7), "      クロス集計開始");
+        EXPECT_EQ(cursor_col(), c.cursor);
+        EXPECT_EQ(cursor_row(), 13);
+        EXPECT_EQ(cursor_type(), 1);
+    }
+}
+
+TEST_F(CrossJobScreenTest, TheEntryScreenAndTheWayBack) {
+    run_to_wait("");
+    EXPECT_EQ(ui().help_page, 40);
+    EXPECT_EQ(test::row_text(3), "   ク ロ ス 集 計");
+    EXPECT_EQ(test::row_text(4), "     1) Q1");
+    EXPECT_EQ(test::row_text(22), "   項目を指定してください  [f･5]次のセット [f･10]開始 [R.UP/DOWN]項目名ｽｸﾛｰﾙ");
+    EXPECT_EQ(test::row_text(24), "                              次 指定                                 集計開始");
+    // ESC on the entry screen: the windows and the key guide are gone.
+    fresh();
+    const std::string before = test::screen_text();
+    test::push_keys("<ESC>");
+    run_cross_tabulation();
+    EXPECT_EQ(test::screen_text(), before);
+    EXPECT_EQ(saved_area_depth(), 1);
+}
+
+TEST_F(CrossJobScreenTest, PrinterModesCheckThePrinterFirst) {
+    test::PrinterSink sink;
+    program().site.pcode[0] = "<init>";
+    program().site.pcode[9] = "<end>";
+    test::push_keys("1<RET>1<F10><RET><RET>1x");
+    run_cross_tabulation();
+    const std::string printed = sink.printed();
+    EXPECT_TRUE(printed.starts_with("<init>"));
+    EXPECT_TRUE(printed.ends_with("\r\n\r\n<end>"));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // up on it for in-process cases, `wc -l` of its data file for scale, and a whole run of the program in
 // a child process (wall time per run; peak RSS from wait4). TALYX_BENCH_RECORDS sets the record count
 // (default 1,000,000).
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -107,6 +108,9 @@ inline void program_case(benchmark::State& state, const std::string& keys) {
     const std::string program = (self.parent_path() / "talyx").string();
     const std::filesystem::path key_file = d.dir / "keys.txt";
     std::ofstream(key_file, std::ios::binary) << keys;
+    // A forked child's peak RSS also counts what this process holds resident when it forks: give the
+    // freed buffers back first. The figure stays an upper bound of the program's own.
+    malloc_trim(0);
     long peak_kb = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();

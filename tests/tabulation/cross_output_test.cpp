@@ -47,64 +47,46 @@ TEST(CrossHeading, OneLinePerEntryWithTheNamePaddedToItsColumn) {
     EXPECT_EQ(cross_heading(2, e, true, "Q", 1), sj("項目  2 : [  12]Q集計方法：合計・平均  空データ:無効 として処理"));
 }
 
+// The eight statistic lines of a cell: text form (indent, label, " = ", value) or CSV ("label",value).
+std::vector<std::string> statistic_lines(bool csv, const std::vector<std::string>& values) {
+    static const std::vector<std::string> labels = {sj("  無効データ数"), sj("  有効データ数"), sj("    最 大 値  "),
+                                                    sj("    最 小 値  "), sj("    合    計  "), sj("    平    均  "),
+                                                    sj("    分    散  "), sj("    標準偏差  ")};
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i < labels.size(); ++i)
+        lines.push_back(csv ? "\"" + labels[i] + "\"," + values[i] : "  " + labels[i] + " = " + values[i]);
+    return lines;
+}
+
+std::vector<std::string> joined(std::initializer_list<std::vector<std::string>> parts) {
+    std::vector<std::string> all;
+    for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+    return all;
+}
+
 TEST_F(CrossOutputTest, EachFormWithASummaryItem) {
     CrossSet set = two_axes_and_summary(2);
     count(set, {{"1", "\"x\"", ""}, {"2", "y", "2.5"}});
     const std::vector<std::string> headings = {"H1", "H\"2"};
-    const std::string s = sj("  無効データ数"), v = sj("  有効データ数"), hi = sj("    最 大 値  "),
-                      lo = sj("    最 小 値  "), sum = sj("    合    計  "), mean = sj("    平    均  "),
-                      var = sj("    分    散  "), sd = sj("    標準偏差  ");
+    const std::vector<std::string> zero = {"0", "1", "0", "0", "0", "0", "0", "0"},
+                                   half = {"0", "1", "2.5", "2.5", "2.5", "2.5", "0", "0"};
     // Keys of 5 bytes: the indent is 2.
-    const std::vector<std::string> text = {"H1",
-                                           "H\"2",
-                                           "1/\"x\" = 1",
-                                           "  " + s + " = 0",
-                                           "  " + v + " = 1",
-                                           "  " + hi + " = 0",
-                                           "  " + lo + " = 0",
-                                           "  " + sum + " = 0",
-                                           "  " + mean + " = 0",
-                                           "  " + var + " = 0",
-                                           "  " + sd + " = 0",
-                                           "2/y   = 1",
-                                           "  " + s + " = 0",
-                                           "  " + v + " = 1",
-                                           "  " + hi + " = 2.5",
-                                           "  " + lo + " = 2.5",
-                                           "  " + sum + " = 2.5",
-                                           "  " + mean + " = 2.5",
-                                           "  " + var + " = 0",
-                                           "  " + sd + " = 0",
-                                           ""};
-    EXPECT_EQ(cross_lines(set, table, headings, CrossForm::text), text);
-
-    std::vector<std::string> printer = text;
-    printer.insert(printer.begin() + 11, "");  // after each cell's statistics
-    printer.insert(printer.begin() + 21, "");
-    EXPECT_EQ(cross_lines(set, table, headings, CrossForm::printer), printer);
-
-    const std::vector<std::string> csv = {"\"H1\"",
-                                          "\"H\"\"2\"",
-                                          "\"1/\"\"x\"\"\",1",
-                                          "\"" + s + "\",0",
-                                          "\"" + v + "\",1",
-                                          "\"" + hi + "\",0",
-                                          "\"" + lo + "\",0",
-                                          "\"" + sum + "\",0",
-                                          "\"" + mean + "\",0",
-                                          "\"" + var + "\",0",
-                                          "\"" + sd + "\",0",
-                                          "\"2/y  \",1",
-                                          "\"" + s + "\",0",
-                                          "\"" + v + "\",1",
-                                          "\"" + hi + "\",2.5",
-                                          "\"" + lo + "\",2.5",
-                                          "\"" + sum + "\",2.5",
-                                          "\"" + mean + "\",2.5",
-                                          "\"" + var + "\",0",
-                                          "\"" + sd + "\",0",
-                                          ""};
-    EXPECT_EQ(cross_lines(set, table, headings, CrossForm::csv), csv);
+    EXPECT_EQ(cross_lines(set, table, headings, CrossForm::text), joined({{"H1", "H\"2", "1/\"x\" = 1"},
+                                                                          statistic_lines(false, zero),
+                                                                          {"2/y   = 1"},
+                                                                          statistic_lines(false, half),
+                                                                          {""}}));
+    // The printer: a blank line after each cell's statistics.
+    EXPECT_EQ(cross_lines(set, table, headings, CrossForm::printer), joined({{"H1", "H\"2", "1/\"x\" = 1"},
+                                                                             statistic_lines(false, zero),
+                                                                             {"", "2/y   = 1"},
+                                                                             statistic_lines(false, half),
+                                                                             {"", ""}}));
+    EXPECT_EQ(cross_lines(set, table, headings, CrossForm::csv), joined({{"\"H1\"", "\"H\"\"2\"", "\"1/\"\"x\"\"\",1"},
+                                                                         statistic_lines(true, zero),
+                                                                         {"\"2/y  \",1"},
+                                                                         statistic_lines(true, half),
+                                                                         {""}}));
 }
 
 TEST_F(CrossOutputTest, WithoutASummaryOnlyTheCountsAndTheIndentFollowsTheFirstKey) {

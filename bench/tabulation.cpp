@@ -63,11 +63,13 @@ void BM_Program_AsIs5(benchmark::State& state) {
     bench::program_case(state, keys + "<F10>x<ESC>y");
 }
 
+// The program runs first, while this process is still small: a forked child starts with the parent's
+// resident pages, and they would count in its peak.
+BENCHMARK(BM_Program_AsIs5)->Arg(100'000)->Arg(1'000'000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AsIs_2_3_12_24_26)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SumMean_24_25)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Decomposition_12_then_Rank_20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClassIntervals_24)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WcL)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Program_AsIs5)->Arg(100'000)->Arg(1'000'000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

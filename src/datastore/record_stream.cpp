@@ -95,8 +95,10 @@ struct RawRecord {
 };
 
 // Finds the fields of the record at offset p in window w (moved on as needed), as read_record would.
+// Fields from slot counted_from on are only counted (the caller reads none of them): stretches of them
+// of at most 11 bytes each are counted from the masks at once.
 void scan_record(DosFile& f, StreamWindow& w, std::size_t capacity, std::int64_t p, int item_count,
-                 std::uint8_t separator, RawRecord& r) {
+                 std::uint8_t separator, int counted_from, RawRecord& r) {
     r.status = record_status::read;
     int count = 0;              // kept in registers while the bytes are scanned
     std::int64_t pieces = 0;
@@ -107,11 +109,9 @@ void scan_record(DosFile& f, StreamWindow& w, std::size_t capacity, std::int64_t
     std::int64_t pos = p;
     bool after_cr = false;
     auto close_value = [&](std::int64_t end) {
-        RawField& fl = fields[++count];
-        fl.at = value_at;
-        fl.kept = static_cast<std::uint32_t>(std::min<std::int64_t>(end - value_at, max_text_length));
-        fl.end = end;
-        pieces += text_nodes(fl.kept);
+        const auto kept = static_cast<std::uint32_t>(std::min<std::int64_t>(end - value_at, max_text_length));
+        pieces += text_nodes(kept);
+        fields[++count] = RawField{value_at, kept, end};
         value_at = end + 1;
         return count < last;  // false: the record ends here
     };
@@ -139,21 +139,51 @@ void scan_record(DosFile& f, StreamWindow& w, std::size_t capacity, std::int64_t
         const std::int64_t end = window_end(w);
         if (sep != cr) {
 #if defined(__SSE2__)
-            // Sixteen bytes at a time: a mask of the separators and CRs among them.
+            // Sixteen bytes at a time into masks of 64 bytes: the separators and CRs among them, and the
+            // CRs alone; the record ends at its first CR or at its last field's separator.
             const __m128i seps = _mm_set1_epi8(sep), crs = _mm_set1_epi8(cr);
-            while (end - pos >= 16) {
-                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + pos));
-                auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, seps), _mm_cmpeq_epi8(v, crs))));
-                while (mask != 0) {
-                    const std::int64_t at = pos + __builtin_ctz(mask);
-                    mask &= mask - 1;
-                    if (base[at] == cr || !close_value(at)) {
-                        if (base[at] == cr) close_value(at);
+            while (end - pos >= 64) {
+                std::uint64_t delimiters = 0, returns = 0;
+                for (int q = 0; q < 4; ++q) {
+                    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + pos + 16 * q));
+                    const __m128i c = _mm_cmpeq_epi8(v, crs);
+                    delimiters |= static_cast<std::uint64_t>(static_cast<unsigned>(
+                                      _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, seps), c))))
+                                  << (16 * q);
+                    returns |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(c))) << (16 * q);
+                }
+                const std::uint64_t first_return = returns & (~returns + 1);
+                if (first_return != 0) delimiters &= first_return | (first_return - 1);
+                while (delimiters != 0) {
+                    if (count + 1 >= counted_from) {
+                        // The rest of the mask at once, when none of its fields ends the record by the
+                        // count and none is longer than 11 bytes (one node each when not empty).
+                        const int ending = __builtin_popcountll(delimiters);
+                        const int lowest = __builtin_ctzll(delimiters);
+                        const int highest = 63 - __builtin_clzll(delimiters);
+                        const std::uint64_t zeros = ~delimiters;
+                        const std::uint64_t r2 = zeros & (zeros >> 1), r4 = r2 & (r2 >> 2), r8 = r4 & (r4 >> 4);
+                        const std::uint64_t inside = ((std::uint64_t{1} << highest) - 1) & ~((std::uint64_t{2} << lowest) - 1);
+                        const std::int64_t first_length = pos + lowest - value_at;
+                        if (count + ending < last && first_length <= 11 && (r8 & (r4 >> 8) & inside) == 0) {
+                            pieces += __builtin_popcountll(delimiters & ~(delimiters << 1)) - (first_length == 0 ? 1 : 0);
+                            count += ending;
+                            value_at = pos + highest + 1;
+                            break;
+                        }
+                    }
+                    const std::int64_t at = pos + __builtin_ctzll(delimiters);
+                    delimiters &= delimiters - 1;
+                    if (!close_value(at)) {
                         finish(at + 1 - p);
                         return;
                     }
                 }
-                pos += 16;
+                if (first_return != 0) {
+                    finish(pos + __builtin_ctzll(first_return) + 1 - p);
+                    return;
+                }
+                pos += 64;
             }
 #endif
             for (; pos < end; ++pos) {
@@ -189,9 +219,12 @@ void scan_record(DosFile& f, StreamWindow& w, std::size_t capacity, std::int64_t
 // Empties the slots as read_record does before it reads: false when not one node is free (the slots
 // then keep their nodes).
 bool empty_charges(RecordStream& s) {
-    for (int i = 1; i <= s.stored; ++i) s.field[static_cast<std::size_t>(i)] = {};
+    if (s.wanted_slots.empty()) {
+        for (int i = 1; i <= s.stored; ++i) s.field[static_cast<std::size_t>(i)] = {};
+    } else {
+        for (int i : s.wanted_slots) s.field[static_cast<std::size_t>(i)] = {};
+    }
     if (mem_free() < node_bytes) return false;
-    std::fill(s.nodes.begin() + 1, s.nodes.begin() + 1 + s.stored, std::uint16_t{0});
     if (s.held > 0) mem_give(s.held * node_bytes);
     s.held = 0;
     s.stored = 0;
@@ -221,11 +254,25 @@ bool open_record_stream(RecordStream& s) {
         if (s.moved.fd >= 0) close_quietly(s.moved);
         return false;
     }
+    s.wanted.fill(1);
+    s.wanted_slots.clear();
     s.first_id = 0;
     s.entries = 0;
     s.main.loaded = s.side.loaded = false;
     s.open = true;
     return true;
+}
+
+void stream_only_fields(RecordStream& s, const std::vector<int>& slots) {
+    s.wanted.fill(0);
+    s.wanted_slots.clear();
+    for (int i : slots)
+        if (i >= 1 && i <= table_slots) {
+            s.wanted[static_cast<std::size_t>(i)] = 1;
+            s.wanted_slots.push_back(i);
+        }
+    std::sort(s.wanted_slots.begin(), s.wanted_slots.end());
+    if (s.wanted_slots.empty()) s.wanted_slots.push_back(table_slots);  // none: a list that is never empty
 }
 
 void close_record_stream(RecordStream& s) {
@@ -246,6 +293,7 @@ int stream_record(RecordStream& s, std::int32_t id, std::int32_t& length) {
     length = 0;
     const int n = s.item_count;
     bool short_of_memory = !empty_charges(s);
+    const bool emptied = !short_of_memory;  // false: the slots keep what they held, and so does the heap
 
     std::int32_t p = 0;
     if (int rc = pointer_of(s, id, p)) return rc;
@@ -280,18 +328,26 @@ int stream_record(RecordStream& s, std::int32_t id, std::int32_t& length) {
     }
 
     RawRecord& r = raw_record();
-    scan_record(*f, *w, capacity, p, n, s.separator, r);
+    const int counted_from = s.wanted_slots.empty() ? table_slots + 2 : s.wanted_slots.back() + 1;
+    scan_record(*f, *w, capacity, p, n, s.separator, counted_from, r);
 
     // Store the values as a value table would, charging the heap once for the record.
     const char* base = w->bytes.data() - w->start;
-    const std::int64_t from = w->start;
-    const bool in_window = r.count == 0 || r.field[1].at >= from;
+    std::int64_t from = w->start;
+    const bool in_window = p >= from;  // false for a record longer than a block
     if (!short_of_memory && in_window && mem_free() >= (r.pieces + 1) * node_bytes) {
         // Every store fits, spare node and all: each slot takes exactly the nodes its value fills.
-        for (int k = 1; k <= r.count; ++k) {
-            const RawField& fl = r.field[static_cast<std::size_t>(k)];
-            s.nodes[static_cast<std::size_t>(k)] = static_cast<std::uint16_t>(text_nodes(fl.kept));
-            s.field[static_cast<std::size_t>(k)] = std::string_view(base + fl.at, fl.kept);
+        if (s.wanted_slots.empty()) {
+            for (int k = 1; k <= r.count; ++k) {
+                const RawField& fl = r.field[static_cast<std::size_t>(k)];
+                s.field[static_cast<std::size_t>(k)] = std::string_view(base + fl.at, fl.kept);
+            }
+        } else {
+            for (int k : s.wanted_slots) {
+                if (k > r.count) continue;
+                const RawField& fl = r.field[static_cast<std::size_t>(k)];
+                s.field[static_cast<std::size_t>(k)] = std::string_view(base + fl.at, fl.kept);
+            }
         }
         if (r.pieces > 0) (void)mem_take(r.pieces * node_bytes);
         s.held = r.pieces;
@@ -299,6 +355,15 @@ int stream_record(RecordStream& s, std::int32_t id, std::int32_t& length) {
         length = r.length;
         return r.status;
     }
+    // Short of memory (or a record longer than a block): store value by value, as read_record does.
+    if (!s.wanted_slots.empty()) {  // every field's place is needed now
+        if (p < w->start)
+            if (int rc = load_window(*f, *w, lo, capacity)) return rc;
+        scan_record(*f, *w, capacity, p, n, s.separator, table_slots + 2, r);
+        base = w->bytes.data() - w->start;
+        from = w->start;
+    }
+    if (emptied) std::fill(s.nodes.begin() + 1, s.nodes.begin() + 1 + std::max(s.stored, r.count), std::uint16_t{0});
     HeapTally tally = open_tally();
     std::int32_t record_length = r.length;
     for (int k = 1; k <= r.count; ++k) {
@@ -306,7 +371,7 @@ int stream_record(RecordStream& s, std::int32_t id, std::int32_t& length) {
         std::size_t kept = 0;
         const bool ok = charge_text(s.nodes[static_cast<std::size_t>(k)], fl.kept, tally, kept);
         s.stored = std::max(s.stored, k);
-        if (kept > 0) {
+        if (kept > 0 && s.wanted[static_cast<std::size_t>(k)] != 0) {
             if (fl.at >= from) {
                 s.field[static_cast<std::size_t>(k)] = std::string_view(base + fl.at, kept);
             } else {  // a record longer than the window: its earlier values are read again
@@ -328,8 +393,10 @@ int stream_record(RecordStream& s, std::int32_t id, std::int32_t& length) {
         }
     }
     settle_tally(tally);
-    s.held = 0;
-    for (int k = 1; k <= s.stored; ++k) s.held += s.nodes[static_cast<std::size_t>(k)];
+    if (emptied) {
+        s.held = 0;
+        for (int k = 1; k <= s.stored; ++k) s.held += s.nodes[static_cast<std::size_t>(k)];
+    }
     length = record_length;
     if (short_of_memory) return record_status::short_of_memory;
     return r.status;

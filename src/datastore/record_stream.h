@@ -47,7 +47,12 @@ struct RecordStream {
 
     // The current record: slot i (1 .. N + 1) as a view; empty slots are empty views.
     std::array<std::string_view, table_slots + 1> field{};
-    // What a value table would hold after read_record: nodes per slot, charged to the heap.
+    // The slots a caller reads (all unless stream_only_fields was called); the others stay empty views
+    // but are charged all the same.
+    std::array<std::uint8_t, table_slots + 2> wanted{};
+    std::vector<int> wanted_slots;  // the same as a list, empty when every slot is wanted
+    // What a value table would hold after read_record: nodes per slot (while a shortage is worked out)
+    // and their sum, charged to the heap.
     std::array<std::uint16_t, table_slots + 1> nodes{};
     int stored = 0;                // slots 1 .. stored may be non-empty
     std::int64_t held = 0;         // the nodes of slots 1 .. stored together
@@ -56,6 +61,9 @@ struct RecordStream {
 
 // Opens both files of the loaded definition for reading. False when either cannot be opened.
 [[nodiscard]] bool open_record_stream(RecordStream& s);
+// Only these slots are wanted as views from now on (a tally reads a few items of many): the others are
+// still found and charged exactly, but give empty views.
+void stream_only_fields(RecordStream& s, const std::vector<int>& slots);
 // Closes both files and gives back what the current record charged to the heap.
 void close_record_stream(RecordStream& s);
 // Reads record id: its fields become s.field[1 .. N + 1], length as read_record reports it. Returns

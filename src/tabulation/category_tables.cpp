@@ -53,9 +53,28 @@ void add_to(KeyTally& t, std::uint64_t hash, auto&& same, auto&& fill) {
 }
 
 void count_text(KeyTally& t, std::string_view key) {
+    if (key.size() <= 8) {  // most answers: hashed and compared as one number
+        std::uint64_t packed = 0;
+        std::memcpy(&packed, key.data(), key.size());
+        const std::size_t length = key.size();
+        std::uint64_t h = (packed ^ (static_cast<std::uint64_t>(length) << 59)) * 0x9E3779B97F4A7C15ull;
+        add_to(
+            t, h >> 55, [&](const KeyEntry& e) { return e.packed == packed && e.length == length; },
+            [&](KeyEntry& e) {
+                std::memcpy(e.text.data(), key.data(), length);
+                e.length = static_cast<std::uint8_t>(length);
+                e.packed = packed;
+            });
+        return;
+    }
     add_to(
         t, hash_bytes(key),
-        [&](const KeyEntry& e) { return e.length == key.size() && std::memcmp(e.text.data(), key.data(), key.size()) == 0; },
+        [&](const KeyEntry& e) {
+            if (e.length != key.size()) return false;
+            for (std::size_t i = 0; i < key.size(); ++i)  // short keys: no call
+                if (e.text[i] != key[i]) return false;
+            return true;
+        },
         [&](KeyEntry& e) {
             std::memcpy(e.text.data(), key.data(), key.size());
             e.length = static_cast<std::uint8_t>(key.size());

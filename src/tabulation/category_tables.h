@@ -56,6 +56,7 @@ inline void count_bytes(ByteTally& t, std::string_view value) {
 // (1-based; 0 when the cut left only placeholders), the byte and the pattern's length.
 struct KeyEntry {
     std::array<char, key_bytes> text{};
+    std::uint64_t packed = 0;  // a text key of at most 8 bytes as one number (its bytes, zero-filled)
     std::uint8_t length = 0;
     std::uint8_t position = 0;
     std::uint8_t byte = 0;

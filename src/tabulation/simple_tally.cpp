@@ -78,11 +78,12 @@ bool take_item_tables(SimpleTally& job, std::vector<int>& items, std::int64_t ta
 
 // Opens the data set (message 9 when it cannot be), empties the result file (message 18) and shows the
 // working notice. False when the tally cannot start.
-bool start_tally(SimpleTally& job, RecordStream& s) {
+bool start_tally(SimpleTally& job, RecordStream& s, const std::vector<int>& items) {
     if (!open_record_stream(s)) {
         show_error(msg::data_file_not_opened, box_wait_key, "");
         return false;
     }
+    stream_only_fields(s, items);
     if (!truncate_result_file(job.out)) {
         close_record_stream(s);
         return false;
@@ -142,6 +143,28 @@ void report_route_failure(const SimpleTally& job) {
     if (job.out.route_failed) show_error(msg::result_write_failed, box_wait_key, "");
 }
 
+// The pass of a tally: opens the data set and the result file, then gives every marked item's value of
+// every record of the range to count with that item's table. False when it could not start or stopped
+// (ESC or a read error): then no block is written.
+template <class Table, class Count, class Position>
+bool count_records(SimpleTally& job, const std::vector<int>& items, std::vector<Table>& tables, Count&& count,
+                   Position&& position) {
+    RecordStream s;
+    if (!start_tally(job, s, items)) return false;
+    const bool read = read_range(
+        s, job.out,
+        [&](const RecordStream& r) {
+            for (std::size_t k = 0; k < items.size(); ++k) count(tables[k], stream_field(r, items[k]));
+        },
+        position);
+    if (!read) {
+        stop_tally(s);
+        return false;
+    }
+    close_record_stream(s);
+    return true;
+}
+
 std::string padded(std::string label, std::size_t width) {
     if (label.size() < width) label.append(width - label.size(), ' ');
     return label;
@@ -154,16 +177,7 @@ void tally_decomposition(SimpleTally& job) {
     HeapCharge charge;
     if (!take_item_tables(job, items, decomposition_table, charge)) return;
     std::vector<ByteTally> tables(items.size());
-    RecordStream s;
-    if (!start_tally(job, s)) return;
-    const bool read = read_range(
-        s, job.out,
-        [&](const RecordStream& r) {
-            for (std::size_t k = 0; k < items.size(); ++k) count_bytes(tables[k], stream_field(r, items[k]));
-        },
-        id_text);
-    if (!read) return stop_tally(s);
-    close_record_stream(s);
+    if (!count_records(job, items, tables, count_bytes, id_text)) return;
     const std::string title = block_title(sj("単純集計：１字分解 / ID = "), job.out.first_id, job.out.last_id);
     for (std::size_t k = 0; k < items.size(); ++k) put_block(job, decomposition_block(tables[k], title, item_heading(items[k])));
     report_route_failure(job);
@@ -181,17 +195,11 @@ void tally_keys(SimpleTally& job, bool rank) {
     }
     std::vector<KeyTally> tables(items.size());
     for (KeyTally& t : tables) clear_key_tally(t, rank);
-    RecordStream s;
-    if (!start_tally(job, s)) return;
     const std::string first_item = std::to_string(items.front());
-    const bool read = read_range(
-        s, job.out,
-        [&](const RecordStream& r) {
-            for (std::size_t k = 0; k < items.size(); ++k) count_value(tables[k], stream_field(r, items[k]));
-        },
-        [&](std::int32_t id) { return cut_text(first_item + "-" + std::to_string(id) + std::string(12, ' '), 14); });
-    if (!read) return stop_tally(s);
-    close_record_stream(s);
+    if (!count_records(job, items, tables, count_value, [&](std::int32_t id) {
+            return cut_text(first_item + "-" + std::to_string(id) + std::string(12, ' '), 14);
+        }))
+        return;
     const std::string title = block_title(rank ? sj("単純集計：１字順位 / ID = ") : sj("単純集計：無加工   / ID = "),
                                           job.out.first_id, job.out.last_id);
     for (std::size_t k = 0; k < items.size(); ++k) {
@@ -228,23 +236,13 @@ void tally_classes(SimpleTally& job) {
     HeapCharge charge;
     if (!take_item_tables(job, items, class_table, charge)) return;
     std::vector<ClassTally> tables(items.size());
-    RecordStream s;
-    if (!start_tally(job, s)) return;
-    const bool read = read_range(
-        s, job.out,
-        [&](const RecordStream& r) {
-            for (std::size_t k = 0; k < items.size(); ++k) {
-                const std::string_view v = stream_field(r, items[k]);
-                ClassTally& t = tables[k];
-                double x = 0;
-                if (v.empty()) ++t.empty;
-                else if (!tab_number(v, x)) ++t.invalid;
-                else ++t.count[static_cast<std::size_t>(class_of(x, job.step, job.base))];
-            }
-        },
-        id_text);
-    if (!read) return stop_tally(s);
-    close_record_stream(s);
+    const auto count = [&](ClassTally& t, std::string_view v) {
+        double x = 0;
+        if (v.empty()) ++t.empty;
+        else if (!tab_number(v, x)) ++t.invalid;
+        else ++t.count[static_cast<std::size_t>(class_of(x, job.step, job.base))];
+    };
+    if (!count_records(job, items, tables, count, id_text)) return;
     const std::string title = block_title(sj("単純集計：階級処理 / ID = "), job.out.first_id, job.out.last_id);
     for (std::size_t k = 0; k < items.size(); ++k) {
         const ClassTally& t = tables[k];
@@ -291,25 +289,16 @@ void tally_sums(SimpleTally& job) {
         return;
     }
     std::vector<SumTally> tables(items.size());
-    RecordStream s;
-    if (!start_tally(job, s)) return;
     const bool empty_is_zero = job.null_rule == 2;
-    const bool read = read_range(
-        s, job.out,
-        [&](const RecordStream& r) {
-            for (std::size_t k = 0; k < items.size(); ++k) {
-                const std::string_view v = stream_field(r, items[k]);
-                double x = 0;
-                if (v.empty()) {
-                    if (empty_is_zero) add_value(tables[k], 0);
-                } else if (tab_number(v, x)) {
-                    add_value(tables[k], x);
-                }
-            }
-        },
-        id_text);
-    if (!read) return stop_tally(s);
-    close_record_stream(s);
+    const auto count = [&](SumTally& t, std::string_view v) {
+        double x = 0;
+        if (v.empty()) {
+            if (empty_is_zero) add_value(t, 0);
+        } else if (tab_number(v, x)) {
+            add_value(t, x);
+        }
+    };
+    if (!count_records(job, items, tables, count, id_text)) return;
     const std::string title = block_title(sj("単純集計：数値処理 / ID = "), job.out.first_id, job.out.last_id);
     for (std::size_t k = 0; k < items.size(); ++k) {
         const SumTally& t = tables[k];

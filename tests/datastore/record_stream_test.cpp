@@ -2,6 +2,8 @@
 // length and the same bytes in every slot, and the same heap charges.
 #include "datastore/record_stream.h"
 
+#include <algorithm>
+
 #include "datastore_fixture.h"
 #include "machine/machine.h"
 #include "machine/memory_budget.h"
@@ -24,6 +26,8 @@ std::ostream& operator<<(std::ostream& o, const Read& r) {
 
 class RecordStreamTest : public DataStoreTest {
 protected:
+    std::vector<int> only;                   // the slots asked for (empty: all)
+    std::string expected_unwanted = "";
     // Every ID from 0 to two past the last, through read_record (values compared while the status is 0).
     std::vector<Read> by_read_record(std::int32_t last) {
         std::vector<Read> out;
@@ -42,6 +46,7 @@ protected:
         std::vector<Read> out(static_cast<std::size_t>(last + 3));
         RecordStream s;
         EXPECT_TRUE(open_record_stream(s));
+        if (!only.empty()) stream_only_fields(s, only);
         std::vector<std::int32_t> ids = order;
         if (ids.empty())
             for (std::int32_t id = 0; id <= last + 2; ++id) ids.push_back(id);
@@ -49,7 +54,10 @@ protected:
             Read r;
             r.status = stream_record(s, id, r.length);
             if (r.status == 0)
-                for (int i = 1; i <= store().definition.item_count + 1; ++i) r.values.emplace_back(stream_field(s, i));
+                for (int i = 1; i <= store().definition.item_count + 1; ++i)
+                    r.values.emplace_back(only.empty() || std::find(only.begin(), only.end(), i) != only.end()
+                                              ? std::string(stream_field(s, i))
+                                              : expected_unwanted);
             out[static_cast<std::size_t>(id)] = r;
         }
         close_record_stream(s);
@@ -60,10 +68,21 @@ protected:
         const std::int64_t used = pc98().mem_used;
         const auto expected = by_read_record(static_cast<std::int32_t>(pointers.size()));
         EXPECT_EQ(pc98().mem_used, used);
-        const auto got = by_stream(static_cast<std::int32_t>(pointers.size()), order);
-        EXPECT_EQ(pc98().mem_used, used);  // everything charged is given back at the close
-        ASSERT_EQ(got.size(), expected.size());
-        for (std::size_t id = 0; id < got.size(); ++id) EXPECT_EQ(got[id], expected[id]) << "ID " << id;
+        for (bool restricted : {false, true}) {
+            SCOPED_TRACE(restricted ? "only slot 2 asked for" : "every slot");
+            only = restricted ? std::vector<int>{2} : std::vector<int>{};
+            auto got = by_stream(static_cast<std::int32_t>(pointers.size()), order);
+            EXPECT_EQ(pc98().mem_used, used);  // everything charged is given back at the close
+            ASSERT_EQ(got.size(), expected.size());
+            for (std::size_t id = 0; id < got.size(); ++id) {
+                Read want = expected[id];
+                if (restricted)
+                    for (std::size_t v = 0; v < want.values.size(); ++v)
+                        if (v != 1) want.values[v] = "";
+                EXPECT_EQ(got[id], want) << "ID " << id;
+            }
+        }
+        only.clear();
     }
 };
 

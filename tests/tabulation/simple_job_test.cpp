@@ -67,6 +67,24 @@ TEST(SimpleJob, DecompositionOfThreeItemsToCsv) {
     EXPECT_NE(rows[12].find(sjis_to_utf8(sj("集計項目")) + " 1,2,3"), std::string::npos) << rows[12];
 }
 
+// Mode 4 prints each block (after the printer check) and writes the same CSV as mode 2.
+TEST(SimpleJob, PrinterAndCsvGetTheSameBlocks) {
+    SurveyRun p;
+    test::RunResult csv_only = p.run("S1<RET><RET>2<RET><F1><F10>x<ESC>y");
+    ASSERT_EQ(csv_only.status, 0) << csv_only.err;
+    const std::string csv = p.dir.read("RESULT.CSV");
+    test::RunOptions o = test::on_drive_c(p.dir.path);
+    o.env.push_back({"TALYX_PRINTER", (p.dir.path / "PRINTER.OUT").string()});
+    o.keys = "S1<RET><RET>4<RET><F1><F10>x<ESC>y";
+    test::RunResult r = test::run_talyx(o);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(p.dir.read("RESULT.CSV"), csv);
+    const std::string printed = p.dir.read("PRINTER.OUT");
+    ASSERT_FALSE(printed.empty());
+    EXPECT_EQ(printed.back(), '\x0C');  // the page end after the block
+    EXPECT_NE(printed.find("1      2\r\n"), std::string::npos);
+}
+
 // ESC typed during the pass (at its first poll, or at a later one through <AHEAD n>) ends the job:
 // the result file stays empty, no end message, and the main menu returns.
 TEST(SimpleJob, EscapeDuringThePassLeavesAnEmptyResultFile) {

@@ -188,6 +188,22 @@ TEST_F(SimpleTallyTest, MemoryThresholds) {
     }
 }
 
+// Decomposition tables run out after the first item: the message names it, and only its block is written.
+TEST_F(SimpleTallyTest, DecompositionGoesOnWithTheItemsThatHaveTables) {
+    use_records({"A", "B"}, {});
+    set_memory_budget(pc98().mem_used + 16 * 3 + 255 + 255);  // the second table would leave too little
+    SimpleTally job = make_job(TallyMethod::decomposition, {1, 2});
+    test::push_keys("<SNAP><RET>");
+    const int before = test::snapshot_count();
+    run_simple_tally(job);
+    ASSERT_EQ(test::snapshot_count(), before + 1);
+    EXPECT_NE(test::snapshot(before + 1).find(sjis_to_utf8(sj("メモリーが足りないので、項目 1まで集計します。"))),
+              std::string::npos);
+    EXPECT_EQ(get("RESULT.TXT"), text_block({"単純集計：１字分解 / ID = 0-0", "項目 1)A", "ﾃﾞｰﾀ   ｶｳﾝﾄ"}));
+    EXPECT_EQ(job.selected, (std::vector<char>{0, 1, 0}));
+    set_memory_budget(64 << 20);
+}
+
 // ESC typed ahead stops the pass at its first poll: the result file is empty, no end message, and
 // nothing else changed.
 TEST_F(SimpleTallyTest, EscapeStopsThePassWithNoBlock) {

@@ -103,6 +103,9 @@ Pass count_set(CrossRun& r, const CrossSet& set) {
     const int axes = axis_count(set);
     std::vector<std::string_view> values(static_cast<std::size_t>(axes));
     clear_cross_table(r.table, axes);
+    std::vector<int> items;
+    for (const CrossEntry& e : set.entries) items.push_back(e.item);
+    stream_only_fields(r.stream, items);
     start_pass(r.progress);
     for (r.id = std::max<std::int32_t>(r.out->first_id, 1); r.id <= r.out->last_id; ++r.id) {
         if (!tick(r)) return Pass::stopped;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "datastore/item_tables.h"
 #include "machine/memory_budget.h"
@@ -17,10 +18,20 @@ constexpr std::size_t slot_count = 2048;  // a power of two above twice the 998 
 constexpr char placeholder = static_cast<char>(0xFD);
 constexpr int other_index = cross_cell_count - 1;
 
+// Identities are a few bytes per axis: hashed eight bytes at a time.
 std::size_t hash_id(std::string_view id) {
-    std::uint64_t h = 1469598103934665603ull;
-    for (char c : id) h = (h ^ static_cast<std::uint8_t>(c)) * 1099511628211ull;
-    return static_cast<std::size_t>(h ^ (h >> 29));
+    std::uint64_t h = id.size() * 0x9E3779B97F4A7C15ull;
+    std::size_t i = 0;
+    for (; i + 8 <= id.size(); i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, id.data() + i, 8);
+        h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+        h ^= h >> 32;
+    }
+    std::uint64_t w = 0;
+    std::memcpy(&w, id.data() + i, id.size() - i);
+    h = (h ^ w) * 0xC4CEB9FE1A85EC53ull;
+    return static_cast<std::size_t>(h ^ (h >> 29) ^ (h >> 47));
 }
 
 // Heap bytes a stored key takes: its chain of item-table nodes.

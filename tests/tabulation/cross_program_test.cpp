@@ -66,6 +66,17 @@ TEST(CrossProgram, EscTypedAheadOfTheFirstRecordWritesNoTable) {
     EXPECT_FALSE(dir.exists("c/PROG/TEMPFILE.$$$"));
 }
 
+TEST(CrossProgram, EscInTheSecondSetKeepsTheFirstTable) {
+    // Two sets (Q1 decomposed; Q3 as-is): the second poll is the second set's first record.
+    test::TempDir dir;
+    test::RunResult r =
+        test::run_talyx(survey_run(dir, "C1<RET>1<F5>3<RET>3<F10><RET><RET>3<RET>x<AHEAD 2><ESC><ESC>y"));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(dir.read("c/RESULT.TXT"),
+              sj_lines({"項目  1 : [   1]Q1 集計方法：１字分解"}) + "  = 1\r\n1 = 2\r\n3 = 1\r\n5 = 1\r\n\r\n");
+    EXPECT_FALSE(dir.exists("c/PROG/TEMPFILE.$$$"));
+}
+
 TEST(CrossProgram, EscAtTheRangeLeavesTheScriptInTheWorkFile) {
     test::TempDir dir;
     test::RunResult r = test::run_talyx(survey_run(dir, "C1<RET>13<RET>32<RET>51<F10><SNAP><ESC><SNAP><ESC>y"));

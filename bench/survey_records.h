@@ -19,12 +19,12 @@ namespace bench {
 inline constexpr int survey_items = 40;
 
 inline const char* const places[47] = {
-    "Hokkaido", "Aomori",   "Iwate",    "Miyagi",   "Akita",     "Yamagata", "Fukushima", "Ibaraki",  "Tochigi",
-    "Gunma",    "Saitama",  "Chiba",    "Tokyo",    "Kanagawa",  "Niigata",  "Toyama",    "Ishikawa", "Fukui",
-    "Yamanashi", "Nagano",  "Gifu",     "Shizuoka", "Aichi",     "Mie",      "Shiga",     "Kyoto",    "Osaka",
-    "Hyogo",    "Nara",     "Wakayama", "Tottori",  "Shimane",   "Okayama",  "Hiroshima", "Yamaguchi", "Tokushima",
-    "Kagawa",   "Ehime",    "Kochi",    "Fukuoka",  "Saga",      "Nagasaki", "Kumamoto",  "Oita",     "Miyazaki",
-    "Kagoshima", "Okinawa"};
+    "Hokkaido", "Aomori",    "Iwate",     "Miyagi",    "Akita",    "Yamagata",  "Fukushima", "Ibaraki",
+    "Tochigi",  "Gunma",     "Saitama",   "Chiba",     "Tokyo",    "Kanagawa",  "Niigata",   "Toyama",
+    "Ishikawa", "Fukui",     "Yamanashi", "Nagano",    "Gifu",     "Shizuoka",  "Aichi",     "Mie",
+    "Shiga",    "Kyoto",     "Osaka",     "Hyogo",     "Nara",     "Wakayama",  "Tottori",   "Shimane",
+    "Okayama",  "Hiroshima", "Yamaguchi", "Tokushima", "Kagawa",   "Ehime",     "Kochi",     "Fukuoka",
+    "Saga",     "Nagasaki",  "Kumamoto",  "Oita",      "Miyazaki", "Kagoshima", "Okinawa"};
 
 struct Random {
     std::uint64_t state = 0x9E3779B97F4A7C15ull;
@@ -53,7 +53,8 @@ inline void append_value(std::string& r, int item, std::int64_t id, Random& rnd)
             if (chosen & (1 << d)) r += static_cast<char>('1' + d);
     } else if (item >= 20 && item <= 23) {
         std::string p = "1234";
-        for (int i = 3; i > 0; --i) std::swap(p[static_cast<std::size_t>(i)], p[static_cast<std::size_t>(rnd.below(i + 1))]);
+        for (int i = 3; i > 0; --i)
+            std::swap(p[static_cast<std::size_t>(i)], p[static_cast<std::size_t>(rnd.below(i + 1))]);
         r += p;
     } else if (item == 24) {
         r += std::to_string(18 + rnd.below(73));

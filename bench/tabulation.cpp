@@ -39,7 +39,8 @@ void BM_Decomposition_12_then_Rank_20(benchmark::State& state) {
     const SurveySet& d = bench::survey_set(bench::record_total());
     bench::start_headless(d);
     for (auto _ : state) {
-        for (const auto& [method, item] : {std::pair{TallyMethod::decomposition, 12}, std::pair{TallyMethod::rank, 20}}) {
+        for (const auto& [method, item] :
+             {std::pair{TallyMethod::decomposition, 12}, std::pair{TallyMethod::rank, 20}}) {
             SimpleTally job;
             job.method = method;
             job.selected.assign(bench::survey_items + 1, 0);

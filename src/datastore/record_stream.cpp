@@ -16,10 +16,18 @@ namespace talyx {
 namespace {
 
 constexpr std::size_t main_block = std::size_t{256} << 10;  // the sequential stream (stays in the cache)
-constexpr std::size_t jump_block = std::size_t{8} << 10;  // a record found elsewhere
-constexpr std::size_t side_block = std::size_t{64} << 10; // what the side window grows to
+constexpr std::size_t jump_block = std::size_t{8} << 10;    // a record found elsewhere
+constexpr std::size_t side_block = std::size_t{64} << 10;   // what the side window grows to
 constexpr std::int32_t pointer_entries = 1 << 16;
 constexpr char cr = 0x0D;
+
+// Set bits of a mask, without a library call on machines built without a popcount instruction.
+inline int bits_set(std::uint64_t x) {
+    x = x - ((x >> 1) & 0x5555555555555555ull);
+    x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    return static_cast<int>((x * 0x0101010101010101ull) >> 56);
+}
 constexpr char lf = 0x0A;
 
 std::int64_t window_end(const StreamWindow& w) { return w.start + static_cast<std::int64_t>(w.len); }
@@ -71,8 +79,8 @@ int pointer_of(RecordStream& s, std::int32_t id, std::int32_t& offset) {
         s.entries = static_cast<std::int32_t>(got / 4);
         if (id >= s.first_id + s.entries) return io::read_past_end;
     }
-    const auto* b = reinterpret_cast<const unsigned char*>(s.pointer_block.data()) +
-                    static_cast<std::size_t>(id - s.first_id) * 4;
+    const auto* b =
+        reinterpret_cast<const unsigned char*>(s.pointer_block.data()) + static_cast<std::size_t>(id - s.first_id) * 4;
     offset = static_cast<std::int32_t>(static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
                                        static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24);
     return io::ok;
@@ -100,7 +108,7 @@ struct RawRecord {
 void scan_record(DosFile& f, StreamWindow& w, std::size_t capacity, std::int64_t p, int item_count,
                  std::uint8_t separator, int counted_from, RawRecord& r) {
     r.status = record_status::read;
-    int count = 0;              // kept in registers while the bytes are scanned
+    int count = 0;  // kept in registers while the bytes are scanned
     std::int64_t pieces = 0;
     RawField* const fields = r.field.data();
     const int last = item_count + 1;
@@ -158,15 +166,16 @@ void scan_record(DosFile& f, StreamWindow& w, std::size_t capacity, std::int64_t
                     if (count + 1 >= counted_from) {
                         // The rest of the mask at once, when none of its fields ends the record by the
                         // count and none is longer than 11 bytes (one node each when not empty).
-                        const int ending = __builtin_popcountll(delimiters);
+                        const int ending = bits_set(delimiters);
                         const int lowest = __builtin_ctzll(delimiters);
                         const int highest = 63 - __builtin_clzll(delimiters);
                         const std::uint64_t zeros = ~delimiters;
                         const std::uint64_t r2 = zeros & (zeros >> 1), r4 = r2 & (r2 >> 2), r8 = r4 & (r4 >> 4);
-                        const std::uint64_t inside = ((std::uint64_t{1} << highest) - 1) & ~((std::uint64_t{2} << lowest) - 1);
+                        const std::uint64_t inside =
+                            ((std::uint64_t{1} << highest) - 1) & ~((std::uint64_t{2} << lowest) - 1);
                         const std::int64_t first_length = pos + lowest - value_at;
                         if (count + ending < last && first_length <= 11 && (r8 & (r4 >> 8) & inside) == 0) {
-                            pieces += __builtin_popcountll(delimiters & ~(delimiters << 1)) - (first_length == 0 ? 1 : 0);
+                            pieces += bits_set(delimiters & ~(delimiters << 1)) - (first_length == 0 ? 1 : 0);
                             count += ending;
                             value_at = pos + highest + 1;
                             break;
@@ -217,15 +226,18 @@ void scan_record(DosFile& f, StreamWindow& w, std::size_t capacity, std::int64_t
 }
 
 // Empties the slots as read_record does before it reads: false when not one node is free (the slots
-// then keep their nodes).
-bool empty_charges(RecordStream& s) {
+// then keep their nodes). What the slots held is given back by the caller (giving), together with what
+// the next record takes, in one step.
+bool empty_charges(RecordStream& s, std::int64_t& free_bytes, std::int64_t& giving) {
     if (s.wanted_slots.empty()) {
         for (int i = 1; i <= s.stored; ++i) s.field[static_cast<std::size_t>(i)] = {};
     } else {
         for (int i : s.wanted_slots) s.field[static_cast<std::size_t>(i)] = {};
     }
-    if (mem_free() < node_bytes) return false;
-    if (s.held > 0) mem_give(s.held * node_bytes);
+    free_bytes = mem_free();
+    giving = 0;
+    if (free_bytes < node_bytes) return false;
+    giving = s.held;
     s.held = 0;
     s.stored = 0;
     return true;
@@ -289,10 +301,13 @@ void close_record_stream(RecordStream& s) {
     s.held = 0;
 }
 
-int stream_record(RecordStream& s, std::int32_t id, std::int32_t& length) {
-    length = 0;
+namespace {
+
+// stream_record with the emptied slots' nodes (giving) not yet given back: the fast path settles them
+// with what the record takes, every other way gives them back first.
+int read_streamed(RecordStream& s, std::int32_t id, std::int32_t& length, std::int64_t free_bytes, std::int64_t& giving,
+                  bool short_of_memory) {
     const int n = s.item_count;
-    bool short_of_memory = !empty_charges(s);
     const bool emptied = !short_of_memory;  // false: the slots keep what they held, and so does the heap
 
     std::int32_t p = 0;
@@ -313,7 +328,8 @@ int stream_record(RecordStream& s, std::int32_t id, std::int32_t& length) {
     } else if (s.main.loaded && lo >= s.main.start && lo <= window_end(s.main)) {  // just past the block
         std::size_t got = 0;
         if (int rc = advance_window(s.data, s.main, lo, main_block, got)) return rc;
-    } else if (!s.main.loaded || (lo > window_end(s.main) && lo < window_end(s.main) + static_cast<std::int64_t>(main_block))) {
+    } else if (!s.main.loaded ||
+               (lo > window_end(s.main) && lo < window_end(s.main) + static_cast<std::int64_t>(main_block))) {
         if (int rc = load_window(s.data, s.main, lo, main_block)) return rc;
     } else {  // elsewhere (a moved record): the stream stays where it is
         w = &s.side;
@@ -335,7 +351,7 @@ int stream_record(RecordStream& s, std::int32_t id, std::int32_t& length) {
     const char* base = w->bytes.data() - w->start;
     std::int64_t from = w->start;
     const bool in_window = p >= from;  // false for a record longer than a block
-    if (!short_of_memory && in_window && mem_free() >= (r.pieces + 1) * node_bytes) {
+    if (!short_of_memory && in_window && free_bytes + giving * node_bytes >= (r.pieces + 1) * node_bytes) {
         // Every store fits, spare node and all: each slot takes exactly the nodes its value fills.
         if (s.wanted_slots.empty()) {
             for (int k = 1; k <= r.count; ++k) {
@@ -349,12 +365,17 @@ int stream_record(RecordStream& s, std::int32_t id, std::int32_t& length) {
                 s.field[static_cast<std::size_t>(k)] = std::string_view(base + fl.at, fl.kept);
             }
         }
-        if (r.pieces > 0) (void)mem_take(r.pieces * node_bytes);
+        const std::int64_t net = r.pieces - giving;  // within the free memory just measured
+        if (net > 0) (void)mem_take(net * node_bytes);
+        else if (net < 0) mem_give(-net * node_bytes);
+        giving = 0;
         s.held = r.pieces;
         s.stored = r.count;
         length = r.length;
         return r.status;
     }
+    if (giving > 0) mem_give(giving * node_bytes);
+    giving = 0;
     // Short of memory (or a record longer than a block): store value by value, as read_record does.
     if (!s.wanted_slots.empty()) {  // every field's place is needed now
         if (p < w->start)
@@ -400,6 +421,17 @@ int stream_record(RecordStream& s, std::int32_t id, std::int32_t& length) {
     length = record_length;
     if (short_of_memory) return record_status::short_of_memory;
     return r.status;
+}
+
+}  // namespace
+
+int stream_record(RecordStream& s, std::int32_t id, std::int32_t& length) {
+    length = 0;
+    std::int64_t free_bytes = 0, giving = 0;
+    const bool emptied = empty_charges(s, free_bytes, giving);
+    const int status = read_streamed(s, id, length, free_bytes, giving, !emptied);
+    if (giving > 0) mem_give(giving * node_bytes);  // a record that ended before its values
+    return status;
 }
 
 }  // namespace talyx

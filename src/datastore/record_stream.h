@@ -29,20 +29,20 @@ struct StreamWindow {
 
 struct RecordStream {
     DosFile pointers;
-    DosFile data;                  // the sequential stream
-    DosFile moved;                 // the same data file for records that lie elsewhere
+    DosFile data;   // the sequential stream
+    DosFile moved;  // the same data file for records that lie elsewhere
     bool open = false;
-    int item_count = 0;            // N of the definition at the open
+    int item_count = 0;  // N of the definition at the open
     std::uint8_t separator = ',';
 
     // Pointer entries of IDs first_id .. first_id + entries - 1.
     std::vector<char> pointer_block;
     std::int32_t first_id = 0;
     std::int32_t entries = 0;
-    bool pointer_end = false;      // the block reaches the end of the pointer file
+    bool pointer_end = false;  // the block reaches the end of the pointer file
 
-    StreamWindow main;             // the sequential stream
-    StreamWindow side;             // records that lie elsewhere (moved to the end of the file)
+    StreamWindow main;  // the sequential stream
+    StreamWindow side;  // records that lie elsewhere (moved to the end of the file)
     std::int64_t data_size = 0;
 
     // The current record: slot i (1 .. N + 1) as a view; empty slots are empty views.
@@ -54,9 +54,9 @@ struct RecordStream {
     // What a value table would hold after read_record: nodes per slot (while a shortage is worked out)
     // and their sum, charged to the heap.
     std::array<std::uint16_t, table_slots + 1> nodes{};
-    int stored = 0;                // slots 1 .. stored may be non-empty
-    std::int64_t held = 0;         // the nodes of slots 1 .. stored together
-    std::vector<char> spill;       // values of a record longer than a block (copied, 255 bytes a slot)
+    int stored = 0;           // slots 1 .. stored may be non-empty
+    std::int64_t held = 0;    // the nodes of slots 1 .. stored together
+    std::vector<char> spill;  // values of a record longer than a block (copied, 255 bytes a slot)
 };
 
 // Opens both files of the loaded definition for reading. False when either cannot be opened.

@@ -53,6 +53,13 @@ void add_to(KeyTally& t, std::uint64_t hash, auto&& same, auto&& fill) {
 }
 
 void count_text(KeyTally& t, std::string_view key) {
+    if (key.size() == 1) {  // a single choice: its entry straight from the byte
+        const auto b = static_cast<std::uint8_t>(key[0]);
+        if (const std::uint16_t e = t.single[b]) {
+            ++t.entry[e].count;
+            return;
+        }
+    }
     if (key.size() <= 8) {  // most answers: hashed and compared as one number
         std::uint64_t packed = 0;
         std::memcpy(&packed, key.data(), key.size());
@@ -65,6 +72,9 @@ void count_text(KeyTally& t, std::string_view key) {
                 e.length = static_cast<std::uint8_t>(length);
                 e.packed = packed;
             });
+        if (length == 1 && t.used > 0 && t.entry[static_cast<std::size_t>(t.used)].length == 1 &&
+            t.entry[static_cast<std::size_t>(t.used)].packed == packed)
+            t.single[static_cast<std::uint8_t>(key[0])] = static_cast<std::uint16_t>(t.used);
         return;
     }
     add_to(
@@ -125,6 +135,7 @@ void clear_key_tally(KeyTally& t, bool rank) {
     t.overflow = 0;
     t.empty = 0;
     t.index.fill(0);
+    t.single.fill(0);
 }
 
 void count_value(KeyTally& t, std::string_view value) {

@@ -18,12 +18,12 @@
 
 namespace talyx {
 
-inline constexpr int decomposition_slots = 50;   // slots for bytes; slot 51 is the overflow entry
-inline constexpr int key_entries = 198;          // entries for keys; entry 199 is the overflow entry
-inline constexpr std::size_t key_bytes = 72;     // what a key keeps of a value
+inline constexpr int decomposition_slots = 50;  // slots for bytes; slot 51 is the overflow entry
+inline constexpr int key_entries = 198;         // entries for keys; entry 199 is the overflow entry
+inline constexpr std::size_t key_bytes = 72;    // what a key keeps of a value
 
 struct ByteTally {
-    std::array<std::uint8_t, 256> slot_of{};     // 0: the byte has no slot
+    std::array<std::uint8_t, 256> slot_of{};  // 0: the byte has no slot
     std::array<std::uint8_t, decomposition_slots + 1> byte_of{};
     std::array<std::int32_t, decomposition_slots + 1> count{};
     int used = 0;
@@ -66,11 +66,12 @@ struct KeyEntry {
 
 struct KeyTally {
     bool rank = false;
-    std::array<KeyEntry, key_entries + 2> entry{};   // 1 .. 198 keys, 199 the overflow entry
+    std::array<KeyEntry, key_entries + 2> entry{};  // 1 .. 198 keys, 199 the overflow entry
     int used = 0;
     std::int32_t overflow = 0;
     std::int32_t empty = 0;
-    std::array<std::uint16_t, 512> index{};           // open addressing: entry numbers, 0 free
+    std::array<std::uint16_t, 512> index{};   // open addressing: entry numbers, 0 free
+    std::array<std::uint16_t, 256> single{};  // the entry of each one-byte as-is key, 0 none yet
 };
 
 void clear_key_tally(KeyTally& t, bool rank);

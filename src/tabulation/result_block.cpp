@@ -32,7 +32,8 @@ bool write_block(const BlockLines& lines) {
     if (file_create(f, program().env.work_file) != io::ok) return false;
     bool ok = true;
     for (const std::string& line : lines)
-        if (ok) ok = file_write_line(f, line.size() > max_text_length ? cut_text(line, max_text_length) : line) == io::ok;
+        if (ok)
+            ok = file_write_line(f, line.size() > max_text_length ? cut_text(line, max_text_length) : line) == io::ok;
     if (file_close(f) != io::ok) ok = false;
     if (!ok) ignore_status(dos_delete(program().env.work_file));  // a block that failed never survives
     return ok;

@@ -25,11 +25,11 @@ namespace talyx {
 namespace {
 
 constexpr int position_col = 43, position_row = 12;
-constexpr std::int64_t node_charge = 16;            // per item of the definition, kept free
-constexpr std::int64_t decomposition_table = 255;   // 51 slots of a byte and a count
-constexpr std::int64_t class_table = 208;           // 52 counts
-constexpr std::int64_t key_tables = 15'323;         // 199 keys of 73 bytes and 199 counts
-constexpr std::int64_t sum_tables = 17'408;         // 512 items of accumulators
+constexpr std::int64_t node_charge = 16;           // per item of the definition, kept free
+constexpr std::int64_t decomposition_table = 255;  // 51 slots of a byte and a count
+constexpr std::int64_t class_table = 208;          // 52 counts
+constexpr std::int64_t key_tables = 15'323;        // 199 keys of 73 bytes and 199 counts
+constexpr std::int64_t sum_tables = 17'408;        // 512 items of accumulators
 
 // Heap charged by a tally, given back however it ends.
 struct HeapCharge {
@@ -63,7 +63,9 @@ bool take_item_tables(SimpleTally& job, std::vector<int>& items, std::int64_t ta
         }
         if (!kept.empty()) {
             char key = box_wait_key;
-            message_box(sj("メモリーが足りないので、項目 ") + std::to_string(kept.back()) + sj("まで集計します。 Hit Any Key "), key);
+            message_box(
+                sj("メモリーが足りないので、項目 ") + std::to_string(kept.back()) + sj("まで集計します。 Hit Any Key "),
+                key);
         }
         for (std::size_t i = static_cast<std::size_t>(item); i < job.selected.size(); ++i) job.selected[i] = 0;
         break;
@@ -94,7 +96,8 @@ bool start_tally(SimpleTally& job, RecordStream& s, const std::vector<int>& item
 
 void report_read_status(int status) {
     if (status == record_status::not_at_record_start) show_error(msg::pointer_mismatch, box_wait_key, "");
-    else if (status == record_status::short_of_memory) show_error(msg::out_of_memory, box_wait_key, sj("データが読み込めません。"));
+    else if (status == record_status::short_of_memory)
+        show_error(msg::out_of_memory, box_wait_key, sj("データが読み込めません。"));
     else show_error(msg::read_error, box_wait_key, std::to_string(status));
 }
 
@@ -179,7 +182,8 @@ void tally_decomposition(SimpleTally& job) {
     std::vector<ByteTally> tables(items.size());
     if (!count_records(job, items, tables, count_bytes, id_text)) return;
     const std::string title = block_title(sj("単純集計：１字分解 / ID = "), job.out.first_id, job.out.last_id);
-    for (std::size_t k = 0; k < items.size(); ++k) put_block(job, decomposition_block(tables[k], title, item_heading(items[k])));
+    for (std::size_t k = 0; k < items.size(); ++k)
+        put_block(job, decomposition_block(tables[k], title, item_heading(items[k])));
     report_route_failure(job);
     end_message();
 }
@@ -257,7 +261,8 @@ void tally_classes(SimpleTally& job) {
                 high = c;
             }
         for (int c = low; c <= high; ++c)
-            lines.push_back(value_line(padded(class_label(c, job.step, job.base), 15), t.count[static_cast<std::size_t>(c)]));
+            lines.push_back(
+                value_line(padded(class_label(c, job.step, job.base), 15), t.count[static_cast<std::size_t>(c)]));
         put_block(job, lines);
     }
     report_route_failure(job);
@@ -306,12 +311,13 @@ void tally_sums(SimpleTally& job) {
         const double sum = n * t.x0 + t.s1;
         const double mean = t.n == 0 ? 0 : t.s1 / n + t.x0;
         const double variance = t.n < 2 ? 0 : std::fabs((t.s2 - t.s1 * t.s1 / n) / (n - 1));
-        put_block(job, {title, item_heading(items[k]), value_line(sj("有効データ数   "), t.n),
-                        value_line(sj("  最 大 値     "), real_text(t.highest)),
-                        value_line(sj("  最 小 値     "), real_text(t.lowest)),
-                        value_line(sj("  合    計     "), real_text(sum)), value_line(sj("  平    均     "), real_text(mean)),
-                        value_line(sj("  分    散     "), real_text(variance)),
-                        value_line(sj("  標準偏差     "), real_text(std::sqrt(variance)))});
+        put_block(
+            job,
+            {title, item_heading(items[k]), value_line(sj("有効データ数   "), t.n),
+             value_line(sj("  最 大 値     "), real_text(t.highest)),
+             value_line(sj("  最 小 値     "), real_text(t.lowest)), value_line(sj("  合    計     "), real_text(sum)),
+             value_line(sj("  平    均     "), real_text(mean)), value_line(sj("  分    散     "), real_text(variance)),
+             value_line(sj("  標準偏差     "), real_text(std::sqrt(variance)))});
     }
     report_route_failure(job);
     end_message();

@@ -28,8 +28,7 @@ namespace {
 constexpr int range_help = 43, output_help = 44, start_help = 39;
 
 const char* const default_names[] = {"", "", "RESULT.CSV", "RESULT.TXT", "RESULT.CSV", "RESULT.TXT"};
-const char* const mode_labels[] = {"", "", "CSVﾌｧｲﾙ        ", "ﾃｷｽﾄﾌｧｲﾙ       ", "ﾌﾟﾘﾝﾀｰ+CSVﾌｧｲﾙ ",
-                                   "ﾌﾟﾘﾝﾀｰ+ﾃｷｽﾄﾌｧｲﾙ"};
+const char* const mode_labels[] = {"", "", "CSVﾌｧｲﾙ        ", "ﾃｷｽﾄﾌｧｲﾙ       ", "ﾌﾟﾘﾝﾀｰ+CSVﾌｧｲﾙ ", "ﾌﾟﾘﾝﾀｰ+ﾃｷｽﾄﾌｧｲﾙ"};
 
 }  // namespace
 
@@ -109,7 +108,8 @@ bool same_host_file(std::string_view a, std::string_view b) {
 
 bool refuse_result_file(std::string_view result_file) {
     const Definition& d = store().definition;
-    for (const std::string& own : {program().current_target, d.data_file_path, d.pointer_file_path, program().env.work_file}) {
+    for (const std::string& own :
+         {program().current_target, d.data_file_path, d.pointer_file_path, program().env.work_file}) {
         if (!own.empty() && same_host_file(result_file, own)) {
             show_error(msg::result_create_failed, box_wait_key, "");
             return true;
@@ -140,8 +140,8 @@ bool route_result_block(TabOutput& out) {
     }
     if (to_file) {
         std::int64_t size = 0;
-        ok = file_open(result, out.result_file, OpenMode::read_write) == io::ok && file_length(result, size) == io::ok &&
-             file_seek(result, size) == io::ok;
+        ok = file_open(result, out.result_file, OpenMode::read_write) == io::ok &&
+             file_length(result, size) == io::ok && file_seek(result, size) == io::ok;
     }
     std::string line;
     while (file_read_line(in, line) == io::ok) {
@@ -149,15 +149,18 @@ bool route_result_block(TabOutput& out) {
         // The value mark follows the label once; a data byte FFh can stand in the label itself, so the
         // line splits at its last mark.
         const std::size_t mark = line.rfind(value_mark);
-        const std::string_view label = mark == std::string::npos ? std::string_view(line) : std::string_view(line).substr(0, mark);
-        const std::string_view value = mark == std::string::npos ? std::string_view() : std::string_view(line).substr(mark + 1);
+        const std::string_view label =
+            mark == std::string::npos ? std::string_view(line) : std::string_view(line).substr(0, mark);
+        const std::string_view value =
+            mark == std::string::npos ? std::string_view() : std::string_view(line).substr(mark + 1);
         if (mode_prints(out.mode)) print_text(std::string(label) + std::string(value) + "\r\n");
         if (!ok || !to_file) continue;
         if (mode_writes_text(out.mode)) {
             ok = file_write_line(result, std::string(label) + std::string(value)) == io::ok;
         } else {
             std::string csv = csv_quoted(trim_text(label, false));
-            if (!value.empty()) csv += "," + (label.substr(0, 5) == sj("ﾃﾞｰﾀ ") ? csv_quoted(value) : std::string(value));
+            if (!value.empty())
+                csv += "," + (label.substr(0, 5) == sj("ﾃﾞｰﾀ ") ? csv_quoted(value) : std::string(value));
             ok = file_write_line(result, csv) == io::ok;
         }
     }

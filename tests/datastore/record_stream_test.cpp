@@ -26,7 +26,7 @@ std::ostream& operator<<(std::ostream& o, const Read& r) {
 
 class RecordStreamTest : public DataStoreTest {
 protected:
-    std::vector<int> only;                   // the slots asked for (empty: all)
+    std::vector<int> only;  // the slots asked for (empty: all)
     std::string expected_unwanted = "";
     // Every ID from 0 to two past the last, through read_record (values compared while the status is 0).
     std::vector<Read> by_read_record(std::int32_t last) {
@@ -68,9 +68,10 @@ protected:
         const std::int64_t used = pc98().mem_used;
         const auto expected = by_read_record(static_cast<std::int32_t>(pointers.size()));
         EXPECT_EQ(pc98().mem_used, used);
-        for (bool restricted : {false, true}) {
-            SCOPED_TRACE(restricted ? "only slot 2 asked for" : "every slot");
-            only = restricted ? std::vector<int>{2} : std::vector<int>{};
+        for (const std::vector<int>& asked : {std::vector<int>{}, std::vector<int>{2}, std::vector<int>{3, 1}}) {
+            const bool restricted = !asked.empty();
+            SCOPED_TRACE(asked.size());
+            only = asked;
             auto got = by_stream(static_cast<std::int32_t>(pointers.size()), order);
             EXPECT_EQ(pc98().mem_used, used);  // everything charged is given back at the close
             ASSERT_EQ(got.size(), expected.size());
@@ -78,7 +79,8 @@ protected:
                 Read want = expected[id];
                 if (restricted)
                     for (std::size_t v = 0; v < want.values.size(); ++v)
-                        if (v != 1) want.values[v] = "";
+                        if (std::find(asked.begin(), asked.end(), static_cast<int>(v) + 1) == asked.end())
+                            want.values[v] = "";
                 EXPECT_EQ(got[id], want) << "ID " << id;
             }
         }
@@ -183,8 +185,8 @@ TEST_F(RecordStreamTest, ShortagesAppearAtTheSameBudgets) {
         SCOPED_TRACE(static_cast<int>(separator));
         use_layout(3, separator, 5);
         const std::string s(1, separator);
-        put("SURVEY.RSD", std::string(23, 'A') + s + "B" + s + "C" + s + "*****\r\n" + "D" + s + std::string(40, 'E') + s + s +
-                              "*\r\n");
+        put("SURVEY.RSD", std::string(23, 'A') + s + "B" + s + "C" + s + "*****\r\n" + "D" + s + std::string(40, 'E') +
+                              s + s + "*\r\n");
         const std::int64_t used = pc98().mem_used;
         for (int spare = 0; spare <= 12 * 16; spare += 4) {
             SCOPED_TRACE(spare);

@@ -55,10 +55,9 @@ TEST(SimpleJob, DecompositionOfThreeItemsToCsv) {
     const std::string heading = "\"" + sj("ﾃﾞｰﾀ") + "\",\"" + sj("ｶｳﾝﾄ") + "\"\r\n";
     EXPECT_EQ(p.dir.read("RESULT.CSV"),
               title + "\"" + sj("項目 1)Q1") + "\"\r\n\"" + sj("空のデータ数") + "\",1\r\n" + heading +
-                  "\"1\",2\r\n\"3\",1\r\n\"5\",1\r\n\r\n\r\n" +
-                  title + "\"" + sj("項目 2)Q2") + "\"\r\n" + heading + "\"1\",3\r\n\"2\",3\r\n\"3\",2\r\n\"4\",1\r\n\r\n\r\n" +
-                  title + "\"" + sj("項目 3)Q3") + "\"\r\n\"" + sj("空のデータ数") + "\",1\r\n" + heading +
-                  "\"A\",2\r\n\r\n\r\n");
+                  "\"1\",2\r\n\"3\",1\r\n\"5\",1\r\n\r\n\r\n" + title + "\"" + sj("項目 2)Q2") + "\"\r\n" + heading +
+                  "\"1\",3\r\n\"2\",3\r\n\"3\",2\r\n\"4\",1\r\n\r\n\r\n" + title + "\"" + sj("項目 3)Q3") + "\"\r\n\"" +
+                  sj("空のデータ数") + "\",1\r\n" + heading + "\"A\",2\r\n\r\n\r\n");
     EXPECT_FALSE(p.dir.exists("PROG/TEMPFILE.$$$"));
     EXPECT_EQ(p.dir.read("SURVEY.RSD"), p.data);
     EXPECT_EQ(p.dir.read("SURVEY.EPS"), pointers);

@@ -19,9 +19,9 @@ TEST_F(SimpleScreenTest, TheClassStepIsSplitAtItsFirstSlash) {
         double step, base;
     };
     const Case cases[] = {
-        {"10", true, 10, 0}, {"5/20", true, 5, 20}, {"2.5/1", true, 2.5, 1}, {"5/x", true, 5, 0},
-        {"5/20/3", true, 5, 0}, {"0", false, 0, 0}, {"/5", false, 0, 0}, {"-5", false, 0, 0},
-        {"", false, 0, 0}, {"x", false, 0, 0}, {" 7", true, 7, 0}, {"7 ", false, 0, 0},
+        {"10", true, 10, 0},    {"5/20", true, 5, 20}, {"2.5/1", true, 2.5, 1}, {"5/x", true, 5, 0},
+        {"5/20/3", true, 5, 0}, {"0", false, 0, 0},    {"/5", false, 0, 0},     {"-5", false, 0, 0},
+        {"", false, 0, 0},      {"x", false, 0, 0},    {" 7", true, 7, 0},      {"7 ", false, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -80,9 +80,11 @@ TEST_F(ItemListTest, TheListShowsScreenLinesMinusTenItems) {
         const auto first = test::snap_rows(test::snapshot(before + 1));
         const auto scrolled = test::snap_rows(test::snapshot(before + 2));
         const int last_row = lines - 3;  // rows 8 .. screen_lines - 3
-        EXPECT_NE(first[static_cast<std::size_t>(last_row - 1)].find(std::to_string(lines - 10) + "] Q"), std::string::npos);
+        EXPECT_NE(first[static_cast<std::size_t>(last_row - 1)].find(std::to_string(lines - 10) + "] Q"),
+                  std::string::npos);
         EXPECT_EQ(first[static_cast<std::size_t>(last_row)].find("] Q"), std::string::npos);
-        EXPECT_NE(scrolled[static_cast<std::size_t>(last_row - 1)].find(std::to_string(lines - 9) + "] Q"), std::string::npos);
+        EXPECT_NE(scrolled[static_cast<std::size_t>(last_row - 1)].find(std::to_string(lines - 9) + "] Q"),
+                  std::string::npos);
         EXPECT_NE(scrolled[7].find("   2] Q2"), std::string::npos) << scrolled[7];
     }
     set_line_mode(25);

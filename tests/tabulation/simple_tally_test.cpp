@@ -48,15 +48,15 @@ TEST_F(SimpleTallyTest, RankListsThePatternsOfTheFirstPositionFirst) {
     use_records({"Q1", "Q2"}, {"1,12*,*", "2,1234,*", "3,,*", "4,312,*"});
     // 12* has three bytes; patterns are as long as the value.
     EXPECT_EQ(tally_text(TallyMethod::rank, {2}),
-              text_block({"単純集計：１字順位 / ID = 1-4", "項目 2)Q2", "空のデータ数   1", "ﾃﾞｰﾀ ｶｳﾝﾄ", "1**  1", "1*** 1",
-                          "3**  1", "*1*  1", "*2*  1", "*2** 1", "***  1", "**2  1", "**3* 1", "***4 1"}));
+              text_block({"単純集計：１字順位 / ID = 1-4", "項目 2)Q2", "空のデータ数   1", "ﾃﾞｰﾀ ｶｳﾝﾄ", "1**  1",
+                          "1*** 1", "3**  1", "*1*  1", "*2*  1", "*2** 1", "***  1", "**2  1", "**3* 1", "***4 1"}));
 }
 
 TEST_F(SimpleTallyTest, AsIsCountsWholeValuesInByteOrder) {
     use_records({"Q"}, {"b ,*", "a,*", "b,*", "a,*", ",*"});
     EXPECT_EQ(tally_text(TallyMethod::as_is, {1}),
-              text_block({"単純集計：無加工   / ID = 1-5", "項目 1)Q", "空のデータ数   1", "ﾃﾞｰﾀ ｶｳﾝﾄ", "a    2", "b    1",
-                          "b    1"}));
+              text_block({"単純集計：無加工   / ID = 1-5", "項目 1)Q", "空のデータ数   1", "ﾃﾞｰﾀ ｶｳﾝﾄ", "a    2",
+                          "b    1", "b    1"}));
 }
 
 // A class line: the label padded to 15 bytes, then the count.
@@ -86,23 +86,26 @@ TEST_F(SimpleTallyTest, ClassBoundariesAreDecidedInFloatingPoint) {
               text_block({"単純集計：階級処理 / ID = 1-3", "項目 1)V", "ﾃﾞｰﾀ           ｶｳﾝﾄ", class_row("1～", 1),
                           class_row("3.5～", 2)}));
     use_records({"V"}, {"1e30,*"});
-    EXPECT_EQ(tally_text(TallyMethod::classes, {1}, 2.5, 1),
-              text_block({"単純集計：階級処理 / ID = 1-1", "項目 1)V", "ﾃﾞｰﾀ           ｶｳﾝﾄ", class_row("126 以上", 1)}));
+    EXPECT_EQ(
+        tally_text(TallyMethod::classes, {1}, 2.5, 1),
+        text_block({"単純集計：階級処理 / ID = 1-1", "項目 1)V", "ﾃﾞｰﾀ           ｶｳﾝﾄ", class_row("126 以上", 1)}));
 }
 
 TEST_F(SimpleTallyTest, SumAndMeanUnderBothEmptyValueRules) {
     use_records({"V"}, {"2,*", ",*", "4,*", "x,*", "6,*"});
     const std::string head = "単純集計：数値処理 / ID = 1-5";
     EXPECT_EQ(tally_text(TallyMethod::sums, {1}, 0, 0, 1),
-              text_block({head, "項目 1)V", "有効データ数   3", "  最 大 値     6", "  最 小 値     2", "  合    計     12",
-                          "  平    均     4", "  分    散     4", "  標準偏差     2"}));
-    EXPECT_EQ(tally_text(TallyMethod::sums, {1}, 0, 0, 2),
-              text_block({head, "項目 1)V", "有効データ数   4", "  最 大 値     6", "  最 小 値     0", "  合    計     12",
-                          "  平    均     3", "  分    散     6.666667", "  標準偏差     2.581989"}));
+              text_block({head, "項目 1)V", "有効データ数   3", "  最 大 値     6", "  最 小 値     2",
+                          "  合    計     12", "  平    均     4", "  分    散     4", "  標準偏差     2"}));
+    EXPECT_EQ(
+        tally_text(TallyMethod::sums, {1}, 0, 0, 2),
+        text_block({head, "項目 1)V", "有効データ数   4", "  最 大 値     6", "  最 小 値     0", "  合    計     12",
+                    "  平    均     3", "  分    散     6.666667", "  標準偏差     2.581989"}));
     use_records({"V"}, {"1e39,*", ",*"});  // beyond the real's range: no number
     EXPECT_EQ(tally_text(TallyMethod::sums, {1}),
-              text_block({"単純集計：数値処理 / ID = 1-2", "項目 1)V", "有効データ数   0", "  最 大 値     0", "  最 小 値     0",
-                          "  合    計     0", "  平    均     0", "  分    散     0", "  標準偏差     0"}));
+              text_block({"単純集計：数値処理 / ID = 1-2", "項目 1)V", "有効データ数   0", "  最 大 値     0",
+                          "  最 小 値     0", "  合    計     0", "  平    均     0", "  分    散     0",
+                          "  標準偏差     0"}));
 }
 
 // Every byte value is a category of its own, FDh, FEh and FFh included; the 51st different byte and
@@ -110,13 +113,20 @@ TEST_F(SimpleTallyTest, SumAndMeanUnderBothEmptyValueRules) {
 TEST_F(SimpleTallyTest, DecompositionKeepsSlotStateApartFromTheBytes) {
     std::string many;
     for (int b = 0; b < 50; ++b) many += static_cast<char>('0' + b);
-    use_records({"Q"}, {many + ",*", "\xFF\xFE\xFD" ",*", "0\xFF" ",*"});
+    use_records({"Q"}, {many + ",*",
+                        "\xFF\xFE\xFD"
+                        ",*",
+                        "0\xFF"
+                        ",*"});
     std::string expected = sj("単純集計：１字分解 / ID = 1-3\r\n項目 1)Q\r\nﾃﾞｰﾀ   ｶｳﾝﾄ\r\n");
     expected += "0      2\r\n";
     for (int b = 1; b < 50; ++b) expected += std::string(1, static_cast<char>('0' + b)) + "      1\r\n";
     expected += sj("その他 4\r\n\r\n\r\n");
     EXPECT_EQ(tally_text(TallyMethod::decomposition, {1}), expected);
-    use_records({"Q"}, {"\xFF\xFE\xFD" ",*", "\xFF" ",*"});
+    use_records({"Q"}, {"\xFF\xFE\xFD"
+                        ",*",
+                        "\xFF"
+                        ",*"});
     EXPECT_EQ(tally_text(TallyMethod::decomposition, {1}),
               sj("単純集計：１字分解 / ID = 1-2\r\n項目 1)Q\r\nﾃﾞｰﾀ   ｶｳﾝﾄ\r\n") +
                   "\xFD      1\r\n\xFE      1\r\n\xFF      2\r\n\r\n\r\n");
@@ -131,7 +141,8 @@ TEST_F(SimpleTallyTest, KeysBeyondTheTableCountAsOther) {
     const std::string text = tally_text(TallyMethod::as_is, {1});
     EXPECT_NE(text.find("k1197  1\r\n" + sj("その他 2\r\n")), std::string::npos) << text;
     EXPECT_EQ(text.find("k1198"), std::string::npos);
-    use_records({"Q"}, {"\xFD" "a,*"});
+    use_records({"Q"}, {"\xFD"
+                        "a,*"});
     EXPECT_EQ(tally_text(TallyMethod::rank, {1}),
               sj("単純集計：１字順位 / ID = 1-1\r\n項目 1)Q\r\nﾃﾞｰﾀ ｶｳﾝﾄ\r\n") + "\xFD*   1\r\n*a   1\r\n\r\n\r\n");
 }
@@ -146,10 +157,35 @@ TEST_F(SimpleTallyTest, LongValuesMatchOnTheirFirst72Bytes) {
     EXPECT_NE(text.find(std::string(72, 'a') + " 2\r\n"), std::string::npos) << text;
 }
 
+// With the separator CR every value stands on a line of its own; the tallies read them the same.
+TEST_F(SimpleTallyTest, RecordsSeparatedByCr) {
+    use_records({"A", "B"}, {});
+    program().env.separator = '\r';
+    put("SURVEY.RSD", "x\ry\r*\r\nx\r\r*\r\n");
+    put("SURVEY.EPS", std::string("\x00\x00\x00\x00\x07\x00\x00\x00", 8));
+    EXPECT_EQ(tally_text(TallyMethod::as_is, {1, 2}),
+              text_block({"単純集計：無加工   / ID = 1-2", "項目 1)A", "ﾃﾞｰﾀ ｶｳﾝﾄ", "x    2"}) +
+                  text_block({"単純集計：無加工   / ID = 1-2", "項目 2)B", "空のデータ数   1", "ﾃﾞｰﾀ ｶｳﾝﾄ", "y    1"}));
+}
+
+// A block line longer than 255 bytes is cut there, never in the middle of a character; the end message
+// comes with one beep.
+TEST_F(SimpleTallyTest, LongLinesAreCutAndTheEndBeepsOnce) {
+    const std::string name = std::string(247, 'n') + sj("名前");  // "項目 1)" + name: 258 bytes
+    use_records({name}, {"1,*"});
+    const int beeps = test::beeps();
+    const std::string text = tally_text(TallyMethod::as_is, {1});
+    EXPECT_EQ(test::beeps(), beeps + 1);
+    const std::string line = sj("項目 1)") + std::string(247, 'n');  // 254 bytes: the next character does not fit
+    EXPECT_NE(text.find("\r\n" + line + "\r\n"), std::string::npos) << text;
+}
+
 TEST_F(SimpleTallyTest, NoRecordsWriteTheHeadingsOnly) {
     use_records({"Q"}, {});
-    EXPECT_EQ(tally_text(TallyMethod::decomposition, {1}), text_block({"単純集計：１字分解 / ID = 0-0", "項目 1)Q", "ﾃﾞｰﾀ   ｶｳﾝﾄ"}));
-    EXPECT_EQ(tally_text(TallyMethod::as_is, {1}), text_block({"単純集計：無加工   / ID = 0-0", "項目 1)Q", "ﾃﾞｰﾀ ｶｳﾝﾄ"}));
+    EXPECT_EQ(tally_text(TallyMethod::decomposition, {1}),
+              text_block({"単純集計：１字分解 / ID = 0-0", "項目 1)Q", "ﾃﾞｰﾀ   ｶｳﾝﾄ"}));
+    EXPECT_EQ(tally_text(TallyMethod::as_is, {1}),
+              text_block({"単純集計：無加工   / ID = 0-0", "項目 1)Q", "ﾃﾞｰﾀ ｶｳﾝﾄ"}));
 }
 
 // The tables charge the heap where the sizes say: at each threshold the tally runs, one byte below
@@ -209,8 +245,8 @@ TEST_F(SimpleTallyTest, DecompositionGoesOnWithTheItemsThatHaveTables) {
 TEST_F(SimpleTallyTest, EscapeStopsThePassWithNoBlock) {
     std::vector<std::string> records(3000, "1,2,*");
     use_records({"A", "B"}, records);
-    for (TallyMethod m : {TallyMethod::decomposition, TallyMethod::rank, TallyMethod::as_is, TallyMethod::classes,
-                          TallyMethod::sums}) {
+    for (TallyMethod m :
+         {TallyMethod::decomposition, TallyMethod::rank, TallyMethod::as_is, TallyMethod::classes, TallyMethod::sums}) {
         SCOPED_TRACE(static_cast<int>(m));
         put("RESULT.TXT", "old");
         for (const char* keys : {"<AHEAD><ESC>", "<AHEAD 2><ESC>"}) {
@@ -309,8 +345,10 @@ TEST_F(SimpleTallyTest, FailingWritesGiveMessage17Once) {
             }
             if (test::snapshot_count() == before + 1) {
                 const std::string page = test::snapshot(before + 1);
-                const bool created = page.find(sjis_to_utf8(sj("結果記録用ファイルを作成できません。"))) != std::string::npos;
-                EXPECT_TRUE(created || page.find(sjis_to_utf8(sj("結果の記録に失敗しました。"))) != std::string::npos) << page;
+                const bool created =
+                    page.find(sjis_to_utf8(sj("結果記録用ファイルを作成できません。"))) != std::string::npos;
+                EXPECT_TRUE(created || page.find(sjis_to_utf8(sj("結果の記録に失敗しました。"))) != std::string::npos)
+                    << page;
             } else {
                 (void)wait_key();  // the keys no box took
             }

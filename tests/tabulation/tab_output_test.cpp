@@ -21,14 +21,14 @@ TEST_F(TabOutputTest, TheRangeIsCorrectedInOrder) {
         std::int32_t first, last;
     };
     const Case cases[] = {
-        {"<RET><RET>", 3, 1, 3},                                   // the defaults: 1 and the record count
-        {"<DEL>0<RET><RET>", 3, 1, 3},                              // a first ID of 0 starts at 1
-        {"<DEL>-5<RET><RET>", 3, 1, 3},                             // so does a negative one
-        {"<DEL>x<RET><RET>", 3, 1, 3},                              // and a text that is no number
-        {"<DEL>9<RET><RET>", 3, 3, 3},                              // beyond the count: the count
-        {"<DEL>2<RET><DEL>1<RET>", 3, 2, 2},                         // a last ID below the first: the first
-        {"<RET><DEL>99<RET>", 3, 1, 3},                             // a last ID beyond the count is cut
-        {"<RET><RET>", 0, 0, 0},                                   // no records: 0 to 0
+        {"<RET><RET>", 3, 1, 3},              // the defaults: 1 and the record count
+        {"<DEL>0<RET><RET>", 3, 1, 3},        // a first ID of 0 starts at 1
+        {"<DEL>-5<RET><RET>", 3, 1, 3},       // so does a negative one
+        {"<DEL>x<RET><RET>", 3, 1, 3},        // and a text that is no number
+        {"<DEL>9<RET><RET>", 3, 3, 3},        // beyond the count: the count
+        {"<DEL>2<RET><DEL>1<RET>", 3, 2, 2},  // a last ID below the first: the first
+        {"<RET><DEL>99<RET>", 3, 1, 3},       // a last ID beyond the count is cut
+        {"<RET><RET>", 0, 0, 0},              // no records: 0 to 0
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);
@@ -52,8 +52,11 @@ TEST_F(TabOutputTest, TheOutputPromptOffersTheDefaultFileOfTheMode) {
     program().env.data_dir = "C:\\DATA\\";
     mkdir("DATA");
     const std::pair<const char*, std::string> cases[] = {
-        {"1", ""}, {"2<RET>", "C:\\DATA\\RESULT.CSV"}, {"3<RET>", "C:\\DATA\\RESULT.TXT"},
-        {"4<RET>", "C:\\DATA\\RESULT.CSV"}, {"5<RET>", "C:\\DATA\\RESULT.TXT"},
+        {"1", ""},
+        {"2<RET>", "C:\\DATA\\RESULT.CSV"},
+        {"3<RET>", "C:\\DATA\\RESULT.TXT"},
+        {"4<RET>", "C:\\DATA\\RESULT.CSV"},
+        {"5<RET>", "C:\\DATA\\RESULT.TXT"},
     };
     int mode = 0;
     for (const auto& [keys, file] : cases) {
@@ -89,8 +92,9 @@ TEST_F(TabOutputTest, TheStartPromptNamesWhatToCheck) {
         locate_cursor(1, 11);
         test::push_keys("<SNAP>x");
         ASSERT_TRUE(confirm_start(out));
-        EXPECT_NE(test::snapshot(test::snapshot_count()).find(sjis_to_utf8(sj("集計を開始します。" + text) + "Hit Any Key")),
-                  std::string::npos);
+        EXPECT_NE(
+            test::snapshot(test::snapshot_count()).find(sjis_to_utf8(sj("集計を開始します。" + text) + "Hit Any Key")),
+            std::string::npos);
         EXPECT_EQ(test::row_text(13), "      " + sjis_to_utf8(sj("中止する時は [ESC] を押した後しばらく待って下さい")));
     }
     TabOutput out;
@@ -101,11 +105,14 @@ TEST_F(TabOutputTest, TheStartPromptNamesWhatToCheck) {
 // One block through every mode: the printer's bytes, the CSV file and the text file.
 TEST_F(TabOutputTest, ABlockGoesToTheOutputsOfItsMode) {
     program().site.pcode[9] = "<PAGE>";
-    const BlockLines block = {marked("ﾀｲﾄﾙ"), marked("空のﾃﾞｰﾀ数 |1"), marked("ﾃﾞｰﾀ   |ｶｳﾝﾄ"), marked("1      |15"),
-                              marked("\"a\" |2"), std::string(1, '\xFF') + marked("b|3")};
+    const BlockLines block = {marked("ﾀｲﾄﾙ"),       marked("空のﾃﾞｰﾀ数 |1"), marked("ﾃﾞｰﾀ   |ｶｳﾝﾄ"),
+                              marked("1      |15"), marked("\"a\" |2"),      std::string(1, '\xFF') + marked("b|3")};
     const std::string csv = sj("\"ﾀｲﾄﾙ\"\r\n\"空のﾃﾞｰﾀ数\",1\r\n\"ﾃﾞｰﾀ\",\"ｶｳﾝﾄ\"\r\n\"1\",15\r\n") +
-                            "\"\"\"a\"\"\",2\r\n\"\xFF" "b\",3\r\n\r\n\r\n";
-    const std::string text = sj("ﾀｲﾄﾙ\r\n空のﾃﾞｰﾀ数 1\r\nﾃﾞｰﾀ   ｶｳﾝﾄ\r\n1      15\r\n") + "\"a\" 2\r\n\xFF" "b3\r\n\r\n\r\n";
+                            "\"\"\"a\"\"\",2\r\n\"\xFF"
+                            "b\",3\r\n\r\n\r\n";
+    const std::string text = sj("ﾀｲﾄﾙ\r\n空のﾃﾞｰﾀ数 1\r\nﾃﾞｰﾀ   ｶｳﾝﾄ\r\n1      15\r\n") +
+                             "\"a\" 2\r\n\xFF"
+                             "b3\r\n\r\n\r\n";
     for (int mode = 1; mode <= 5; ++mode) {
         SCOPED_TRACE(mode);
         program().site.pcode[1] = "<K>";

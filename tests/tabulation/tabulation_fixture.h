@@ -33,7 +33,8 @@ protected:
     void use_records(const std::vector<std::string>& names, const std::vector<std::string>& records) {
         store().definition.item_count = static_cast<std::int16_t>(names.size());
         program().env.separator = ',';
-        for (std::size_t i = 0; i < names.size(); ++i) ASSERT_TRUE(store_text(store().item_names, static_cast<int>(i) + 1, names[i]));
+        for (std::size_t i = 0; i < names.size(); ++i)
+            ASSERT_TRUE(store_text(store().item_names, static_cast<int>(i) + 1, names[i]));
         std::string data, pointers;
         for (const std::string& r : records) {
             const auto p = static_cast<std::uint32_t>(data.size());

@@ -128,8 +128,10 @@ std::string class_category(std::string_view value, double step, double base) {
     double x = 0;
     if (!tab_number(value, x)) return sj("無効データ");
     if (x < base) return real_text(base) + sj(" 未満");
-    // The quotient stays a real: a class far beyond the integer range is never converted.
-    double lo = std::trunc((x - base) / step) * step + base;
+    // The quotient stays a real: a class far beyond the integer range is never converted. A quotient
+    // beyond the reals themselves (a very small step) takes the lower bound from the remainder instead.
+    const double q = std::trunc((x - base) / step);
+    const double lo = std::isfinite(q) ? q * step + base : x - std::fmod(x - base, step);
     return real_text(lo) + sj("～<") + real_text(lo + step);
 }
 

@@ -35,8 +35,8 @@ std::size_t key_length(std::string_view value) {
 void add_to(KeyTally& t, std::uint64_t hash, auto&& same, auto&& fill) {
     std::size_t at = hash & index_mask;
     while (std::uint16_t e = t.index[at]) {
-        if (same(t.entry[e])) {
-            ++t.entry[e].count;
+        if (same(e)) {
+            ++t.count[e];
             return;
         }
         at = (at + 1) & index_mask;
@@ -47,59 +47,63 @@ void add_to(KeyTally& t, std::uint64_t hash, auto&& same, auto&& fill) {
     }
     const int e = ++t.used;
     t.index[at] = static_cast<std::uint16_t>(e);
-    KeyEntry& k = t.entry[static_cast<std::size_t>(e)];
-    fill(k);
-    k.count = 1;
+    fill(e);
+    t.count[static_cast<std::size_t>(e)] = 1;
 }
 
 void count_text(KeyTally& t, std::string_view key) {
-    if (key.size() == 1) {  // a single choice: its entry straight from the byte
-        const auto b = static_cast<std::uint8_t>(key[0]);
-        if (const std::uint16_t e = t.single[b]) {
-            ++t.entry[e].count;
+    const std::size_t length = key.size();
+    if (length == 1) {  // a single choice: its entry straight from the byte
+        if (const std::uint16_t e = t.single[static_cast<std::uint8_t>(key[0])]) {
+            ++t.count[e];
             return;
         }
     }
-    if (key.size() <= 8) {  // most answers: hashed and compared as one number
-        std::uint64_t packed = 0;
-        std::memcpy(&packed, key.data(), key.size());
-        const std::size_t length = key.size();
-        std::uint64_t h = (packed ^ (static_cast<std::uint64_t>(length) << 59)) * 0x9E3779B97F4A7C15ull;
+    if (length <= 7) {  // most answers: hashed and compared as one number
+        std::uint64_t code = static_cast<std::uint64_t>(length) << 56;
+        for (std::size_t i = 0; i < length; ++i)
+            code |= static_cast<std::uint64_t>(static_cast<std::uint8_t>(key[i])) << (8 * i);
+        const std::uint64_t h = code * 0x9E3779B97F4A7C15ull;
         add_to(
-            t, h >> 55, [&](const KeyEntry& e) { return e.packed == packed && e.length == length; },
-            [&](KeyEntry& e) {
-                std::memcpy(e.text.data(), key.data(), length);
-                e.length = static_cast<std::uint8_t>(length);
-                e.packed = packed;
+            t, h >> 55, [&](int e) { return t.code[static_cast<std::size_t>(e)] == code; },
+            [&](int e) {
+                KeyEntry& k = t.entry[static_cast<std::size_t>(e)];
+                std::memcpy(k.text.data(), key.data(), length);
+                k.length = static_cast<std::uint8_t>(length);
+                t.code[static_cast<std::size_t>(e)] = code;
+                if (length == 1) t.single[static_cast<std::uint8_t>(key[0])] = static_cast<std::uint16_t>(e);
             });
-        if (length == 1 && t.used > 0 && t.entry[static_cast<std::size_t>(t.used)].length == 1 &&
-            t.entry[static_cast<std::size_t>(t.used)].packed == packed)
-            t.single[static_cast<std::uint8_t>(key[0])] = static_cast<std::uint16_t>(t.used);
         return;
     }
     add_to(
         t, hash_bytes(key),
-        [&](const KeyEntry& e) {
-            if (e.length != key.size()) return false;
-            for (std::size_t i = 0; i < key.size(); ++i)  // short keys: no call
-                if (e.text[i] != key[i]) return false;
+        [&](int e) {
+            const KeyEntry& k = t.entry[static_cast<std::size_t>(e)];
+            if (k.pattern || k.length != length) return false;
+            for (std::size_t i = 0; i < length; ++i)  // short keys: no call
+                if (k.text[i] != key[i]) return false;
             return true;
         },
-        [&](KeyEntry& e) {
-            std::memcpy(e.text.data(), key.data(), key.size());
-            e.length = static_cast<std::uint8_t>(key.size());
+        [&](int e) {
+            KeyEntry& k = t.entry[static_cast<std::size_t>(e)];
+            std::memcpy(k.text.data(), key.data(), length);
+            k.length = static_cast<std::uint8_t>(length);
         });
 }
 
 void count_pattern(KeyTally& t, int position, int byte, int length) {
     add_to(
         t, hash_pattern(position, byte, length),
-        [&](const KeyEntry& e) { return e.position == position && e.byte == byte && e.length == length; },
-        [&](KeyEntry& e) {
-            e.pattern = true;
-            e.position = static_cast<std::uint8_t>(position);
-            e.byte = static_cast<std::uint8_t>(byte);
-            e.length = static_cast<std::uint8_t>(length);
+        [&](int e) {
+            const KeyEntry& k = t.entry[static_cast<std::size_t>(e)];
+            return k.position == position && k.byte == byte && k.length == length;
+        },
+        [&](int e) {
+            KeyEntry& k = t.entry[static_cast<std::size_t>(e)];
+            k.pattern = true;
+            k.position = static_cast<std::uint8_t>(position);
+            k.byte = static_cast<std::uint8_t>(byte);
+            k.length = static_cast<std::uint8_t>(length);
         });
 }
 
@@ -130,7 +134,11 @@ std::string key_text(const KeyEntry& e) {
 
 void clear_key_tally(KeyTally& t, bool rank) {
     t.rank = rank;
-    for (int e = 1; e <= t.used; ++e) t.entry[static_cast<std::size_t>(e)] = KeyEntry{};
+    for (int e = 1; e <= t.used; ++e) {
+        t.entry[static_cast<std::size_t>(e)] = KeyEntry{};
+        t.count[static_cast<std::size_t>(e)] = 0;
+        t.code[static_cast<std::size_t>(e)] = 0;
+    }
     t.used = 0;
     t.overflow = 0;
     t.empty = 0;
@@ -187,6 +195,7 @@ BlockLines decomposition_block(const ByteTally& t, std::string_view title, std::
 BlockLines key_block(const KeyTally& t, std::string_view title, std::string_view item_line) {
     // Entries 1 .. n, the overflow entry taking part under its text.
     std::vector<KeyEntry> e(t.entry.begin() + 1, t.entry.begin() + 1 + t.used);
+    for (int i = 1; i <= t.used; ++i) e[static_cast<std::size_t>(i - 1)].count = t.count[static_cast<std::size_t>(i)];
     if (t.overflow > 0) {
         KeyEntry other;
         const std::string text = sj("その他");

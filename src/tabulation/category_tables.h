@@ -56,12 +56,11 @@ inline void count_bytes(ByteTally& t, std::string_view value) {
 // (1-based; 0 when the cut left only placeholders), the byte and the pattern's length.
 struct KeyEntry {
     std::array<char, key_bytes> text{};
-    std::uint64_t packed = 0;  // a text key of at most 8 bytes as one number (its bytes, zero-filled)
     std::uint8_t length = 0;
     std::uint8_t position = 0;
     std::uint8_t byte = 0;
     bool pattern = false;
-    std::int32_t count = 0;
+    std::int32_t count = 0;  // filled in for the block (the tally counts in KeyTally::count)
 };
 
 struct KeyTally {
@@ -72,6 +71,10 @@ struct KeyTally {
     std::int32_t empty = 0;
     std::array<std::uint16_t, 512> index{};   // open addressing: entry numbers, 0 free
     std::array<std::uint16_t, 256> single{};  // the entry of each one-byte as-is key, 0 none yet
+    // Kept apart from the entries so that a lookup touches little memory: the counts, and a text key
+    // of up to 7 bytes as one number (its bytes, its length in the top byte; 0 for other keys).
+    std::array<std::int32_t, key_entries + 2> count{};
+    std::array<std::uint64_t, key_entries + 2> code{};
 };
 
 void clear_key_tally(KeyTally& t, bool rank);

@@ -10,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench_records.h"
 #include "datastore/data_file.h"
 #include "datastore/definition.h"
 #include "datastore/item_tables.h"
@@ -34,18 +35,11 @@ std::filesystem::path make_data_set(int moved_every) {
     std::string data;
     std::string pointers;
     std::string moved;
-    std::uint32_t seed = 12345;
-    auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+    bench::RecordMaker maker{12345};
     std::vector<std::int64_t> offsets(record_total);
     std::string record;
     for (int id = 0; id < record_total; ++id) {
-        record.clear();
-        for (int i = 0; i < items; ++i) {
-            const int len = 1 + static_cast<int>(next() >> 16) % 6;
-            for (int k = 0; k < len; ++k) record += static_cast<char>('0' + (next() >> 16) % 10);
-            record += ',';
-        }
-        record += "*****\r\n";
+        maker.make(record, items);
         if (moved_every > 0 && id % moved_every == moved_every - 1) {
             offsets[static_cast<std::size_t>(id)] = -1 - static_cast<std::int64_t>(moved.size());
             moved += record;

@@ -1,4 +1,6 @@
 // The record read and write of the data entry screen: one open, read or write, and close each.
+#include <algorithm>
+
 #include "datastore/data_file.h"
 #include "datastore/definition.h"
 #include "datastore/store_state.h"
@@ -57,15 +59,33 @@ bool load_record(ItemTable& values, std::int32_t& id, std::int32_t& length) {
     return ok;
 }
 
-bool save_record(ItemTable& values, std::int32_t id, std::int32_t old_length) {
-    bool ok = open_data_set();
-    if (!ok) {
+RecordSave save_record(ItemTable& values, std::int32_t id, std::int32_t old_length) {
+    RecordSave result;
+    const int messages_before = program().messages_shown;
+    if (!open_data_set()) {
         show_error(msg::data_file_not_opened, box_wait_key, "");
-        return ok;
+        result.reported = true;
+        return result;
     }
-    ok = write_record(values, id, old_length);
+    // The offset of the old copy tells afterwards whether the record was rewritten in place.
+    std::int32_t old_offset = -1;
+    if (read_pointer_entry(id, old_offset) != io::ok) old_offset = -1;  // a new record
+    result.ok = write_record(values, id, old_length);
+    std::int32_t offset = -1;
+    const bool in_place =
+        result.ok && old_offset >= 0 && read_pointer_entry(id, offset) == io::ok && offset == old_offset;
     close_data_set();
-    return ok;
+    result.reported = !result.ok && program().messages_shown != messages_before;
+    if (!result.ok) return result;
+    if (in_place) {
+        result.length = old_length;
+    } else {  // a new copy: the values with their separators, a full cushion and the CR
+        std::int64_t length = std::max<std::int64_t>(program().env.cushion_length, 0) + 1;
+        for (int i = 1; i <= store().definition.item_count; ++i)
+            length += static_cast<std::int64_t>(fetch_text(values, i).size()) + 1;
+        result.length = static_cast<std::int32_t>(length);
+    }
+    return result;
 }
 
 }  // namespace talyx

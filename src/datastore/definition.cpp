@@ -93,6 +93,11 @@ std::string number_line(std::int32_t n) { return std::to_string(n) + "\r\n"; }
 
 }  // namespace
 
+void set_identity_map(Definition& definition) {
+    for (int i = 0; i <= max_items; ++i)
+        definition.new_to_old[static_cast<std::size_t>(i)] = static_cast<std::uint16_t>(i);
+}
+
 void load_definition() {
     if (!file_exists(program().current_target)) {
         drop_target();
@@ -121,6 +126,7 @@ void load_definition() {
     store().definition.csv_settings = v.csv_settings;
     store().definition.data_file_path = change_extension(program().current_target, ".RSD");
     store().definition.pointer_file_path = change_extension(program().current_target, ".EPS");
+    set_identity_map(store().definition);
     if (short_of_memory) {
         show_error(msg::out_of_memory, box_wait_key, program().current_target + sj(" は扱えません。"));
         drop_target();

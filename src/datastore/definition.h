@@ -5,8 +5,11 @@
 //   item names, attribute strings item_names, attribute_strings (datastore/item_tables.h), slots 1..N
 //   cushion item length, separator env.cushion_length, env.separator (shell/environment.h): loading a
 //                                 definition replaces them with the data set's own values
+#include <array>
 #include <cstdint>
 #include <string>
+
+#include "datastore/item_tables.h"
 
 namespace talyx {
 
@@ -18,7 +21,14 @@ struct Definition {
     std::string csv_settings;            // CSV file name, 01h, start ID, 02h, end ID
     std::string data_file_path;          // current target with ".RSD"
     std::string pointer_file_path;       // current target with ".EPS"
+    // new_to_old[i]: the item of the older design that item i came from, 0 for an item new to this
+    // design (a design change carries the data over through it). The identity for a new or loaded
+    // design; never written to the file.
+    std::array<std::uint16_t, max_items + 1> new_to_old{};
 };
+
+// Makes new_to_old the identity (entry i = i for 1..512).
+void set_identity_map(Definition& definition);
 
 // Reads the current target's definition into memory. A missing file empties the current target and
 // the title without a message. A file that does not fit the memory budget (message 13 with

@@ -127,6 +127,9 @@ struct DosFindRecord {
 bool dos_name_matches(std::string_view pattern, std::string_view name);
 // True when a name or path holds a wildcard ("*" or "?"; neither is ever the second byte of a character).
 bool has_wildcards(std::string_view text);
+// True when name is a file name the drives can take: 1-8 bytes of name and at most 3 of extension after
+// one ".", whole Shift-JIS characters, no blank, control byte or reserved character (docs/HOST.md).
+bool valid_dos_name(std::string_view name);
 
 // Drives.
 int dos_drive_state(char letter);  // 0 ready, 224 write-protected, 254 not ready, 255 no such drive

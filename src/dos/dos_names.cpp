@@ -102,6 +102,8 @@ namespace talyx {
 
 bool has_wildcards(std::string_view text) { return text.find_first_of("*?") != std::string_view::npos; }
 
+bool valid_dos_name(std::string_view name) { return dosfs::valid_83(name); }
+
 bool dos_name_matches(std::string_view pattern, std::string_view name) {
     // Both become the 11-byte form of a directory entry: 8 bytes of name, 3 of extension, blank padded.
     auto form = [](std::string_view s, bool wild) {

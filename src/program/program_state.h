@@ -16,6 +16,7 @@ struct ProgramState {
     int menu_choice = 1;                // main-menu item last chosen (1-14); 0 ends the program
     std::uint8_t exit_mode = 0;         // how the console is left at the end
     std::uint32_t data_drive_free = 0;  // free space of the data drive as measured by the record writer
+    int messages_shown = 0;             // numbered messages show_error has shown so far
 
     Environment env;  // the environment file's settings
     SiteConfig site;  // the site configuration's settings

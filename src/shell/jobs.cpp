@@ -1,10 +1,15 @@
 #include "shell/jobs.h"
 
+#include "design/new_design.h"
+#include "entry/data_entry.h"
 #include "program/environment.h"
+#include "shell/main_menu.h"
 #include "tabulation/cross_job.h"
 #include "tabulation/simple_screen.h"
 #include "text/sjis.h"
 #include "ui/message_box.h"
+#include "ui/screen.h"
+#include "ui/ui_state.h"
 
 namespace talyx {
 
@@ -13,10 +18,16 @@ void job_not_available() {
     message_box(sj("この機能はまだありません"), mode);
 }
 
-void job_data_entry() { job_not_available(); }
+void job_data_entry() { data_entry(); }
 void job_printing() { job_not_available(); }
 void job_maintenance() { job_not_available(); }
-void job_new_design() { job_not_available(); }
+void job_new_design() {
+    if (ui().screen_lines != 25) {
+        set_line_mode(25);
+        draw_banner(1);
+    }
+    run_new_design();
+}
 void job_design_change() { job_not_available(); }
 void job_select_target() { select_target(); }
 void job_split_entry() { job_not_available(); }

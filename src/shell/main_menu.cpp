@@ -58,11 +58,6 @@ bool check_target() {
     return true;
 }
 
-void draw_banner(int band) {
-    draw_title_bar("TALYXAN", " questionaire analyzer ver3.40 1993.04 ", band);
-    gfx_line(270, 1, 276, 1);
-}
-
 ListBlock main_menu_items() {
     return {"",
             sj("1) データ   入力/編集"),

@@ -20,10 +20,6 @@ constexpr int key_wait_slice_ms = 200;
 bool is_cursor_block_scan(std::uint8_t s) { return s >= 0x36 && s <= 0x3F; }
 bool is_function_key_scan(std::uint8_t s) { return s >= 0x62 && s <= 0x6B; }
 
-// The system's 31 function-key strings, saved at start-up and put back at the end.
-std::array<std::array<std::uint8_t, 16>, 32> saved_function_keys{};
-bool function_keys_saved = false;
-
 // A character already typed, with a 1Ch prefix replaced by the character after it; 0 when none.
 std::uint8_t poll_console() {
     std::uint8_t c = dos_direct_input();
@@ -38,8 +34,6 @@ std::uint8_t poll_console() {
     return c;
 }
 
-// Passes of (read the time, sleep 100 ms) that make one second; 0 until measured.
-int passes_per_second = 0;
 constexpr int pass_sleep_ms = 100;
 // A clock that does not move must not hang the program: no wait counts past this many passes.
 constexpr int max_passes = 100;
@@ -151,13 +145,13 @@ std::uint8_t read_raw_key() {
 }
 
 void save_function_keys() {
-    for (int n = 1; n <= 31; ++n) fkey_read(n, saved_function_keys[static_cast<std::size_t>(n)]);
-    function_keys_saved = true;
+    for (int n = 1; n <= 31; ++n) fkey_read(n, ui().saved_function_keys[static_cast<std::size_t>(n)]);
+    ui().function_keys_saved = true;
 }
 
 void restore_function_keys() {
-    if (!function_keys_saved) return;
-    for (int n = 1; n <= 31; ++n) fkey_define(n, saved_function_keys[static_cast<std::size_t>(n)]);
+    if (!ui().function_keys_saved) return;
+    for (int n = 1; n <= 31; ++n) fkey_define(n, ui().saved_function_keys[static_cast<std::size_t>(n)]);
 }
 
 void set_function_key(int number, std::string_view text) {
@@ -185,7 +179,7 @@ void beep(int length) {
 }
 
 void wait_seconds(int n) {
-    if (passes_per_second == 0) {
+    if (ui().passes_per_second == 0) {
         wait_for_second_change();
         int start = time_of_day().second;
         int passes = 0;
@@ -194,11 +188,11 @@ void wait_seconds(int n) {
             ++passes;
         }
         if (passes == 0) passes = 1;
-        passes_per_second = passes;
+        ui().passes_per_second = passes;
         --n;  // the measurement itself took one second
     }
     for (int i = 0; i < n; ++i)
-        for (int p = 0; p < passes_per_second; ++p) {
+        for (int p = 0; p < ui().passes_per_second; ++p) {
             (void)time_of_day();
             delay_ms(pass_sleep_ms);
         }

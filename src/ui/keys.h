@@ -15,6 +15,8 @@ inline constexpr int roll_up = 310, roll_down = 311, ins = 312, del = 313;
 inline constexpr int up = 314, left = 315, right = 316, down = 317, home = 318, help = 319;
 inline constexpr int f1 = 354;  // f1 .. f10 = 354 .. 363
 inline constexpr int shift = 0x1000, ctrl = 0x2000;
+// SHIFT+HOME/CLR: its string 1Ch 1Bh is read as a cursor-block key with the character 1Bh.
+inline constexpr int shift_home = 0x1140;
 }  // namespace key
 
 // Key texts (two bytes: high byte of the code, then its low byte) and exit-key lists.

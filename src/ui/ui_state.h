@@ -46,6 +46,17 @@ struct UiState {
     // Clock at (72, 1), redrawn when the second changed.
     bool clock_on = false;
 
+    // Keys: the system's 31 function-key strings, saved at start-up and put back at the end, and the
+    // passes of the waiting loop (read the time, sleep 100 ms) that make one second, 0 until measured.
+    std::array<std::array<std::uint8_t, 16>, 32> saved_function_keys{};
+    bool function_keys_saved = false;
+    int passes_per_second = 0;
+
+    // Message box: the row of the box left open (the line mode may change before it is closed) and the
+    // columns of the rows kept on the hidden page for the box shown or left open.
+    int open_box_row = 0;
+    int box_stash_left = 3, box_stash_right = 77;
+
     std::array<SavedArea, saved_area_records> saved{};
     int saved_count = 0;     // records in use
     int saved_overflow = 0;  // saves refused beyond the ten records, still paired with restores

@@ -72,15 +72,59 @@ TEST_F(DataFileTest, RewritesStayInPlaceOrMove) {
         std::int32_t length = 0;
         ASSERT_EQ(read_id(1, length), 0);
         ASSERT_EQ(length, 12);
-        ASSERT_TRUE(write_values(1, c.values, length));
+        set_values(c.values);
+        const RecordSave saved = save_record(store().record_values, 1, length);
+        ASSERT_TRUE(saved.ok);
         EXPECT_EQ(get("SURVEY.RSD"), c.data_after);
         EXPECT_EQ(pointer_entries(), c.pointers_after);
         EXPECT_EQ(read_id(1, length), 0);
+        EXPECT_EQ(saved.length, length);  // the length to give the next save of the record
         std::vector<std::string> expected = c.values;
         EXPECT_EQ(values_of(3), expected);
         EXPECT_EQ(read_id(2, length), 0);
         EXPECT_EQ(values_of(3), (std::vector<std::string>{"Q", "R", "S"}));
     }
+}
+
+// The length a save gives back is the one the next save of the same record needs: a new record saved
+// twice is rewritten in place the second time, not appended again.
+TEST_F(DataFileTest, SavingANewRecordTwiceKeepsOneCopy) {
+    set_values({"A", "", "BC"});
+    const RecordSave first = save_record(store().record_values, 1, 0);
+    ASSERT_TRUE(first.ok);
+    EXPECT_EQ(first.length, 12);
+    set_values({"AB", "X", "BC"});
+    const RecordSave second = save_record(store().record_values, 1, first.length);
+    ASSERT_TRUE(second.ok);
+    EXPECT_EQ(second.length, 12);
+    EXPECT_EQ(get("SURVEY.RSD"), "AB,X,BC,***\r\n");
+    EXPECT_EQ(pointer_entries(), (std::vector<std::int32_t>{0}));
+}
+
+// A failed save says whether the user has been told (messages 9, 13 and 16) or not (a write error).
+TEST_F(DataFileTest, FailedSavesTellWhetherTheyWereReported) {
+    put("SURVEY.RSD", "A,,BC,*****\r\n");
+    put("SURVEY.EPS", pointer_bytes({0}));
+    set_values({"ABCDE", "XY", "BC"});  // moves: 19 bytes appended
+
+    set_free_space_override('C', 18);
+    RecordSave saved;
+    page_at_key_wait([&] { saved = save_record(store().record_values, 1, 12); });
+    EXPECT_FALSE(saved.ok);
+    EXPECT_TRUE(saved.reported);
+
+    set_free_space_override('C', 1000);
+    program().data_drive_free = 0;
+    inject_persistent_fault(FaultOp::write, 1, io::disk_write_error);
+    saved = save_record(store().record_values, 1, 12);
+    clear_faults();
+    EXPECT_FALSE(saved.ok);
+    EXPECT_FALSE(saved.reported);
+
+    store().definition.pointer_file_path = "C:\\NODIR\\SURVEY.EPS";
+    page_at_key_wait([&] { saved = save_record(store().record_values, 1, 12); });
+    EXPECT_FALSE(saved.ok);
+    EXPECT_TRUE(saved.reported);
 }
 
 TEST_F(DataFileTest, ShortRecordMovesWithoutAMarker) {

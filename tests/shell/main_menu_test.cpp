@@ -120,11 +120,15 @@ TEST(MainProgram, DataJobsAreRefusedWithoutATargetAndTheMenuStays) {
 }
 
 TEST(MainProgram, OtherJobsRunWithoutATargetAndTheMenuReopensOnTheirItem) {
+    // Item 4 opens the design menu; given up with ESC and "y", it returns to the main menu on item 4.
     std::vector<test::AttrSnap> s =
-        run_menu_script("<DOWN><DOWN><DOWN><SNAPWAIT><RET><SNAP><SNAPWAIT>o<SNAP><SNAPWAIT>E<SNAP><ESC>y");
+        run_menu_script("<DOWN><DOWN><DOWN><RET><SNAP><ESC>y<SNAP><SNAPWAIT>o<SNAP><SNAPWAIT>E<SNAP><ESC>y");
     ASSERT_EQ(s.size(), 6u);
+    EXPECT_EQ(s[0].text(2), "    [ 新 規 設 計 ]");
+    EXPECT_EQ(s[1].text(23), "");
+    EXPECT_EQ(bar_item(s[1]), 4);
     const int items[] = {4, 11, 13};
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 1; i < 3; ++i) {
         SCOPED_TRACE(items[i]);
         EXPECT_EQ(s[static_cast<std::size_t>(2 * i)].text(23), not_yet);
         EXPECT_EQ(s[static_cast<std::size_t>(2 * i + 1)].text(23), "");
@@ -169,15 +173,16 @@ TEST(MainProgram, TargetProblemsAreToldWhenADataJobIsChosen) {
 
 TEST(MainProgram, AReadableTargetIsNamedWithItsTitleAndItsJobsStart) {
     test::TempDir dir;
-    dir.write("c/DATA/SURVEY.EDF", "Survey of 1993\r\n3\r\n");
+    dir.write("c/DATA/SURVEY.EDF", "Survey of 1993\r\n1\r\nQ1\r\n\x01 \x02N\x06\x07\x08\x09\r\n3\r\n25\r\n5\r\n,\r\n");
     test::RunOptions o = with_target(dir, "C:\\DATA\\SURVEY.EDF");
-    o.keys = "<SNAP><SNAPWAIT>1<ESC>y";
+    o.keys = "<SNAP>1<SNAP><ESC><SNAP><ESC>y";  // item 1: the entry screen, left with ESC
     test::RunResult r = test::run_talyx(o);
     EXPECT_EQ(r.status, 0) << r.err;
-    ASSERT_EQ(r.snaps.size(), 2u) << r.snap_file;
+    ASSERT_EQ(r.snaps.size(), 3u) << r.snap_file;
     EXPECT_EQ(test::snap_rows(r.snaps[0])[2], "   対象 : C:\\DATA\\SURVEY.EDF  Survey of 1993");
     EXPECT_EQ(test::snap_rows(r.snaps[0])[22], "");
-    EXPECT_EQ(test::snap_rows(r.snaps[1])[22], not_yet);
+    EXPECT_EQ(test::snap_rows(r.snaps[1])[1].substr(0, 35), "  データ入力/編集 [ ID = 1 ]");
+    EXPECT_EQ(test::snap_rows(r.snaps[2])[2], "   対象 : C:\\DATA\\SURVEY.EDF  Survey of 1993");
 }
 
 }  // namespace

@@ -1,0 +1,135 @@
+// The data entry screen: the frame, the pass over one record after another and the steps between them.
+#include "entry/data_entry.h"
+
+#include <limits>
+
+#include "datastore/data_file.h"
+#include "datastore/definition.h"
+#include "datastore/store_state.h"
+#include "entry/data_entry_internal.h"
+#include "program/banner.h"
+#include "program/file_utils.h"
+#include "program/messages.h"
+#include "program/program_state.h"
+#include "text/sjis.h"
+#include "text/text_utils.h"
+#include "ui/screen.h"
+#include "ui/ui_state.h"
+
+namespace talyx {
+
+namespace {
+
+constexpr int frame_left = 2, frame_top = 3, frame_right = 79;
+
+bool background_on() { return program().env.entry_background == 1; }
+
+// The frame's shade box, and any box a record operation left behind, off the list again.
+void drop_entry_shades(const EntryState& state) {
+    while (shade_count() > state.shade_base) pop_shade();
+}
+
+// Row 2 up to column 79: the target's base name padded to 8, ":" and the title, at most 40 bytes.
+void draw_target_line() {
+    std::string base = name_part(change_extension(program().current_target, ""));
+    if (base.size() < 8) base.append(8 - base.size(), ' ');
+    const std::string line = cut_text(base + ":" + program().target_title, 40);
+    put_text(80 - static_cast<int>(line.size()), 2, line);
+}
+
+void draw_id_label(std::int32_t id) { put_text(19, 2, cut_text("[ ID = " + std::to_string(id) + " ]         ", 19)); }
+
+// Leaves the record on screen for the next one: the step the key asked for.
+void take_step(NextStep step, EntryState& state) {
+    switch (step) {
+        case NextStep::next_id:
+            if (state.current_id < std::numeric_limits<std::int32_t>::max()) ++state.current_id;
+            break;
+        case NextStep::previous_id:
+            if (state.current_id > 1) --state.current_id;
+            else state.reload = false;
+            break;
+        case NextStep::any_id: ask_id(state.current_id); break;
+        case NextStep::external_program:
+            // The frame is drawn again, as after the processing program; the values stay as they are.
+            entry_screen_setup(state);
+            state.reload = false;
+            break;
+        default: break;  // insert, delete and the searches: the record is written and shown again
+    }
+}
+
+// Edits the fields of the record on screen until a key leaves it; false when the job must end at once.
+[[nodiscard]] bool edit_record(const EntryLayout& layout, EntryState& state, NextStep& step) {
+    step = NextStep::stay;
+    while (step == NextStep::stay) {
+        scroll_to_current(layout, state);
+        std::string key_result;
+        const FieldEnd end = edit_current_value(layout, state, key_result);
+        if (end == FieldEnd::out_of_memory) return false;
+        if (end == FieldEnd::accepted) step = entry_key_step(key_result, state, store().definition.item_count);
+    }
+    return true;
+}
+
+void run_entry(EntryState& state) {
+    for (;;) {
+        ui().help_page = 7;
+        if (state.reload) {
+            if (!load_record(store().record_values, state.current_id, state.record_length)) return;
+            state.changed = false;
+            state.save_failed = false;
+        }
+        const EntryLayout layout = entry_layout();
+        draw_id_label(state.current_id);
+        draw_item_rows(layout, state);
+
+        NextStep step = NextStep::stay;
+        if (!edit_record(layout, state, step)) return;
+        if (step == NextStep::end && state.save_failed) return;  // its failure was told: leave it unwritten
+        if (!write_changed_record(state)) {
+            state.reload = false;  // the record stays on screen; leaving it again tries again
+            continue;
+        }
+        if (step == NextStep::end) return;
+        state.reload = true;
+        take_step(step, state);
+    }
+}
+
+}  // namespace
+
+void entry_screen_setup(EntryState& state) {
+    drop_entry_shades(state);
+    set_line_mode(store().definition.lines_per_screen == 20 ? 20 : 25);
+    draw_banner(1);
+    show_key_guide(9, 1);
+    const int bottom = ui().screen_lines - 2;
+    draw_window(frame_left, frame_top, frame_right, bottom, sj(" データ入力/編集 "), "", 2);
+    draw_target_line();
+    if (background_on()) {
+        push_shade(frame_left, frame_top, frame_right, bottom);
+    } else {
+        screen_rect(frame_left, frame_top, frame_right, bottom - 1, rect_fill_attrs, COLOR(colour_text));
+        screen_rect(frame_left, bottom, frame_right, bottom, rect_fill_attrs, COLOR(colour_text) + 8);
+    }
+}
+
+void data_entry() {
+    load_definition();
+    if (program().current_target.empty()) return;  // the definition was refused (message 8 or 13)
+    if (store().definition.item_count == 0) {
+        show_error(msg::job_failed, box_notice, program().current_target + sj(" は扱えません。"));
+        return;
+    }
+    EntryState state;
+    state.shade_base = shade_count();
+    entry_screen_setup(state);
+    clear_table(store().record_values);
+    run_entry(state);
+    release_table(store().record_values);
+    drop_entry_shades(state);
+    show_key_guide(0, 1);
+}
+
+}  // namespace talyx

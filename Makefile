@@ -1,10 +1,12 @@
 # make run   - configure, build and start TALYX in this terminal
 # make test  - configure, build and run every test
 # make bench - build and run the benchmarks
+# make fuzz  - build the fuzz targets with clang and run each for FUZZ_SECONDS (default 60)
+# make test-asan - every test under AddressSanitizer and UndefinedBehaviorSanitizer (build dir build-asan)
 BUILD ?= build
 JOBS  ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all run test bench build clean deps
+.PHONY: all run test test-asan bench fuzz build clean deps
 
 all: build
 
@@ -28,6 +30,20 @@ bench: $(BUILD)/CMakeCache.txt
 	cmake -S . -B $(BUILD) -DTALYX_BENCH=ON
 	cmake --build $(BUILD) -j $(JOBS)
 	@for b in $(BUILD)/bench_*; do [ -x "$$b" ] && "$$b"; done
+
+ASAN_BUILD ?= $(BUILD)-asan
+SANITIZE  = -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer
+
+test-asan:
+	@sh tools/install-deps.sh
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_CXX_FLAGS="$(SANITIZE)" -DCMAKE_EXE_LINKER_FLAGS="$(SANITIZE)"
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	cd $(ASAN_BUILD) && ASAN_OPTIONS=allocator_may_return_null=1:detect_leaks=1 \
+	  UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS) --timeout 600
+
+fuzz:
+	@JOBS=$(JOBS) sh tools/fuzz.sh
 
 clean:
 	rm -rf $(BUILD)

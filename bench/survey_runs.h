@@ -59,6 +59,7 @@ inline const SurveySet& survey_set(std::int64_t records) {
     d->dir = std::filesystem::temp_directory_path() /
              ("talyx_tab_bench_" + std::to_string(::getpid()) + "_" + std::to_string(records));
     d->bytes = write_survey(d->dir, records);
+    ::sync();  // written back before anything is timed, so that no write-back competes with the reads
     std::filesystem::create_directories(d->dir / "PROG");
     std::ofstream(d->dir / "PROG" / "TALYX.DEF", std::ios::binary)
         << "C:\\\r\nC:\\SURVEY.EDF\r\n5\r\nC:\\PROG\\TEMPFILE.$$$\r\n1\r\n,\r\n";

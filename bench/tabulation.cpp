@@ -34,6 +34,22 @@ void run_method(benchmark::State& state, TallyMethod method, const std::vector<i
 }
 
 void BM_AsIs_2_3_12_24_26(benchmark::State& s) { run_method(s, TallyMethod::as_is, {2, 3, 12, 24, 26}); }
+// The same five items as five jobs of one item: what separate passes would cost.
+void BM_AsIs_FivePassesOfOneItem(benchmark::State& state) {
+    const SurveySet& d = bench::survey_set(bench::record_total());
+    bench::start_headless(d);
+    for (auto _ : state) {
+        for (int item : {2, 3, 12, 24, 26}) {
+            SimpleTally job;
+            job.method = TallyMethod::as_is;
+            job.selected.assign(bench::survey_items + 1, 0);
+            job.selected[static_cast<std::size_t>(item)] = 1;
+            job.out = TabOutput{1, static_cast<std::int32_t>(d.records), 3, "C:\\RESULT.TXT", false};
+            run_simple_tally(job);
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * d.bytes * 5);
+}
 void BM_SumMean_24_25(benchmark::State& s) { run_method(s, TallyMethod::sums, {24, 25}); }
 void BM_Decomposition_12_then_Rank_20(benchmark::State& state) {
     const SurveySet& d = bench::survey_set(bench::record_total());
@@ -68,6 +84,7 @@ void BM_Program_AsIs5(benchmark::State& state) {
 // resident pages, and they would count in its peak.
 BENCHMARK(BM_Program_AsIs5)->Arg(100'000)->Arg(1'000'000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AsIs_2_3_12_24_26)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AsIs_FivePassesOfOneItem)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SumMean_24_25)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Decomposition_12_then_Rank_20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClassIntervals_24)->Unit(benchmark::kMillisecond);

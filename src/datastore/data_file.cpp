@@ -105,15 +105,21 @@ void read_record(ItemTable& values, std::int32_t id, std::int32_t& length, int& 
         status = record_status::not_at_record_start;
         return;
     }
-    // A record starts at the beginning of the file or right after an LF.
+    // A record starts at the beginning of the file or right after CR LF (the byte after a bare LF, a
+    // value's own, or after a bare CR, a field end under the separator CR, starts none).
     if (p > 0 && store().data_set.known_lf != p - 1) {
-        if (file_pos(f) != p - 1 && (rc = file_seek(f, p - 1)) != io::ok) {
+        if (p < 2) {
+            status = record_status::not_at_record_start;
+            return;
+        }
+        if (file_pos(f) != p - 2 && (rc = file_seek(f, p - 2)) != io::ok) {
             status = rc;
             return;
         }
-        std::uint8_t b = 0;
-        rc = file_read_byte(f, b);
-        if (rc == io::read_past_end || (rc == io::ok && b != lf)) {
+        std::uint8_t before[2] = {0, 0};
+        for (std::uint8_t& b : before)
+            if (rc == io::ok) rc = file_read_byte(f, b);
+        if (rc == io::read_past_end || (rc == io::ok && (before[0] != cr || before[1] != lf))) {
             status = record_status::not_at_record_start;
             return;
         }

@@ -16,14 +16,16 @@ struct DataSet {
     DosFile pointers;
     DosFile data;
     bool open = false;
-    std::int64_t known_lf = -1;  // offset of an LF the reader has just passed (-1: none known)
+    std::int64_t known_lf = -1;  // offset of the LF of a CR LF the reader has just passed (-1: none known)
 };
 
 // Statuses of read_record besides the system's I/O codes (for example 100: the ID is beyond the
 // pointer file).
 namespace record_status {
 inline constexpr int read = 0;
-inline constexpr int not_at_record_start = 1;  // the pointer entry points at no record start
+// The pointer entry points at no record start: a record starts at the file's first byte or right after
+// CR LF (an entry at the very end of the file, after its last CR LF, reads as an empty record).
+inline constexpr int not_at_record_start = 1;
 inline constexpr int short_of_memory = 2;
 }  // namespace record_status
 
@@ -53,7 +55,10 @@ void read_record(ItemTable& values, std::int32_t id, std::int32_t& length, int& 
 // read_record gave (0 for a new record). In place when the values fit the old length (the cushion
 // absorbs the difference), otherwise appended with the old copy marked as garbage. ok false on a
 // failure (messages 13 and 16 are shown here; write errors are left to the caller). Whatever fails,
-// the pointer entry of id points at a complete record: the old one or the new one.
+// the pointer entry of id points at a complete record: the old one or the new one. Refused (false, no
+// message, nothing written) when a value of items 1 .. N holds CR or the separator, or under the
+// separator CR an LF: such a record could not be read back. An entry that points at no record start is
+// never written through: the record is appended and nothing is marked.
 [[nodiscard]] bool write_record(ItemTable& values, std::int32_t id, std::int32_t old_length);
 
 // The entry screen's read: opens, reads and closes, with the "データ読み込み中" window and messages.

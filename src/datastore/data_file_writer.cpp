@@ -36,10 +36,23 @@ bool bytes_are(DosFile& f, std::int64_t offset, std::string_view expected) {
     return true;
 }
 
-// True when offset is the first byte of a record: the start of the file or the byte after an LF.
+// True when offset is the first byte of a record: the start of the file or the byte after CR LF, inside
+// the file.
 bool at_record_start(DosFile& f, std::int64_t offset, std::int64_t size) {
     if (offset < 0 || offset >= size) return false;
-    return offset == 0 || bytes_are(f, offset - 1, std::string_view(&lf, 1));
+    return offset == 0 || bytes_are(f, offset - 2, "\r\n");
+}
+
+// True when the values of items 1 .. n can be written as a record that reads back the same: none holds
+// CR or the separator, and under the separator CR none holds an LF (it would make CR LF with the CR
+// before it and end the record there).
+bool values_writable(const ItemTable& values, int n, char separator) {
+    for (int i = 1; i <= n; ++i) {
+        const std::string value = fetch_text(values, i);
+        if (value.find(cr) != std::string::npos || value.find(separator) != std::string::npos) return false;
+        if (separator == cr && value.find(lf) != std::string::npos) return false;
+    }
+    return true;
 }
 
 // Cuts the data file back to size, dropping what an unfinished append left behind.
@@ -108,6 +121,11 @@ bool write_record(ItemTable& values, std::int32_t id, std::int32_t old_length) {
         return ok;
     }
 
+    if (!values_writable(values, n, static_cast<char>(program().env.separator))) {
+        ok = false;
+        return ok;
+    }
+
     std::int64_t total = 0;
     for (int i = 1; i <= n; ++i) total += static_cast<std::int64_t>(fetch_text(values, i).size()) + 1;
 
@@ -130,9 +148,9 @@ bool write_record(ItemTable& values, std::int32_t id, std::int32_t old_length) {
     }
 
     // A record appended after a last record that lacks its CR LF gets the CR LF first, so that it
-    // starts after an LF.
+    // starts after CR LF.
     const std::int64_t cushion = std::max<std::int64_t>(program().env.cushion_length, 0);
-    if (data_size > 0 && !bytes_are(data, data_size - 1, std::string_view(&lf, 1))) bytes = "\r\n";
+    if (data_size > 0 && !bytes_are(data, data_size - 2, "\r\n")) bytes = "\r\n";
     const std::int64_t new_offset = data_size + static_cast<std::int64_t>(bytes.size());
     total += cushion + 2 + static_cast<std::int64_t>(bytes.size());
     if (total > program().data_drive_free || data_size + total > std::numeric_limits<std::int32_t>::max()) {

@@ -167,21 +167,13 @@ bool write_definition() {
     text += store().definition.backup_base + "\r\n";
     text += store().definition.csv_settings + "\r\n";
 
-    // The new file is written beside the old one and takes its place only when it is complete, so a
-    // failed write leaves the old definition as it was.
+    // The new file is written beside the old one and moved over it in one step when it is complete, so
+    // the definition is the old or the new one at every moment; a kill leaves at most the spare ".$$D".
     const std::string fresh = change_extension(path, ".$$D");
-    if (!write_whole_file(fresh, text) || (file_exists(path) && dos_delete(path) != io::ok)) {
+    if (!write_whole_file(fresh, text) || replace_file(fresh, path) != io::ok) {
         ignore_status(dos_delete(fresh));
         show_error(msg::write_failed, box_left_open, path);
         return false;
-    }
-    if (dos_rename(fresh, path) != io::ok) {
-        // The old file is gone already: write the new one under its name directly.
-        if (!write_whole_file(path, text)) {  // the new definition stays in the ".$$D" file
-            show_error(msg::write_failed, box_left_open, path);
-            return false;
-        }
-        ignore_status(dos_delete(fresh));
     }
     return true;
 }

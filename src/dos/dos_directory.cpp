@@ -1,6 +1,7 @@
 // Directory search, attributes, and the changes of directory entries: make and remove directories,
-// delete and rename files. The read-only attribute (no owner write bit on the host) is enforced here,
-// since the super-user would pass the kernel's own permission test.
+// delete and rename files; the syncs of files and directories to the disk. The read-only attribute (no
+// owner write bit on the host) is enforced here, since the super-user would pass the kernel's own
+// permission test.
 #include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
@@ -62,6 +63,20 @@ std::map<std::string, std::string> visible_entries(const std::string& host_dir) 
 // A change of an existing entry: 0 when the drive takes changes, else 150.
 int writable_drive(const dosfs::ResolvedPath& r) {
     return dosfs::drive_write_protected(*r.drive) ? io::write_protected : io::ok;
+}
+
+// fsync of a host file or directory. A file system that cannot sync (EINVAL) has nothing to flush.
+int sync_host(const std::string& host_path, int flags) {
+    const int fd = ::open(host_path.c_str(), flags | O_CLOEXEC);
+    if (fd < 0) return dosfs::errno_to_io(errno, io::file_not_found);
+    int rc = io::ok;
+    while (::fsync(fd) != 0) {
+        if (errno == EINTR) continue;
+        if (errno != EINVAL) rc = dosfs::errno_to_io(errno, io::device_io_error);
+        break;
+    }
+    ::close(fd);
+    return rc;
 }
 
 }  // namespace
@@ -128,6 +143,7 @@ int dos_get_attr(std::string_view path, std::uint8_t& attr) {
 }
 
 int dos_set_attr(std::string_view path, std::uint8_t attr) {
+    dosfs::pass_kill_point();
     dosfs::ResolvedPath r;
     if (int rc = dosfs::resolve(path, r)) return rc;
     if (!r.exists) return io::file_not_found;
@@ -146,6 +162,7 @@ int dos_set_attr(std::string_view path, std::uint8_t attr) {
 }
 
 int dos_mkdir(std::string_view path) {
+    dosfs::pass_kill_point();
     dosfs::ResolvedPath r;
     if (int rc = dosfs::resolve(path, r)) return rc;
     if (r.is_root || r.exists) return io::access_denied;
@@ -155,6 +172,7 @@ int dos_mkdir(std::string_view path) {
 }
 
 int dos_rmdir(std::string_view path) {
+    dosfs::pass_kill_point();
     dosfs::ResolvedPath r;
     if (int rc = dosfs::resolve(path, r)) return rc;
     if (!r.exists) return io::path_not_found;
@@ -171,6 +189,7 @@ int dos_rmdir(std::string_view path) {
 }
 
 int dos_delete(std::string_view path) {
+    dosfs::pass_kill_point();
     dosfs::ResolvedPath r;
     if (int rc = dosfs::resolve(path, r)) return rc;
     if (r.is_root) return io::access_denied;
@@ -203,6 +222,22 @@ int dos_rename(std::string_view old_path, std::string_view new_path) {
         r = ::rename(from.host.c_str(), to.host.c_str());  // a file system without the no-replace form
     if (r != 0) return errno == EINVAL ? io::access_denied : dosfs::errno_to_io(errno, io::path_not_found);
     return io::ok;
+}
+
+int dos_sync_file(std::string_view path) {
+    if (int fault = dosfs::take_fault(FaultOp::sync)) return fault;
+    dosfs::ResolvedPath r;
+    if (int rc = dosfs::resolve(path, r)) return rc;
+    if (r.is_root || !r.exists) return io::file_not_found;
+    return sync_host(r.host, O_RDONLY);
+}
+
+int dos_sync_dir(std::string_view directory) {
+    if (int fault = dosfs::take_fault(FaultOp::sync)) return fault;
+    dosfs::ResolvedPath r;
+    if (int rc = dosfs::resolve(directory, r)) return rc;
+    if (!r.is_root && !r.exists) return io::path_not_found;
+    return sync_host(r.host, O_RDONLY | O_DIRECTORY);
 }
 
 }  // namespace talyx

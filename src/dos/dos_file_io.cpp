@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "dos/dos_files_internal.h"
+#include "text/text_utils.h"
 
 namespace talyx {
 namespace {
@@ -151,6 +152,7 @@ int file_open(DosFile& f, std::string_view dos_path, OpenMode mode) {
 }
 
 int file_create(DosFile& f, std::string_view dos_path) {
+    dosfs::pass_kill_point();
     drop_open(f);
     dosfs::ResolvedPath r;
     if (int rc = dosfs::resolve(dos_path, r)) return rc;
@@ -276,6 +278,7 @@ int file_length(DosFile& f, std::int64_t& size) {
 }
 
 int file_truncate(DosFile& f) {
+    dosfs::pass_kill_point();
     if (int rc = check_writable(f)) return rc;
     if (!f.pending.empty())
         if (int rc = flush_pending(f)) return rc;
@@ -296,20 +299,31 @@ int file_read_line(DosFile& f, std::string& line, std::size_t max_bytes) {
     line.clear();
     if (f.fd < 0) return io::file_not_open;
     bool any = false;
+    bool cut = false;
+    // A line cut at max_bytes is cut on a whole character: a lead byte whose second byte was cut off goes.
+    auto end_line = [&]() {
+        if (cut && !line.empty() && char_kind(line, static_cast<int>(line.size())) == 1) line.pop_back();
+    };
     for (;;) {
         if (!in_buffer(f)) {
             if (int rc = fill_buffer(f)) return rc;
-            if (f.buffer_len == 0) return any ? io::ok : io::read_past_end;  // a last line without CR
+            if (f.buffer_len == 0) {  // a last line without CR
+                end_line();
+                return any ? io::ok : io::read_past_end;
+            }
         }
         auto off = static_cast<std::size_t>(f.pos - f.buffer_start);
         const char* start = f.buffer.data() + off;
         std::size_t avail = f.buffer_len - off;
         const void* cr = std::memchr(start, '\r', avail);
         std::size_t take = cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - start) : avail;
-        if (line.size() < max_bytes) line.append(start, std::min(take, max_bytes - line.size()));
+        const std::size_t room = max_bytes - std::min(line.size(), max_bytes);
+        if (take > room) cut = true;
+        line.append(start, std::min(take, room));
         f.pos += static_cast<std::int64_t>(take);
         any = true;
         if (!cr) continue;
+        end_line();
         ++f.pos;  // the CR
         std::uint8_t next = 0;
         std::int64_t at = f.pos;
@@ -335,6 +349,7 @@ int file_get_time(DosFile& f, std::uint16_t& date, std::uint16_t& time) {
 }
 
 int file_set_time(DosFile& f, std::uint16_t date, std::uint16_t time) {
+    dosfs::pass_kill_point();
     if (f.fd < 0) return io::file_not_open;
     const DriveMapping* d = f.dos_path.empty() ? nullptr : dosfs::find_drive(f.dos_path[0]);
     if (d && dosfs::drive_write_protected(*d)) return io::write_protected;

@@ -84,7 +84,8 @@ std::int64_t file_pos(const DosFile& f);
 [[nodiscard]] int file_truncate(DosFile& f);  // at the current position
 bool file_at_end(DosFile& f);
 // Text lines: a line ends at CR and the LF after it is skipped; a lone LF is part of the line.
-// At most max_bytes are kept, the rest of the line is skipped. Reading at the end gives 100.
+// At most max_bytes are kept, cut on a whole Shift-JIS character (a lead byte whose second byte would be
+// cut off goes too); the rest of the line is skipped. Reading at the end gives 100.
 [[nodiscard]] int file_read_line(DosFile& f, std::string& line, std::size_t max_bytes = 255);
 [[nodiscard]] int file_write_line(DosFile& f, std::string_view text);  // text + CR LF
 
@@ -151,16 +152,37 @@ void load_drive_map();
 const std::vector<DriveMapping>& drive_map();
 void set_drive_map(const std::vector<DriveMapping>& map);  // tests
 
+// Durability: flushes a file's bytes, or a directory's entries, from the host's cache to the disk.
+// Whole-file replacements sync the new file before they move it into place and its directory after.
+[[nodiscard]] int dos_sync_file(std::string_view path);
+[[nodiscard]] int dos_sync_dir(std::string_view directory);  // "C:\DATA\" or "C:\DATA"
+
 // Test seam: the nth call (1 = the next one) of an operation fails with the given I/O code.
 // Counted are the calls of file_write and file_write_line (write), file_flush (flush), file_close of an
-// open file (close) and dos_rename (rename). A failed write passes nothing of its bytes on; a failed
-// flush or close drops the bytes still buffered, so the host file lacks them as after a real failure.
-enum class FaultOp { write, flush, close, rename };
+// open file (close), dos_rename (rename) and dos_sync_file / dos_sync_dir (sync). A failed write passes
+// nothing of its bytes on; a failed flush or close drops the bytes still buffered, so the host file
+// lacks them as after a real failure.
+enum class FaultOp { write, flush, close, rename, sync };
 void inject_fault(FaultOp op, int nth, int error);
 // The nth call and every later one fail (a disk that stays full) until clear_faults.
 void inject_persistent_fault(FaultOp op, int nth, int error);
-void clear_faults();             // also restarts the counts
+void clear_faults();             // also restarts the counts and disarms the kill point
 int fault_op_count(FaultOp op);  // calls counted since clear_faults
+
+// Kill points: the process ends with _exit(kill_point_status) at the nth file operation from now, before
+// the operation takes effect, as if it were killed there (bytes still buffered in an open file are lost).
+// File operations are those that can change the disk: every call counted above, and file_create,
+// file_truncate, file_set_time, dos_delete, dos_set_attr, dos_mkdir and dos_rmdir.
+inline constexpr int kill_point_status = 86;
+void inject_kill(int nth);
+int file_op_count();  // file operations since clear_faults
+
+// Arms the injector from a test setting such as "write:3:ENOSPC", "close:1:EIO", "rename:1:5",
+// "write:2+:ENOSPC" (that call and every later one) or "exit:7" (a kill point); several are separated by
+// ",". Errors are ENOSPC, EIO, EACCES, EROFS or an I/O code in decimal. False (with a reason) when the
+// setting cannot be read; nothing is armed then.
+[[nodiscard]] bool arm_faults(std::string_view setting, std::string& error);
+
 // Test seam: pretend a drive has this many bytes free (negative: measure again).
 void set_free_space_override(char letter, std::int64_t bytes);
 

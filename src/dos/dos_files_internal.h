@@ -81,7 +81,11 @@ void pack_time(std::time_t t, std::uint16_t& date, std::uint16_t& time);
 std::time_t unpack_time(std::uint16_t date, std::uint16_t time);
 
 // ---- Fault injector ----
-// Counts one call of op; a non-zero result is the injected error that call must fail with.
+// Counts one call of op (and one file operation for the kill point); a non-zero result is the injected
+// error that call must fail with.
 int take_fault(FaultOp op);
+// Counts one file operation that no fault is injected into (create, truncate, delete, ...): the kill
+// point may end the process here.
+void pass_kill_point();
 
 }  // namespace talyx::dosfs

@@ -52,12 +52,16 @@ void ensure_script() {
     // Read with a check of every read: a directory or an unreadable device opens but gives no bytes.
     std::FILE* in = std::fopen(path, "rb");
     if (in == nullptr) bad_script(std::string(path) + ": cannot be read");
+    // At most key_script_limit bytes: a script that goes on (a device such as /dev/zero, an endless
+    // pipe) is refused instead of filling the memory.
     std::string text;
     char chunk[4096];
-    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, in)) > 0;) text.append(chunk, n);
+    for (std::size_t n; text.size() <= key_script_limit && (n = std::fread(chunk, 1, sizeof chunk, in)) > 0;)
+        text.append(chunk, n);
     const bool failed = std::ferror(in) != 0;
     std::fclose(in);
     if (failed) bad_script(std::string(path) + ": cannot be read");
+    if (text.size() > key_script_limit) bad_script(std::string(path) + ": is longer than 16 MB");
     std::string error;
     if (!parse_key_script(text, s.items, error)) bad_script(std::string(path) + ": " + error);
 }

@@ -11,8 +11,9 @@
 namespace talyx {
 
 // Exit statuses of the headless host.
-inline constexpr int exit_keys_ran_out = 124;    // the program waits for a key and the script has none
-inline constexpr int exit_bad_key_script = 125;  // TALYX_KEYS cannot be read or does not parse
+inline constexpr int exit_keys_ran_out = 124;               // the program waits for a key and the script has none
+inline constexpr int exit_bad_key_script = 125;             // TALYX_KEYS cannot be read or does not parse
+inline constexpr std::size_t key_script_limit = 16u << 20;  // the longest TALYX_KEYS script read (16 MB)
 
 const Host* headless_host();
 

@@ -12,6 +12,7 @@
 #include "program/program_state.h"
 #include "text/number_text.h"
 #include "text/sjis.h"
+#include "text/text_utils.h"
 #include "ui/keys.h"
 #include "ui/line_editor.h"
 #include "ui/list_block.h"
@@ -57,19 +58,32 @@ bool leading_number(std::string_view line, long& value) {
     return true;
 }
 
+// A path line as a full path; false for an empty line and for one whose full path does not fit a line
+// (a relative path that grows when it is completed: it would be cut when read back). A path that ends in
+// a lone lead byte (a damaged file) loses it: a "\\" added after it would become its second byte, and the
+// path would change at every save.
+bool path_line(std::string_view line, std::string& path) {
+    const std::string whole = whole_chars(line);
+    if (whole.empty()) return false;
+    path = expand_path(whole);
+    return !path.empty() && path.size() <= line_limit;
+}
+
 // Reads the six lines into e. A line that is missing or cannot be read keeps its default, and so do the
 // lines after a read error; nothing here ends the program.
 void read_lines(DosFile& f, Environment& e) {
     std::string line;
     if (file_read_line(f, line, line_limit) != io::ok) return;
-    if (!line.empty()) e.data_dir = with_final_backslash(expand_path(line));
+    std::string path;
+    if (path_line(line, path)) e.data_dir = with_final_backslash(path);
+    if (e.data_dir.size() > line_limit) e.data_dir = default_environment().data_dir;
     if (file_read_line(f, line, line_limit) != io::ok) return;
-    program().current_target = line.empty() ? std::string() : expand_path(line);
+    program().current_target = path_line(line, path) ? path : std::string();
     long number = 0;
     if (file_read_line(f, line, line_limit) != io::ok) return;
     if (leading_number(line, number)) e.cushion_length = static_cast<std::int16_t>(number);
     if (file_read_line(f, line, line_limit) != io::ok) return;
-    if (!line.empty()) e.work_file = expand_path(line);
+    if (path_line(line, path)) e.work_file = path;
     if (file_read_line(f, line, line_limit) != io::ok) return;
     if (leading_number(line, number) && (number == 0 || number == 1)) e.entry_background = static_cast<int>(number);
     if (file_read_line(f, line, line_limit) != io::ok) return;
@@ -180,12 +194,12 @@ void edit_data_dir() {
     ui().help_page = 34;
     show_key_guide(7, 1);
     open_field(sj("データディレクトリ = "));
-    std::string value = program().env.data_dir.substr(0, 67);
+    std::string value = cut_text(program().env.data_dir, 67);
     for (;;) {
         std::string result;
         value = edit_line(33, 11, value, 35, 1, exit_keys({kt_function}), result);
         value = expand_path(value);
-        if (value.size() > 67) value.resize(67);
+        value = cut_text(value, 67);
         if (result_key_is(result, kt_escape)) break;
         if (result_function_key_is(result, 'A')) {
             char letter = value.empty() ? 'A' : value[0];

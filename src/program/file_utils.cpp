@@ -144,7 +144,10 @@ std::string spare_name(std::string_view directory) {
     return std::string(directory) + "$CPY9999.$$$";
 }
 
-int replace_file(std::string_view finished, std::string_view destination) {
+namespace {
+
+// The move of replace_file.
+int move_over(std::string_view finished, std::string_view destination) {
     // The drive layer's rename makes every check of a move (same drive, writable, the fault injector)
     // and, as the system always did, refuses a name that is taken. Over an existing destination the
     // move is then made by the host's rename, which replaces the old file in one step, so there is no
@@ -158,6 +161,19 @@ int replace_file(std::string_view finished, std::string_view destination) {
     std::string from, to;
     if (dos_host_path(finished, from) != io::ok || dos_host_path(destination, to) != io::ok) return rc;
     if (std::rename(from.c_str(), to.c_str()) != 0) return io::access_denied;
+    return io::ok;
+}
+
+}  // namespace
+
+int replace_file(std::string_view finished, std::string_view destination) {
+    // The new file's bytes reach the disk before it takes the destination's name, and the directory's
+    // new entry right after: after a power loss the destination holds the old or the whole new content,
+    // never a file the disk had not written yet.
+    if (const int rc = dos_sync_file(finished)) return rc;
+    if (const int rc = move_over(finished, destination)) return rc;
+    // The move is made; a directory that cannot be synced leaves it to the system's own write-back.
+    ignore_status(dos_sync_dir(directory_part(expand_path(destination))));
     return io::ok;
 }
 

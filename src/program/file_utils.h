@@ -25,8 +25,10 @@ std::string drive_letter_of(std::string_view path);
 // double-width character) already.
 std::string with_final_backslash(std::string_view path);
 // Moves a finished file over destination (which may exist) so that destination holds either its old or
-// its new content at every moment; the source is gone afterwards. 0 or the system's error code (a
-// read-only or directory destination is refused).
+// its new content at every moment; the source is gone afterwards. The finished file is synced to the disk
+// before the move and the directory after it, so the same holds after a power loss. 0 or the system's
+// error code (a read-only or directory destination is refused; a failed sync of the file moves nothing).
+// Every replacement of a whole file goes through here.
 int replace_file(std::string_view finished, std::string_view destination);
 // A file name in directory (which ends in "\") that does not exist yet, for a file written beside another.
 std::string spare_name(std::string_view directory);

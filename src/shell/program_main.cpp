@@ -1,11 +1,15 @@
 // The program's spine: start-up, the main loop (menu, job, reset) and the end.
 #include "shell/program_main.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <new>
+#include <string>
 
 #include "datastore/item_tables.h"
 #include "datastore/store_state.h"
+#include "dos/dos_files.h"
 #include "machine/host_interface.h"
 #include "machine/memory_budget.h"
 #include "machine/program_services.h"
@@ -29,6 +33,19 @@ namespace {
 constexpr int heap_overflow_error = 203;
 // An error that no routine handles (an exception that escaped a job).
 constexpr int unhandled_error = 255;
+
+// A test run may arm the fault injector through TALYX_FAULT (docs/TESTING.md); a setting that cannot be
+// read ends the run with the status of a key script that cannot be read.
+constexpr int exit_bad_fault_setting = 125;
+
+void arm_test_faults() {
+    const char* setting = std::getenv("TALYX_FAULT");
+    if (setting == nullptr || *setting == 0) return;
+    std::string error;
+    if (arm_faults(setting, error)) return;
+    std::fprintf(stderr, "TALYX: TALYX_FAULT %s\n", error.c_str());
+    program_exit(exit_bad_fault_setting);
+}
 
 [[noreturn]] void heap_overflow() { fatal_error(heap_overflow_error); }
 [[noreturn]] void unhandled_failure() { fatal_error(unhandled_error); }
@@ -62,6 +79,7 @@ void reset_between_jobs() {
 }
 
 int program_main(int argc, char** argv) {
+    arm_test_faults();
     set_host(select_host());
     set_command_line(argc, argv);
     capture_console_state("TALYX");

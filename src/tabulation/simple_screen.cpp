@@ -77,7 +77,7 @@ bool select_items(std::vector<char>& marks) {
     marks.assign(static_cast<std::size_t>(n) + 1, 0);
     ui().help_page = 45;
     put_text(7, 13, sj("集計項目"));
-    show_key_guide(11, 0);
+    show_key_guide(11, 1);
     const int bottom = ui().screen_lines - 3;
     const int visible = bottom - list_top + 1;
     open_window(list_left - 1, list_top - 1, list_right + 1, bottom + 1, sj(" 集計する項目を指定してください "), "", 1);
@@ -126,7 +126,7 @@ bool select_items(std::vector<char>& marks) {
     }
     set_cursor(0);
     close_window();
-    show_key_guide(0, 0);
+    show_key_guide(0, 1);
     return finished;
 }
 

@@ -302,7 +302,10 @@ void decode_csi(std::string_view params, char final, std::vector<TermKey>& out) 
         }
 }
 
-enum class Parse { done, incomplete };
+// done: len bytes make a key or nothing; incomplete: more bytes are needed; too_long: the len bytes so
+// far are no key's, and the parameter and intermediate bytes that follow are dropped as they come, so
+// that the keys do not depend on how the bytes were split between reads.
+enum class Parse { done, incomplete, too_long };
 
 // The longest parameter part of a key sequence (kitty's CSI u with every field is about 40 bytes).
 constexpr std::size_t max_sequence = 64;
@@ -335,7 +338,7 @@ Parse decode_escape(std::string_view s, std::size_t& len, std::vector<TermKey>& 
         while (j < rest.size() && rest[j] >= 0x20 && rest[j] <= 0x2F && rest[j] != '$') ++j;
         if (j > max_sequence) {  // no key is that long: dropped, so that garbage cannot pile up
             len = 1 + j;
-            return Parse::done;
+            return Parse::too_long;
         }
         if (j >= rest.size()) return Parse::incomplete;
         char final = rest[j];
@@ -352,7 +355,7 @@ Parse decode_escape(std::string_view s, std::size_t& len, std::vector<TermKey>& 
         while (j < rest.size() && rest[j] >= '0' && rest[j] <= '9' && j <= max_sequence) ++j;
         if (j > max_sequence) {
             len = 1 + j;
-            return Parse::done;
+            return Parse::too_long;
         }
         if (j >= rest.size()) return Parse::incomplete;
         len = 1 + j + 1;
@@ -415,8 +418,17 @@ void decode_input(InputDecoder& decoder, std::string_view bytes, std::vector<Ter
     while (i < s.size()) {
         auto b = static_cast<std::uint8_t>(s[i]);
         std::size_t len = 1;
+        if (decoder.dropping) {            // the rest of a sequence too long for any key: its parameter and
+            if (b >= 0x20 && b <= 0x3F) {  // intermediate bytes; the first other byte counts again
+                ++i;
+                continue;
+            }
+            decoder.dropping = false;
+        }
         if (b == 0x1B) {
-            if (decode_escape(s.substr(i), len, out) == Parse::incomplete) break;
+            const Parse parse = decode_escape(s.substr(i), len, out);
+            if (parse == Parse::incomplete) break;
+            decoder.dropping = parse == Parse::too_long;
         } else if (b >= 0x80) {
             decode_text_run(s.substr(i), len, out);
             if (len == 0) break;
@@ -429,6 +441,7 @@ void decode_input(InputDecoder& decoder, std::string_view bytes, std::vector<Ter
 }
 
 void decode_flush(InputDecoder& decoder, std::vector<TermKey>& out) {
+    decoder.dropping = false;  // after the pause a new sequence may begin
     while (!decoder.pending.empty()) {
         std::string rest;
         if (decoder.pending[0] == '\x1B') {

@@ -23,6 +23,7 @@ struct TermKey {
 // Bytes of an escape sequence or UTF-8 character whose end has not arrived yet.
 struct InputDecoder {
     std::string pending;
+    bool dropping = false;  // the parameter bytes after a sequence too long for any key are being dropped
 };
 
 // Decodes bytes; complete keys are appended to out. An unfinished sequence at the end stays pending.

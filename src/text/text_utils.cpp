@@ -69,7 +69,11 @@ std::string repeat_char(int count, char byte) {
 
 std::string cut_text(std::string_view text, std::size_t max) {
     if (text.size() <= max) return std::string(text);
-    std::size_t n = max;
+    return whole_chars(text.substr(0, max));
+}
+
+std::string whole_chars(std::string_view text) {
+    std::size_t n = text.size();
     if (n > 0 && char_kind(text, static_cast<int>(n)) == 1) --n;
     return std::string(text.substr(0, n));
 }

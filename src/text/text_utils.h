@@ -14,6 +14,8 @@ int find_last(std::string_view pattern, std::string_view text);
 std::string repeat_char(int count, char byte);
 // At most max bytes of text, one less when the cut would split a double-width character.
 std::string cut_text(std::string_view text, std::size_t max);
+// The text without a lead byte of a double-width character that ends it alone (its second byte missing).
+std::string whole_chars(std::string_view text);
 std::string change_case(std::string_view text, bool to_lower);
 std::string overlay_text(std::string_view text, int position, std::string_view part);
 

@@ -191,20 +191,20 @@ TEST_F(DefinitionWriteTest, FailedWriteKeepsTheOldFile) {
         EXPECT_FALSE(host_exists("SURVEY.$$D"));
     }
 
-    // The new file could not be moved into place: it is written under the name itself.
+    // The new file cannot be moved over the old one (nor synced first): nothing is written under the
+    // name directly, the old definition stays whole.
+    for (FaultOp op : {FaultOp::rename, FaultOp::sync}) {
+        SCOPED_TRACE(static_cast<int>(op));
+        clear_faults();
+        inject_fault(op, 1, io::device_io_error);
+        EXPECT_FALSE(write_definition());
+        EXPECT_EQ(get("SURVEY.EDF"), old_file);
+        EXPECT_FALSE(host_exists("SURVEY.$$D"));
+    }
     clear_faults();
-    inject_fault(FaultOp::rename, 1, io::access_denied);
     EXPECT_TRUE(write_definition());
     EXPECT_EQ(get("SURVEY.EDF"), new_file);
     EXPECT_FALSE(host_exists("SURVEY.$$D"));
-
-    // ... and when that fails too, the new definition is kept in the ".$$D" file.
-    put("SURVEY.EDF", old_file);
-    clear_faults();
-    inject_fault(FaultOp::rename, 1, io::access_denied);
-    inject_fault(FaultOp::write, 2, io::disk_write_error);
-    EXPECT_FALSE(write_definition());
-    EXPECT_EQ(get("SURVEY.$$D"), new_file);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "program/program_state.h"
 #include "program/site_config.h"
 #include "shell/program_main.h"
+#include "support/sanitizers.h"
 #include "support/session.h"
 #include "ui/message_box.h"
 #include "ui/screen.h"
@@ -67,6 +68,7 @@ TEST_F(MainLoopTest, TablesInputModeAndFreeSpaceAreResetBetweenJobs) {
 }
 
 TEST(MainLoopDeathTest, AFailedAllocationEndsTheProgramWithTheHeapOverflowNumber) {
+    SKIP_UNDER_SANITIZERS();  // the sanitizer's allocator ends the process itself
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {

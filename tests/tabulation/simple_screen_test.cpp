@@ -86,6 +86,9 @@ TEST_F(ItemListTest, TheListShowsScreenLinesMinusTenItems) {
         EXPECT_NE(scrolled[static_cast<std::size_t>(last_row - 1)].find(std::to_string(lines - 9) + "] Q"),
                   std::string::npos);
         EXPECT_NE(scrolled[7].find("   2] Q2"), std::string::npos) << scrolled[7];
+        // The key guide of the list on the row above the last.
+        EXPECT_NE(first[static_cast<std::size_t>(lines - 2)].find(sjis_to_utf8(sj("○集計"))), std::string::npos);
+        EXPECT_EQ(test::row_text(lines - 1), "");
     }
     set_line_mode(25);
 }

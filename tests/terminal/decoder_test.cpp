@@ -173,6 +173,10 @@ const DecoderCase decoder_cases[] = {
     {"private reply", {"\x1B[?1;2c"}, false, {}},
     {"keys around an unknown sequence", {"a\x1B[99Xb"}, false, {"scan=80 ch=61 shift=00", "scan=80 ch=62 shift=00"}},
     {"endless parameters are dropped", {"\x1B[" + std::string(200, '1'), "A"}, false, {"scan=80 ch=41 shift=00"}},
+    {"... also when they go on in the next read",
+     {"\x1B[" + std::string(70, '1'), "111A"},
+     false,
+     {"scan=80 ch=41 shift=00"}},
 };
 
 TEST(TerminalDecoder, EveryFormOfEveryKey) {

@@ -22,6 +22,7 @@
 #include "machine/machine.h"
 #include "machine/text_display.h"
 #include "support/host_files.h"
+#include "support/sanitizers.h"
 #include "terminal/host_terminal.h"
 #include "terminal/term_probe.h"
 
@@ -216,6 +217,7 @@ int go_deeper(int n) {
 void crash_by_stack_overflow() { go_deeper(0); }
 
 TEST(TerminalRestore, CrashAndTerminateHandTheTerminalBack) {
+    SKIP_UNDER_SANITIZERS();  // the sanitizer takes the crashes for findings of its own
     const struct {
         const char* what;
         void (*end)();

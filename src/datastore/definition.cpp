@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "datastore/file_set.h"
 #include "datastore/item_tables.h"
 #include "datastore/store_state.h"
 #include "dos/dos_files.h"
@@ -39,17 +40,18 @@ struct LoadedValues {
     std::string backup_base, csv_settings;
 };
 
-// Reads everything after the title line. false when the file is damaged; short_of_memory is set when
-// a name or attribute string did not fit.
-bool read_body(DosFile& f, LoadedValues& v, bool& short_of_memory) {
+// Reads everything after the title line, the names and attribute strings into the item tables when
+// into_tables (else they are only read past). false when the file is damaged; short_of_memory is set
+// when a name or attribute string did not fit.
+bool read_body(DosFile& f, LoadedValues& v, bool& short_of_memory, bool into_tables) {
     std::string line;
     if (file_read_line(f, line) != io::ok || !parse_number_line(line, 0, max_items, v.count)) return false;
     for (ItemTable* table : {&store().item_names, &store().attribute_strings}) {
         for (int i = 1; i <= v.count; ++i) {
             if (file_read_line(f, line, max_text_length) != io::ok) return false;
-            if (!store_text(*table, i, line)) short_of_memory = true;
+            if (into_tables && !store_text(*table, i, line)) short_of_memory = true;
         }
-        for (int i = v.count + 1; i <= max_items; ++i) {  // items above N are empty after a load
+        for (int i = v.count + 1; into_tables && i <= max_items; ++i) {  // items above N are empty after a load
             if (!fetch_text(*table, i).empty() && !store_text(*table, i, {})) short_of_memory = true;
         }
     }
@@ -93,6 +95,18 @@ std::string number_line(std::int32_t n) { return std::to_string(n) + "\r\n"; }
 
 }  // namespace
 
+bool read_definition_summary(std::string_view path, DefinitionSummary& summary) {
+    DosFile f;
+    LoadedValues v;
+    bool short_of_memory = false;
+    bool sound = file_open(f, path, OpenMode::read) == io::ok;
+    if (sound)
+        sound = file_read_line(f, summary.title, title_length) == io::ok && read_body(f, v, short_of_memory, false);
+    close_quietly(f);
+    summary.item_count = v.count;
+    return sound;
+}
+
 void set_identity_map(Definition& definition) {
     for (int i = 0; i <= max_items; ++i)
         definition.new_to_old[static_cast<std::size_t>(i)] = static_cast<std::uint16_t>(i);
@@ -103,12 +117,18 @@ void load_definition() {
         drop_target();
         return;
     }
+    // A replacement of the data set's files cut short is finished first; until it is, the set is not used.
+    if (!settle_file_set_note(file_set_note_path(program().current_target))) {
+        show_error(msg::job_failed, box_wait_key, program().current_target + sj(" は扱えません。"));
+        drop_target();
+        return;
+    }
     DosFile f;
     LoadedValues v;
     bool short_of_memory = false;
     bool sound = file_open(f, program().current_target, OpenMode::read) == io::ok;
     std::string title;
-    if (sound) sound = file_read_line(f, title, title_length) == io::ok && read_body(f, v, short_of_memory);
+    if (sound) sound = file_read_line(f, title, title_length) == io::ok && read_body(f, v, short_of_memory, true);
     close_quietly(f);
 
     if (!sound) {

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "datastore/item_tables.h"
 
@@ -36,6 +37,14 @@ void set_identity_map(Definition& definition);
 // is no number or out of range, more than 512 items, a file that ends before its separator line, a
 // read error) drops the current target and the title as well.
 void load_definition();
+// The title and item count of a definition file at any path, read as load_definition reads one but
+// without touching the item tables or the current target. false when the file does not read as a
+// definition (missing, damaged as above).
+struct DefinitionSummary {
+    std::string title;
+    std::int32_t item_count = 0;
+};
+[[nodiscard]] bool read_definition_summary(std::string_view path, DefinitionSummary& summary);
 // Writes the definition in memory to the current target's path. false after message 4 (too little
 // free space; nothing written) or message 7 (a write failed; the old file is left as it was).
 bool write_definition();

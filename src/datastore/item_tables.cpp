@@ -108,14 +108,4 @@ void release_table(ItemTable& table) {
     if (nodes > 0) mem_give(nodes * node_bytes);
 }
 
-std::string item_list_line(int item) {
-    std::string number = std::to_string(item);
-    std::string line = std::string(number.size() < 4 ? 4 - number.size() : 0, ' ') + number + "] ";
-    const std::string& name = fetch_text(store().item_names, item);
-    line += name;
-    const std::size_t width = store().definition.name_width;
-    if (name.size() < width) line.append(width - name.size(), '\xA5');  // "･"
-    return line + " ";
-}
-
 }  // namespace talyx

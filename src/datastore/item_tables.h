@@ -49,10 +49,6 @@ void clear_table(ItemTable& table);
 // Stores the empty text into every slot, giving all nodes back (jobs that end before the heap is reset).
 void release_table(ItemTable& table);
 
-// The list line of item i as every item list shows it: the number right-aligned in 4 columns, "] ",
-// the name, "･" up to the definition's name column width, one blank.
-std::string item_list_line(int item);
-
 // Nodes a text of n bytes occupies.
 inline int text_nodes(std::size_t n) { return static_cast<int>((n + node_text_bytes - 1) / node_text_bytes); }
 

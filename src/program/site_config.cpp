@@ -143,6 +143,8 @@ void apply_site_config_line(std::string_view raw) {
         std::string code;
         if (n >= 0 && n <= 9 && parse_printer_code(value, code))
             program().site.pcode[static_cast<std::size_t>(n)] = code;
+    } else if (line.starts_with("CSVCODE")) {
+        program().site.csv_utf8 = value == "UTF8" || value == "UTF-8";
     } else if (line.starts_with("CHILD" + program().program_name)) {
         if (!value.empty()) program().site.child_marker = cut_text(value, max_name);
     }

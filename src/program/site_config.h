@@ -17,6 +17,7 @@ struct SiteConfig {
     std::array<std::string, 10> pcode;  // PCODE0-PCODE9
     std::string child_marker = "CHILDMENU%";
     std::vector<std::pair<std::string, std::string>> children;  // label, command line (at most 15)
+    bool csv_utf8 = false;  // CSVCODE=UTF8: the CSV export writes UTF-8 with its byte-order mark
 };
 void reset_site_config();  // defaults
 

@@ -2,6 +2,7 @@
 
 #include "design/new_design.h"
 #include "entry/data_entry.h"
+#include "maintenance/maintenance_menu.h"
 #include "program/environment.h"
 #include "shell/main_menu.h"
 #include "tabulation/cross_job.h"
@@ -20,7 +21,7 @@ void job_not_available() {
 
 void job_data_entry() { data_entry(); }
 void job_printing() { job_not_available(); }
-void job_maintenance() { job_not_available(); }
+void job_maintenance() { maintenance_menu(); }
 void job_new_design() {
     if (ui().screen_lines != 25) {
         set_line_mode(25);

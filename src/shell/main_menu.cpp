@@ -1,5 +1,6 @@
 #include "shell/main_menu.h"
 
+#include "datastore/file_set.h"
 #include "dos/path_utils.h"
 #include "machine/console_driver.h"
 #include "machine/graphics.h"
@@ -52,6 +53,11 @@ bool check_target() {
     }
     if (!file_exists(program().current_target)) {
         show_error(msg::file_not_found, box_notice, program().current_target);
+        return false;
+    }
+    // A replacement of the data set's files cut short is finished before the set is used.
+    if (!settle_file_set_note(file_set_note_path(program().current_target))) {
+        show_error(msg::job_failed, box_wait_key, program().current_target + sj(" は扱えません。"));
         return false;
     }
     read_target_title();

@@ -6,6 +6,7 @@
 #include "datastore/definition.h"
 #include "datastore/item_tables.h"
 #include "datastore/store_state.h"
+#include "design/item_attributes.h"
 #include "machine/console_driver.h"
 #include "program/messages.h"
 #include "tabulation/simple_tally.h"
@@ -55,7 +56,7 @@ int mark_col() { return std::min(list_left + 7 + static_cast<int>(store().defini
 
 void draw_item(int item, int row, const std::vector<char>& marks) {
     const int width = mark_col() - list_left;
-    std::string line = item_list_line(item);
+    std::string line = item_list_line(item, fetch_text(store().item_names, item), store().definition.name_width);
     line = line.size() > static_cast<std::size_t>(width) ? cut_text(line, static_cast<std::size_t>(width)) : line;
     line.append(static_cast<std::size_t>(width) - line.size(), ' ');
     put_text(list_left, row, line + (marks[static_cast<std::size_t>(item)] != 0 ? sj("○") : sj("×")));

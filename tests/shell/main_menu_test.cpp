@@ -185,5 +185,22 @@ TEST(MainProgram, AReadableTargetIsNamedWithItsTitleAndItsJobsStart) {
     EXPECT_EQ(test::snap_rows(r.snaps[2])[2], "   対象 : C:\\DATA\\SURVEY.EDF  Survey of 1993");
 }
 
+TEST(MainProgram, ItemThreeOpensTheMaintenanceMenuOfTheTargetAndEscapeComesBack) {
+    test::TempDir dir;
+    dir.write("c/DATA/SURVEY.EDF", "Survey of 1993\r\n0\r\n0\r\n25\r\n5\r\n,\r\n");
+    test::RunOptions o = with_target(dir, "C:\\DATA\\SURVEY.EDF");
+    o.keys = "3<SNAP><ESC><SNAP><ESC>y";
+    o.snap_attrs = true;
+    test::RunResult r = test::run_talyx(o);
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::vector<test::AttrSnap> s = test::attr_snaps(r.snaps);
+    ASSERT_EQ(s.size(), 2u) << r.snap_file;
+    EXPECT_EQ(s[0].text(3), "      データファイル保守/管理");
+    EXPECT_TRUE(s[0].text(5).starts_with("      1) データファイルのバックアップ (現ﾌｧｲﾙ対象)")) << s[0].text(5);
+    EXPECT_NE(s[0].text(23), not_yet);
+    EXPECT_EQ(s[1].text(5), "          メインメニュー");
+    EXPECT_EQ(bar_item(s[1]), 3);
+}
+
 }  // namespace
 }  // namespace talyx

@@ -1,0 +1,153 @@
+// The maintenance walks on the generated survey: CSV and text export of all items, the clean-up copy,
+// and the CSV import of all items in place; and the peak memory of each, measured per size in a child.
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include <benchmark/benchmark.h>
+
+#include "datastore/data_file.h"
+#include "datastore/item_tables.h"
+#include "datastore/record_stream.h"
+#include "datastore/store_state.h"
+#include "dos/dos_files.h"
+#include "maintenance/csv_format.h"
+#include "maintenance/interchange_walk.h"
+#include "maintenance/item_selection.h"
+#include "maintenance/live_records.h"
+#include "program/program_state.h"
+#include "survey_generator.h"
+
+namespace {
+
+using namespace talyx;
+
+std::filesystem::path bench_dir(std::int32_t records) {
+    return std::filesystem::temp_directory_path() /
+           ("talyx_maint_" + std::to_string(::getpid()) + "_" + std::to_string(records));
+}
+
+// The generated data set as the current target on drive C:.
+bench::GeneratedSet use_survey(std::int32_t records) {
+    const std::filesystem::path dir = bench_dir(records);
+    bench::GeneratedSet set;
+    set.dir = dir;
+    if (std::filesystem::exists(dir / "BENCH.RSD")) {
+        set.data_bytes = static_cast<std::int64_t>(std::filesystem::file_size(dir / "BENCH.RSD"));
+    } else {
+        set = bench::generate_survey(dir, records);
+    }
+    set_drive_map({{'C', dir.string(), false}});
+    set_free_space_override('C', 0x7FFFFFFF);
+    program().current_target = "C:\\BENCH.EDF";
+    store().definition.item_count = bench::survey_items;
+    store().definition.data_file_path = "C:\\BENCH.RSD";
+    store().definition.pointer_file_path = "C:\\BENCH.EPS";
+    program().env.separator = ',';
+    program().env.cushion_length = 5;
+    return set;
+}
+
+ItemFlags all_items() {
+    ItemFlags flags{};
+    for (int i = 1; i <= bench::survey_items; ++i) flags[static_cast<std::size_t>(i)] = item_flag::selected;
+    return flags;
+}
+
+bool run_export(std::int32_t records, bool csv, const char* file) {
+    RecordStream stream;
+    if (!open_record_stream(stream)) return false;
+    DosFile out;
+    if (file_create(out, file) != io::ok) return false;
+    const ItemFlags flags = all_items();
+    std::int32_t at = 0;
+    const int rc = export_range(stream, {1, records, &flags, csv, false, "*"}, out, nullptr, at);
+    close_record_stream(stream);
+    return file_close(out) == io::ok && rc == walk::done;
+}
+
+bool run_cleanup() {
+    const LiveRecordFiles files{"C:\\BENCH.RSD", "C:\\BENCH.EPS", "C:\\WORK.$$$", "C:\\WORK.$$P"};
+    return copy_live_records(files, {bench::survey_items, ',', 5}, nullptr) == live_copy::done;
+}
+
+bool run_import(std::int32_t records) {
+    DosFile csv;
+    if (file_open(csv, "C:\\BENCH.CSV", OpenMode::read) != io::ok) return false;
+    count_records();
+    if (!open_data_set()) return false;
+    const ItemFlags flags = all_items();
+    std::int32_t at = 0;
+    const int rc = import_range(csv, {1, records, &flags}, nullptr, at);
+    close_data_set();
+    close_quietly(csv);
+    release_table(store().record_values);
+    return rc == walk::done;
+}
+
+// The peak resident memory (KiB) of a child that runs job: the child's own rusage from wait4.
+long child_peak_kib(const std::function<bool()>& job) {
+    const pid_t pid = ::fork();
+    if (pid == 0) ::_exit(job() ? 0 : 1);
+    int status = 0;
+    struct rusage usage {};
+    if (::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+    return usage.ru_maxrss;
+}
+
+void report(benchmark::State& state, const bench::GeneratedSet& set, std::int32_t records,
+            const std::function<bool()>& job) {
+    state.SetBytesProcessed(state.iterations() * set.data_bytes);
+    state.counters["records/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * records, benchmark::Counter::kIsRate);
+    state.counters["MB"] = static_cast<double>(set.data_bytes) / 1e6;
+    state.counters["peak_KiB"] = static_cast<double>(child_peak_kib(job));
+}
+
+void csv_export(benchmark::State& state) {
+    const auto records = static_cast<std::int32_t>(state.range(0));
+    const auto set = use_survey(records);
+    for (auto _ : state)
+        if (!run_export(records, true, "C:\\BENCH.CSV")) state.SkipWithError("the export failed");
+    report(state, set, records, [records] { return run_export(records, true, "C:\\BENCH.CSV"); });
+}
+
+void text_export(benchmark::State& state) {
+    const auto records = static_cast<std::int32_t>(state.range(0));
+    const auto set = use_survey(records);
+    for (auto _ : state)
+        if (!run_export(records, false, "C:\\BENCH.TXT")) state.SkipWithError("the export failed");
+    report(state, set, records, [records] { return run_export(records, false, "C:\\BENCH.TXT"); });
+}
+
+void clean_up(benchmark::State& state) {
+    const auto records = static_cast<std::int32_t>(state.range(0));
+    const auto set = use_survey(records);
+    for (auto _ : state)
+        if (!run_cleanup()) state.SkipWithError("the clean-up failed");
+    report(state, set, records, run_cleanup);
+}
+
+void csv_import(benchmark::State& state) {
+    const auto records = static_cast<std::int32_t>(state.range(0));
+    const auto set = use_survey(records);
+    if (!run_export(records, true, "C:\\BENCH.CSV")) state.SkipWithError("no CSV to import");
+    for (auto _ : state)
+        if (!run_import(records)) state.SkipWithError("the import failed");
+    report(state, set, records, [records] { return run_import(records); });
+    std::filesystem::remove_all(set.dir);
+}
+
+}  // namespace
+
+// Argument: the number of records (about 95 bytes each). The export and clean-up cases run before the
+// import of the same size, which removes the data set at its end.
+BENCHMARK(csv_export)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(text_export)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(clean_up)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(csv_import)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);

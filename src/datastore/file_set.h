@@ -1,0 +1,48 @@
+#pragma once
+// Replacing a set of files together (a data set's definition, data and pointer files, a backup set):
+// after it every destination holds its new content, or every one its old content. Before the first of
+// the files is moved into place an intent note beside them lists every move, so that a replacement cut
+// short (a kill, a power loss) is finished the next time the set is checked and a set of files is never
+// used half old, half new.
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace talyx {
+
+// One file of a set: the finished new file beside its destination, the destination, and the name the
+// old destination file is kept under until every new file is in place (empty when there was none).
+struct FileSetMove {
+    std::string finished;
+    std::string destination;
+    std::string kept;
+};
+
+// The note of a data set or backup set named by its base path (any extension is replaced).
+std::string file_set_note_path(std::string_view base_path);
+// Writes the note complete (its last line marks it whole). false on any failure, the note then removed.
+[[nodiscard]] bool write_file_set_note(std::string_view note_path, const std::vector<FileSetMove>& moves);
+// Finishes a replacement whose note is found: every finished file still waiting is moved into place,
+// the kept old files and the note are deleted. A note without its last line was cut short while it was
+// written, before any move: it is deleted and nothing else is touched. true when no note is left
+// (none was there, or it was settled); false when a move failed (the note stays for the next check).
+[[nodiscard]] bool settle_file_set_note(std::string_view note_path);
+
+struct FileSetCopy {
+    std::string source;       // the new content
+    std::string destination;  // the file it replaces (it need not exist)
+};
+
+struct FileSetResult {
+    bool ok = true;
+    std::size_t failed = 0;  // the copy that failed (an index into the set) when not ok
+};
+
+// Copies every source complete beside its destination first (copy_file), writes the intent note
+// note_path, then moves the set into place keeping each old file under a spare name; a failed move undoes
+// the moves made before it. The old files and the note are deleted at the end. The sources are not
+// changed. When a move and its undo both fail, the note is left for settle_file_set_note.
+[[nodiscard]] FileSetResult replace_file_set(const std::vector<FileSetCopy>& set, const std::string& note_path);
+
+}  // namespace talyx

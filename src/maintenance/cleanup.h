@@ -1,0 +1,8 @@
+#pragma once
+// The clean-up: the data file and the pointer file rewritten without abandoned records.
+
+namespace talyx {
+
+void cleanup_job();
+
+}  // namespace talyx

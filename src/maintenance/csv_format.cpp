@@ -1,0 +1,272 @@
+// CSV and text-export values, and the CSV reader with its quote states.
+#include "maintenance/csv_format.h"
+
+#include "text/number_text.h"
+#include "text/sjis.h"
+#include "text/text_utils.h"
+
+namespace talyx {
+
+namespace {
+
+constexpr std::uint8_t cr = 0x0D, lf = 0x0A, quote = '"', comma = ',', eof_mark = 0x1A;
+constexpr std::size_t max_value_length = 255;
+
+// UTF-8 text as Shift-JIS, one character at a time, so that a character without a code (or a byte that
+// starts no character) becomes "〓" instead of vanishing.
+std::string utf8_value_to_sjis(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    std::size_t i = 0;
+    while (i < utf8.size()) {
+        const auto b = static_cast<std::uint8_t>(utf8[i]);
+        if (b < 0x80) {
+            out += static_cast<char>(b);
+            ++i;
+            continue;
+        }
+        const std::size_t n = utf8_sequence_length(b);
+        int dropped = 0;
+        std::string one;
+        if (n > 0 && i + n <= utf8.size()) one = utf8_to_sjis(utf8.substr(i, n), dropped);
+        if (n == 0 || i + n > utf8.size() || dropped > 0 || one.empty()) {
+            out += sj("〓");
+            i += n == 0 ? 1 : std::min(n, utf8.size() - i);
+        } else {
+            out += one;
+            i += n;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+namespace {
+
+// The number test of the export, without parse_real's conversion for the common case of plain digits.
+bool reads_as_number(std::string_view value) {
+    std::size_t i = 0;
+    while (i < value.size() && value[i] == ' ') ++i;
+    if (i < value.size() && (value[i] == '-' || value[i] == '+')) ++i;
+    const std::size_t digits_start = i;
+    while (i < value.size() && value[i] >= '0' && value[i] <= '9') ++i;
+    if (i == value.size() && i > digits_start) return true;  // an integer
+    double number = 0;
+    return parse_real(value, number);
+}
+
+}  // namespace
+
+void append_csv_value(std::string& line, std::string_view value, bool character_type) {
+    if (!character_type && reads_as_number(value)) {
+        line += value;
+        return;
+    }
+    line += '"';
+    std::size_t from = 0;
+    for (std::size_t q = value.find('"'); q != std::string_view::npos; q = value.find('"', q + 1)) {
+        line.append(value.substr(from, q + 1 - from));
+        line += '"';
+        from = q + 1;
+    }
+    line.append(value.substr(from));
+    line += '"';
+}
+
+std::string csv_value(std::string_view value, bool character_type) {
+    std::string out;
+    append_csv_value(out, value, character_type);
+    return out;
+}
+
+void append_text_export_value(std::string& line, std::string_view value, std::string_view placeholder) {
+    const std::size_t before = line.size();
+    for (const char c : value)
+        if (c != ' ') line += c;
+    if (line.size() == before) line += placeholder;
+}
+
+std::string text_export_value(std::string_view value, std::string_view placeholder) {
+    std::string out;
+    append_text_export_value(out, value, placeholder);
+    return out;
+}
+
+std::string encode_line(std::string_view sjis_line, bool utf8) {
+    if (!utf8) return std::string(sjis_line);
+    // ASCII bytes (the line end and the quotes among them) stay as they are; every other character goes
+    // through the one Shift-JIS to UTF-8 path.
+    std::string out;
+    out.reserve(sjis_line.size() + sjis_line.size() / 2);
+    std::size_t i = 0;
+    while (i < sjis_line.size()) {
+        const auto b = static_cast<std::uint8_t>(sjis_line[i]);
+        if (b < 0x80) {
+            out += static_cast<char>(b);
+            ++i;
+            continue;
+        }
+        const std::size_t n = is_sjis_lead(b) && i + 1 < sjis_line.size() ? 2 : 1;
+        out += sjis_to_utf8(sjis_line.substr(i, n));
+        i += n;
+    }
+    return out;
+}
+
+bool next_csv_byte(CsvSource& source, std::uint8_t& b) {
+    if (source.file == nullptr) {
+        if (source.at >= source.memory.size()) return false;
+        b = static_cast<std::uint8_t>(source.memory[source.at++]);
+        return true;
+    }
+    const int rc = file_read_byte(*source.file, b);
+    if (rc == io::ok) return true;
+    if (rc != io::read_past_end && source.error == 0) source.error = rc;
+    return false;
+}
+
+bool skip_utf8_bom(CsvSource& source) {
+    if (source.file == nullptr) {
+        if (source.memory.substr(source.at, 3) != utf8_bom) return false;
+        source.at += 3;
+        return true;
+    }
+    DosFile& f = *source.file;
+    const std::int64_t start = file_pos(f);
+    std::uint8_t b[3] = {};
+    int got = 0;
+    while (got < 3 && next_csv_byte(source, b[got])) ++got;
+    if (got == 3 && std::string_view(reinterpret_cast<const char*>(b), 3) == utf8_bom) return true;
+    if (file_seek(f, start) != io::ok && source.error == 0) source.error = io::seek_error;
+    return false;
+}
+
+void start_csv_reader(CsvReader& reader) {
+    reader.utf8 = skip_utf8_bom(reader.source);
+    reader.last_end = FieldEnd::lf;
+    reader.has_held = false;
+}
+
+namespace {
+
+bool reader_byte(CsvReader& reader, std::uint8_t& b) {
+    if (reader.has_held) {
+        reader.has_held = false;
+        b = reader.held;
+        return true;
+    }
+    return next_csv_byte(reader.source, b);
+}
+
+}  // namespace
+
+FieldEnd read_csv_field(CsvReader& reader, std::string& raw) {
+    raw.clear();
+    enum class Quote { outside, inside, closed } state = Quote::outside;
+    std::uint8_t b = 0;
+    for (;;) {
+        if (!reader_byte(reader, b)) return reader.last_end = FieldEnd::end_of_data;
+        switch (state) {
+            case Quote::outside:
+                if (b == comma) return reader.last_end = FieldEnd::comma;
+                if (b == cr) return reader.last_end = FieldEnd::cr;
+                if (b == lf) return reader.last_end = FieldEnd::lf;
+                if (b == quote) state = Quote::inside;
+                else raw += static_cast<char>(b);
+                break;
+            case Quote::inside:
+                if (b == quote) state = Quote::closed;
+                else raw += static_cast<char>(b);
+                break;
+            case Quote::closed:
+                if (b == comma) return reader.last_end = FieldEnd::comma;
+                if (b == cr) return reader.last_end = FieldEnd::cr;
+                if (b == lf) return reader.last_end = FieldEnd::lf;
+                raw += '"';
+                if (b != quote) raw += static_cast<char>(b);  // the byte after a stray closing quote is kept
+                state = Quote::inside;
+                break;
+        }
+    }
+}
+
+void skip_to_next_record(CsvReader& reader) {
+    std::uint8_t b = 0;
+    switch (reader.last_end) {
+        case FieldEnd::lf:
+        case FieldEnd::end_of_data: return;
+        case FieldEnd::cr:
+            if (reader_byte(reader, b) && b != lf) {
+                reader.held = b;
+                reader.has_held = true;
+            }
+            return;
+        case FieldEnd::comma: {
+            // More fields on the line than were read: on to the end of the line.
+            std::string rest;
+            while (read_csv_field(reader, rest) == FieldEnd::comma) {}
+            skip_to_next_record(reader);
+            return;
+        }
+    }
+}
+
+std::string clean_csv_value(std::string_view raw, bool utf8, std::uint8_t separator) {
+    std::string value = utf8 ? utf8_value_to_sjis(raw) : std::string(raw);
+    for (char& c : value) {
+        const auto b = static_cast<std::uint8_t>(c);
+        if (b == separator || b == cr || b == lf) c = ' ';
+    }
+    value = cut_text(trim_text(value, false), max_value_length);
+    // A lead byte without its second byte at the end is no character: it would take the separator after
+    // it into a character of its own on every screen.
+    if (!value.empty() && char_kind(value, static_cast<int>(value.size())) == 1) value.pop_back();
+    return value;
+}
+
+CsvShape check_csv_shape(CsvSource source) {
+    CsvShape shape;
+    shape.utf8 = skip_utf8_bom(source);
+    enum class Quote { outside, inside, closed } state = Quote::outside;
+    std::int32_t commas = 0;
+    std::int64_t line_bytes = 0;  // bytes of the current line
+    bool only_eof_mark = false;   // the current line so far is the single byte 1Ah
+    auto end_line = [&] {
+        if (shape.lines == 0) shape.commas = commas;
+        else if (commas != shape.commas) shape.uniform = false;
+        ++shape.lines;
+        commas = 0;
+        line_bytes = 0;
+    };
+    std::uint8_t b = 0;
+    while (next_csv_byte(source, b)) {
+        ++line_bytes;
+        only_eof_mark = line_bytes == 1 && b == eof_mark;
+        if (state == Quote::inside) {
+            if (b == quote) state = Quote::closed;
+            continue;
+        }
+        if (state == Quote::closed && b != quote && b != comma && b != cr && b != lf) {
+            state = Quote::inside;  // a stray closing quote: the byte after it is inside again
+            continue;
+        }
+        if (state == Quote::closed && b == quote) {
+            state = Quote::inside;
+            continue;
+        }
+        state = Quote::outside;
+        if (b == quote) {
+            state = Quote::inside;
+        } else if (b == comma) {
+            ++commas;
+        } else if (b == lf) {
+            end_line();
+        }
+    }
+    shape.error = source.error;
+    if (line_bytes > 0 && !only_eof_mark) end_line();
+    return shape;
+}
+
+}  // namespace talyx

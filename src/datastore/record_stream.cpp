@@ -21,9 +21,12 @@ constexpr std::size_t side_block = std::size_t{64} << 10;   // what the side win
 constexpr std::int32_t pointer_entries = 1 << 16;
 constexpr char cr = 0x0D;
 
-// Set bits of a mask, without a library call on machines built without a popcount instruction.
+// Set bits of a mask, without a library call on machines built without a popcount instruction. The
+// empty asm keeps the compiler from recognising the steps as a popcount, which it would turn back into
+// that very call.
 inline int bits_set(std::uint64_t x) {
     x = x - ((x >> 1) & 0x5555555555555555ull);
+    __asm__("" : "+r"(x));
     x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
     x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
     return static_cast<int>((x * 0x0101010101010101ull) >> 56);

@@ -5,6 +5,7 @@
 #include "maintenance/maintenance_menu.h"
 #include "program/environment.h"
 #include "shell/main_menu.h"
+#include "tabulation/cross_job.h"
 #include "tabulation/simple_screen.h"
 #include "text/sjis.h"
 #include "ui/message_box.h"
@@ -33,7 +34,7 @@ void job_select_target() { select_target(); }
 void job_split_entry() { job_not_available(); }
 void job_environment() { environment_screen(); }
 void job_simple_tabulation() { run_simple_tabulation(); }
-void job_cross_tabulation() { job_not_available(); }
+void job_cross_tabulation() { run_cross_tabulation(); }
 void job_options() { job_not_available(); }
 void job_dos_command() { job_not_available(); }
 void job_usage() { job_not_available(); }

@@ -30,7 +30,8 @@ constexpr int range_help = 43, output_help = 44, start_help = 39;
 const char* const default_names[] = {"", "", "RESULT.CSV", "RESULT.TXT", "RESULT.CSV", "RESULT.TXT"};
 const char* const mode_labels[] = {"", "", "CSVﾌｧｲﾙ        ", "ﾃｷｽﾄﾌｧｲﾙ       ", "ﾌﾟﾘﾝﾀｰ+CSVﾌｧｲﾙ ", "ﾌﾟﾘﾝﾀｰ+ﾃｷｽﾄﾌｧｲﾙ"};
 
-// A text between double quotes, a double quote inside it doubled.
+}  // namespace
+
 std::string csv_quoted(std::string_view text) {
     std::string out = "\"";
     for (const char c : text) {
@@ -40,8 +41,6 @@ std::string csv_quoted(std::string_view text) {
     out += '"';
     return out;
 }
-
-}  // namespace
 
 bool ask_id_range(TabOutput& out) {
     ui().help_page = range_help;

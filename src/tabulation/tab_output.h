@@ -30,6 +30,9 @@ struct TabOutput {
 // The simple job's start prompt two rows below the cursor (help page 39): false on ESC.
 [[nodiscard]] bool confirm_start(const TabOutput& out);
 
+// A text between double quotes, a double quote inside it doubled (the CSV form of a heading or key).
+std::string csv_quoted(std::string_view text);
+
 // The value mark between the label and the value of a result block line.
 inline constexpr char value_mark = static_cast<char>(0xFF);
 

@@ -34,12 +34,13 @@ void BM_ReadByte(benchmark::State& state) {
     fixture();
     for (auto _ : state) {
         talyx::DosFile f;
-        talyx::file_open(f, "C:\\DATA.RSD", talyx::OpenMode::read);
+        if (talyx::file_open(f, "C:\\DATA.RSD", talyx::OpenMode::read) != talyx::io::ok)
+            state.SkipWithError("no data file");
         std::uint8_t b;
         std::size_t n = 0;
         while (talyx::file_read_byte(f, b) == talyx::io::ok) n += b;
         benchmark::DoNotOptimize(n);
-        talyx::file_close(f);
+        talyx::close_quietly(f);
     }
     state.SetBytesProcessed(state.iterations() * (4 * 1024 * 1024 / 100 * 100));
 }
@@ -49,12 +50,13 @@ void BM_ReadLine(benchmark::State& state) {
     fixture();
     for (auto _ : state) {
         talyx::DosFile f;
-        talyx::file_open(f, "C:\\DATA.RSD", talyx::OpenMode::read);
+        if (talyx::file_open(f, "C:\\DATA.RSD", talyx::OpenMode::read) != talyx::io::ok)
+            state.SkipWithError("no data file");
         std::string line;
         std::size_t n = 0;
         while (talyx::file_read_line(f, line) == talyx::io::ok) n += line.size();
         benchmark::DoNotOptimize(n);
-        talyx::file_close(f);
+        talyx::close_quietly(f);
     }
     state.SetBytesProcessed(state.iterations() * (4 * 1024 * 1024 / 100 * 100));
 }
@@ -65,9 +67,9 @@ void BM_WriteLine(benchmark::State& state) {
     std::string text(98, 'y');
     for (auto _ : state) {
         talyx::DosFile f;
-        talyx::file_create(f, "C:\\OUT.TXT");
-        for (int i = 0; i < 10000; ++i) talyx::file_write_line(f, text);
-        talyx::file_close(f);
+        if (talyx::file_create(f, "C:\\OUT.TXT") != talyx::io::ok) state.SkipWithError("cannot create");
+        for (int i = 0; i < 10000; ++i) talyx::ignore_status(talyx::file_write_line(f, text));
+        talyx::close_quietly(f);
     }
     state.SetBytesProcessed(state.iterations() * 10000 * 100);
 }

@@ -133,7 +133,6 @@ bool select_items(std::vector<char>& marks) {
 void show_selection_summary(const std::vector<char>& marks) {
     int col = 16, row = 13;
     const int last_rows = ui().screen_lines - 7;
-    bool first = true;
     for (std::size_t i = 1; i < marks.size(); ++i) {
         if (marks[i] == 0) continue;
         if (col > 68) {
@@ -144,8 +143,8 @@ void show_selection_summary(const std::vector<char>& marks) {
             put_text_attr(col, row, " & more", COLOR(colour_text));
             continue;
         }
-        const std::string piece = (first ? "" : ",") + std::to_string(i);
-        first = false;
+        // A row starts with a number; the comma goes between numbers of one row only.
+        const std::string piece = (col == 16 ? "" : ",") + std::to_string(i);
         put_text_attr(col, row, piece, COLOR(colour_text));
         col += static_cast<int>(piece.size());
     }

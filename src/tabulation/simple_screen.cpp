@@ -80,7 +80,7 @@ bool select_items(std::vector<char>& marks) {
     show_key_guide(11, 1);
     const int bottom = ui().screen_lines - 3;
     const int visible = bottom - list_top + 1;
-    open_window(list_left - 1, list_top - 1, list_right + 1, bottom + 1, sj(" 集計する項目を指定してください "), "", 1);
+    open_window(list_left, list_top, list_right, bottom, sj(" 集計する項目を指定してください "), "", 1);
     int top = 1, current = 1;
     auto redraw_all = [&]() {
         for (int k = 0; k < visible && top + k <= n; ++k) draw_item(top + k, list_top + k, marks);

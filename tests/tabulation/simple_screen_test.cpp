@@ -93,6 +93,30 @@ TEST_F(ItemListTest, TheListShowsScreenLinesMinusTenItems) {
     set_line_mode(25);
 }
 
+// The list window's content is columns 15 to 72, rows 8 to screen_lines - 3: its title stands on row 7,
+// and the rows above and below it (the method prompt's row 6, the row under the job window) stay as
+// they were.
+TEST_F(ItemListTest, TheListWindowHoldsRowsEightToScreenLinesMinusThree) {
+    for (int lines : {20, 25}) {
+        SCOPED_TRACE(lines);
+        set_line_mode(lines);
+        use_items(3);
+        put_text(40, 6, "ABOVE");
+        put_text(40, lines - 2, "BELOW");
+        test::push_keys("<SNAP><F10>");
+        const int before = test::snapshot_count();
+        std::vector<char> marks;
+        ASSERT_TRUE(select_items(marks));
+        const auto rows = test::snap_rows(test::snapshot(before + 1));
+        // " 集計する項目を指定してください " from column 15 (its first blank there).
+        EXPECT_EQ(rows[6].find(sjis_to_utf8(sj("集計する項目"))), 15u) << rows[6];
+        EXPECT_EQ(rows[7].find("   1] Q1"), 14u) << rows[7];
+        EXPECT_EQ(rows[5].find("ABOVE"), 39u) << rows[5];
+        EXPECT_EQ(rows[static_cast<std::size_t>(lines - 3)].find("BELOW"), 39u) << rows[static_cast<std::size_t>(lines - 3)];
+    }
+    set_line_mode(25);
+}
+
 // A name column wider than the window: lines are cut, the mark stays inside.
 TEST_F(ItemListTest, WideNamesAreCutAndKeepTheirMark) {
     use_items(2, 60);

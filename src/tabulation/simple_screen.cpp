@@ -81,7 +81,7 @@ bool select_items(std::vector<char>& marks) {
     show_key_guide(11, 1);
     const int bottom = ui().screen_lines - 3;
     const int visible = bottom - list_top + 1;
-    open_window(list_left - 1, list_top - 1, list_right + 1, bottom + 1, sj(" 集計する項目を指定してください "), "", 1);
+    open_window(list_left, list_top, list_right, bottom, sj(" 集計する項目を指定してください "), "", 1);
     int top = 1, current = 1;
     auto redraw_all = [&]() {
         for (int k = 0; k < visible && top + k <= n; ++k) draw_item(top + k, list_top + k, marks);
@@ -134,7 +134,6 @@ bool select_items(std::vector<char>& marks) {
 void show_selection_summary(const std::vector<char>& marks) {
     int col = 16, row = 13;
     const int last_rows = ui().screen_lines - 7;
-    bool first = true;
     for (std::size_t i = 1; i < marks.size(); ++i) {
         if (marks[i] == 0) continue;
         if (col > 68) {
@@ -145,8 +144,8 @@ void show_selection_summary(const std::vector<char>& marks) {
             put_text_attr(col, row, " & more", COLOR(colour_text));
             continue;
         }
-        const std::string piece = (first ? "" : ",") + std::to_string(i);
-        first = false;
+        // A row starts with a number; the comma goes between numbers of one row only.
+        const std::string piece = (col == 16 ? "" : ",") + std::to_string(i);
         put_text_attr(col, row, piece, COLOR(colour_text));
         col += static_cast<int>(piece.size());
     }

@@ -125,7 +125,8 @@ std::string real_text(double value) {
     if (s.find('E') == std::string::npos)
         while (!s.empty() && s.back() == '0') s.pop_back();
     if (!s.empty() && s.back() == '.') s.pop_back();
-    return trim_text(s, false);
+    s = trim_text(s, false);
+    return s == "-0" ? "0" : s;  // a negative value that rounds to zero prints as 0
 }
 
 double power(double x, double y) {

@@ -93,6 +93,30 @@ TEST_F(ItemListTest, TheListShowsScreenLinesMinusTenItems) {
     set_line_mode(25);
 }
 
+// The list window's content is columns 15 to 72, rows 8 to screen_lines - 3: its title stands on row 7,
+// and the rows above and below it (the method prompt's row 6, the row under the job window) stay as
+// they were.
+TEST_F(ItemListTest, TheListWindowHoldsRowsEightToScreenLinesMinusThree) {
+    for (int lines : {20, 25}) {
+        SCOPED_TRACE(lines);
+        set_line_mode(lines);
+        use_items(3);
+        put_text(40, 6, "ABOVE");
+        put_text(40, lines - 2, "BELOW");
+        test::push_keys("<SNAP><F10>");
+        const int before = test::snapshot_count();
+        std::vector<char> marks;
+        ASSERT_TRUE(select_items(marks));
+        const auto rows = test::snap_rows(test::snapshot(before + 1));
+        // " 集計する項目を指定してください " from column 15 (its first blank there).
+        EXPECT_EQ(rows[6].find(sjis_to_utf8(sj("集計する項目"))), 15u) << rows[6];
+        EXPECT_EQ(rows[7].find("   1] Q1"), 14u) << rows[7];
+        EXPECT_EQ(rows[5].find("ABOVE"), 39u) << rows[5];
+        EXPECT_EQ(rows[static_cast<std::size_t>(lines - 3)].find("BELOW"), 39u) << rows[static_cast<std::size_t>(lines - 3)];
+    }
+    set_line_mode(25);
+}
+
 // A name column wider than the window: lines are cut, the mark stays inside.
 TEST_F(ItemListTest, WideNamesAreCutAndKeepTheirMark) {
     use_items(2, 60);
@@ -114,6 +138,20 @@ TEST_F(ItemListTest, TheSummaryWrapsAndEndsWithMore) {
     const int last = ui().screen_lines - 6;
     EXPECT_NE(test::row_text(last).find(" & more"), std::string::npos) << test::row_text(last);
     EXPECT_EQ(test::row_text(last + 1), "");
+    // Every row starts at column 16 with a number: a comma is written only when not at column 16.
+    {
+        ASSERT_EQ(ui().screen_lines, 25);
+        const char* const rows[] = {
+            "               1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21",
+            "               22,23,24,25,26,27,28,29,30,31,32,33,34,35,36,37,38,39",
+            "               40,41,42,43,44,45,46,47,48,49,50,51,52,53,54,55,56,57",
+            "               58,59,60,61,62,63,64,65,66,67,68,69,70,71,72,73,74,75",
+            "               76,77,78,79,80,81,82,83,84,85,86,87,88,89,90,91,92,93",
+            "               94,95,96,97,98,99,100,101,102,103,104,105,106,107,108",
+            "               109,110,111,112,113,114,115,116,117,118,119,120 & more",
+        };
+        for (int row = 13; row <= 19; ++row) EXPECT_EQ(test::row_text(row), rows[row - 13]) << row;
+    }
     std::vector<char> few{0, 1, 0, 1};
     blank_rows(13, 8);
     show_selection_summary(few);

@@ -8,6 +8,7 @@
 #include "dos/dos_files.h"
 #include "dos/path_utils.h"
 #include "machine/console_driver.h"
+#include "program/environment.h"
 #include "program/file_utils.h"
 #include "program/messages.h"
 #include "program/printer_output.h"
@@ -108,8 +109,9 @@ bool same_host_file(std::string_view a, std::string_view b) {
 
 bool refuse_result_file(std::string_view result_file) {
     const Definition& d = store().definition;
-    for (const std::string& own :
-         {program().current_target, d.data_file_path, d.pointer_file_path, program().env.work_file}) {
+    // The environment file too: emptying it would lose the program's settings.
+    for (const std::string& own : {program().current_target, d.data_file_path, d.pointer_file_path,
+                                   program().env.work_file, environment_path()}) {
         if (!own.empty() && same_host_file(result_file, own)) {
             show_error(msg::result_create_failed, box_wait_key, "");
             return true;

@@ -4,6 +4,7 @@
 #include "dos/path_utils.h"
 #include "machine/console_driver.h"
 #include "program/file_utils.h"
+#include "program/program_state.h"
 #include "support/printer_sink.h"
 #include "tabulation/result_block.h"
 #include "tabulation_fixture.h"
@@ -144,13 +145,17 @@ TEST_F(TabOutputTest, ABlockGoesToTheOutputsOfItsMode) {
     }
 }
 
-// The data set's own files and the work file are refused as result files, however they are named.
+// The data set's own files, the work file and the environment file are refused as result files, however
+// they are named.
 TEST_F(TabOutputTest, TheDataSetsFilesAreNoResultFiles) {
     set_drive_map({{'C', root, false}, {'D', root, false}});
     put("SURVEY.RSD", "A,*\r\n");
     put("SURVEY.EPS", std::string(4, '\0'));
     put("SURVEY.EDF", "x");
-    for (const char* path : {"C:\\SURVEY.RSD", "D:\\SURVEY.EPS", "D:\\survey.edf", "C:\\X\\..\\TEMPFILE.$$$"}) {
+    put("TALYX.DEF", "settings");
+    program().program_dir = "C:\\";
+    for (const char* path :
+         {"C:\\SURVEY.RSD", "D:\\SURVEY.EPS", "D:\\survey.edf", "C:\\X\\..\\TEMPFILE.$$$", "D:\\TALYX.DEF"}) {
         SCOPED_TRACE(path);
         TabOutput out;
         out.mode = 2;
@@ -162,6 +167,7 @@ TEST_F(TabOutputTest, TheDataSetsFilesAreNoResultFiles) {
     }
     EXPECT_EQ(get("SURVEY.RSD"), "A,*\r\n");
     EXPECT_EQ(get("SURVEY.EDF"), "x");
+    EXPECT_EQ(get("TALYX.DEF"), "settings");
     EXPECT_TRUE(same_host_file("C:\\NEW.CSV", "D:\\NEW.CSV"));
     EXPECT_FALSE(same_host_file("C:\\NEW.CSV", "C:\\OLD.CSV"));
 }

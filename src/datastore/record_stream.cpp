@@ -164,10 +164,10 @@ void scan_record(DosFile& f, StreamWindow& w, std::size_t capacity, std::int64_t
                 const std::uint64_t first_return = returns & (~returns + 1);
                 if (first_return != 0) delimiters &= first_return | (first_return - 1);
                 while (delimiters != 0) {
-                    if (const int skip = next_read[count] - 1 - count; skip > 0) {
-                        // The fields before the next one read at once (up to the rest of the mask), when
-                        // none of them ends the record by the count and none is longer than 11 bytes
-                        // (one node each when not empty).
+                    if (const int skip = std::min<int>(next_read[count] - 1, last) - count; skip > 0) {
+                        // The fields before the next one read at once (up to the rest of the mask and the
+                        // record's last field), when none is longer than 11 bytes (one node each when not
+                        // empty).
                         std::uint64_t run = delimiters;
                         int ending = bits_set(delimiters);
                         if (skip < ending) {
@@ -183,10 +183,14 @@ void scan_record(DosFile& f, StreamWindow& w, std::size_t capacity, std::int64_t
                         const std::uint64_t inside =
                             ((std::uint64_t{1} << highest) - 1) & ~((std::uint64_t{2} << lowest) - 1);
                         const std::int64_t first_length = pos + lowest - value_at;
-                        if (count + ending < last && first_length <= 11 && (r8 & (r4 >> 8) & inside) == 0) {
+                        if (first_length <= 11 && (r8 & (r4 >> 8) & inside) == 0) {
                             pieces += bits_set(run & ~(run << 1)) - (first_length == 0 ? 1 : 0);
                             count += ending;
                             value_at = pos + highest + 1;
+                            if (count == last) {  // the last field's separator (or the CR) ends the record
+                                finish(pos + highest + 1 - p);
+                                return;
+                            }
                             delimiters ^= run;
                             continue;
                         }

@@ -106,10 +106,11 @@ struct RawRecord {
 };
 
 // Finds the fields of the record at offset p in window w (moved on as needed), as read_record would.
-// Fields from slot counted_from on are only counted (the caller reads none of them): stretches of them
-// of at most 11 bytes each are counted from the masks at once.
+// next_read[c] is the first slot after c whose place the caller needs (above every slot when none):
+// the fields before it are only counted, stretches of them of at most 11 bytes each from the masks at
+// once, and their places are left as they were.
 void scan_record(DosFile& f, StreamWindow& w, std::size_t capacity, std::int64_t p, int item_count,
-                 std::uint8_t separator, int counted_from, RawRecord& r) {
+                 std::uint8_t separator, const std::uint16_t* next_read, RawRecord& r) {
     r.status = record_status::read;
     int count = 0;  // kept in registers while the bytes are scanned
     std::int64_t pieces = 0;
@@ -166,22 +167,35 @@ void scan_record(DosFile& f, StreamWindow& w, std::size_t capacity, std::int64_t
                 const std::uint64_t first_return = returns & (~returns + 1);
                 if (first_return != 0) delimiters &= first_return | (first_return - 1);
                 while (delimiters != 0) {
-                    if (count + 1 >= counted_from) {
-                        // The rest of the mask at once, when none of its fields ends the record by the
-                        // count and none is longer than 11 bytes (one node each when not empty).
-                        const int ending = bits_set(delimiters);
-                        const int lowest = __builtin_ctzll(delimiters);
-                        const int highest = 63 - __builtin_clzll(delimiters);
-                        const std::uint64_t zeros = ~delimiters;
+                    if (const int skip = std::min<int>(next_read[count] - 1, last) - count; skip > 0) {
+                        // The fields before the next one read at once (up to the rest of the mask and the
+                        // record's last field), when none is longer than 11 bytes (one node each when not
+                        // empty).
+                        std::uint64_t run = delimiters;
+                        int ending = bits_set(delimiters);
+                        if (skip < ending) {
+                            std::uint64_t rest = delimiters;
+                            for (int k = 0; k < skip; ++k) rest &= rest - 1;
+                            run ^= rest;
+                            ending = skip;
+                        }
+                        const int lowest = __builtin_ctzll(run);
+                        const int highest = 63 - __builtin_clzll(run);
+                        const std::uint64_t zeros = ~run;
                         const std::uint64_t r2 = zeros & (zeros >> 1), r4 = r2 & (r2 >> 2), r8 = r4 & (r4 >> 4);
                         const std::uint64_t inside =
                             ((std::uint64_t{1} << highest) - 1) & ~((std::uint64_t{2} << lowest) - 1);
                         const std::int64_t first_length = pos + lowest - value_at;
-                        if (count + ending < last && first_length <= 11 && (r8 & (r4 >> 8) & inside) == 0) {
-                            pieces += bits_set(delimiters & ~(delimiters << 1)) - (first_length == 0 ? 1 : 0);
+                        if (first_length <= 11 && (r8 & (r4 >> 8) & inside) == 0) {
+                            pieces += bits_set(run & ~(run << 1)) - (first_length == 0 ? 1 : 0);
                             count += ending;
                             value_at = pos + highest + 1;
-                            break;
+                            if (count == last) {  // the last field's separator (or the CR) ends the record
+                                finish(pos + highest + 1 - p);
+                                return;
+                            }
+                            delimiters ^= run;
+                            continue;
                         }
                     }
                     const std::int64_t at = pos + __builtin_ctzll(delimiters);
@@ -246,6 +260,16 @@ bool empty_charges(RecordStream& s, std::int64_t& free_bytes, std::int64_t& givi
     return true;
 }
 
+// next_read for a caller that reads every slot.
+const NextRead& every_slot() {
+    static const NextRead every = [] {
+        NextRead n{};
+        for (std::size_t c = 0; c < n.size(); ++c) n[c] = static_cast<std::uint16_t>(c + 1);
+        return n;
+    }();
+    return every;
+}
+
 RawRecord& raw_record() {
     static RawRecord r;  // one per program: a pass reads one record at a time
     return r;
@@ -271,6 +295,7 @@ bool open_record_stream(RecordStream& s) {
     }
     s.wanted.fill(1);
     s.wanted_slots.clear();
+    s.next_read = every_slot();
     s.first_id = 0;
     s.entries = 0;
     s.main.loaded = s.side.loaded = false;
@@ -288,6 +313,12 @@ void stream_only_fields(RecordStream& s, const std::vector<int>& slots) {
         }
     std::sort(s.wanted_slots.begin(), s.wanted_slots.end());
     if (s.wanted_slots.empty()) s.wanted_slots.push_back(table_slots);  // none: a list that is never empty
+    s.next_read.fill(static_cast<std::uint16_t>(table_slots + 2));  // above every slot: nothing more is read
+    int from = 0;
+    for (int i : s.wanted_slots) {
+        for (int c = from; c < i; ++c) s.next_read[static_cast<std::size_t>(c)] = static_cast<std::uint16_t>(i);
+        from = i;
+    }
 }
 
 void close_record_stream(RecordStream& s) {
@@ -347,8 +378,7 @@ int read_streamed(RecordStream& s, std::int32_t id, std::int32_t& length, std::i
     }
 
     RawRecord& r = raw_record();
-    const int counted_from = s.wanted_slots.empty() ? table_slots + 2 : s.wanted_slots.back() + 1;
-    scan_record(*f, *w, capacity, p, n, s.separator, counted_from, r);
+    scan_record(*f, *w, capacity, p, n, s.separator, s.next_read.data(), r);
 
     // Store the values as a value table would, charging the heap once for the record.
     const char* base = w->bytes.data() - w->start;
@@ -383,7 +413,7 @@ int read_streamed(RecordStream& s, std::int32_t id, std::int32_t& length, std::i
     if (!s.wanted_slots.empty()) {  // every field's place is needed now
         if (p < w->start)
             if (int rc = load_window(*f, *w, lo, capacity)) return rc;
-        scan_record(*f, *w, capacity, p, n, s.separator, table_slots + 2, r);
+        scan_record(*f, *w, capacity, p, n, s.separator, every_slot().data(), r);
         base = w->bytes.data() - w->start;
         from = w->start;
     }

@@ -19,6 +19,8 @@
 
 namespace talyx {
 
+using NextRead = std::array<std::uint16_t, table_slots + 2>;
+
 // A block of a file held in memory: bytes from file offset start, len of them valid.
 struct StreamWindow {
     std::vector<char> bytes;
@@ -51,6 +53,9 @@ struct RecordStream {
     // but are charged all the same.
     std::array<std::uint8_t, table_slots + 2> wanted{};
     std::vector<int> wanted_slots;  // the same as a list, empty when every slot is wanted
+    // next_read[c]: the first wanted slot after c (table_slots + 2 when none), so that the reader finds
+    // only the places of wanted fields and counts the others.
+    NextRead next_read{};
     // What a value table would hold after read_record: nodes per slot (while a shortage is worked out)
     // and their sum, charged to the heap.
     std::array<std::uint16_t, table_slots + 1> nodes{};

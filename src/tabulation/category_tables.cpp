@@ -32,6 +32,27 @@ std::size_t key_length(std::string_view value) {
     return char_kind(value, static_cast<int>(key_bytes)) == 1 ? key_bytes - 1 : key_bytes;
 }
 
+// A key of up to 7 bytes as one number: its bytes from the lowest up, its length in the top byte. Two
+// loads that may overlap (they give the same bytes where they do) instead of one per byte.
+std::uint64_t short_code(std::string_view key) {
+    const std::size_t n = key.size();
+    const char* p = key.data();
+    std::uint64_t code = static_cast<std::uint64_t>(n) << 56;
+    if (n >= 4) {
+        std::uint32_t lo = 0, hi = 0;
+        std::memcpy(&lo, p, 4);
+        std::memcpy(&hi, p + n - 4, 4);
+        return code | lo | static_cast<std::uint64_t>(hi) << (8 * (n - 4));
+    }
+    if (n >= 2) {
+        std::uint16_t lo = 0, hi = 0;
+        std::memcpy(&lo, p, 2);
+        std::memcpy(&hi, p + n - 2, 2);
+        return code | lo | static_cast<std::uint64_t>(hi) << (8 * (n - 2));
+    }
+    return n == 1 ? code | static_cast<std::uint8_t>(p[0]) : code;
+}
+
 void add_to(KeyTally& t, std::uint64_t hash, auto&& same, auto&& fill) {
     std::size_t at = hash & index_mask;
     while (std::uint16_t e = t.index[at]) {
@@ -60,9 +81,7 @@ void count_text(KeyTally& t, std::string_view key) {
         }
     }
     if (length <= 7) {  // most answers: hashed and compared as one number
-        std::uint64_t code = static_cast<std::uint64_t>(length) << 56;
-        for (std::size_t i = 0; i < length; ++i)
-            code |= static_cast<std::uint64_t>(static_cast<std::uint8_t>(key[i])) << (8 * i);
+        const std::uint64_t code = short_code(key);
         const std::uint64_t h = code * 0x9E3779B97F4A7C15ull;
         add_to(
             t, h >> 55, [&](int e) { return t.code[static_cast<std::size_t>(e)] == code; },

@@ -15,11 +15,12 @@ struct Read {
     int status = 0;
     std::int32_t length = 0;
     std::vector<std::string> values;
+    std::int64_t charged = 0;  // heap in use after the read, above what was in use before the pass
     bool operator==(const Read&) const = default;
 };
 
 std::ostream& operator<<(std::ostream& o, const Read& r) {
-    o << "status " << r.status << " length " << r.length << " values";
+    o << "status " << r.status << " length " << r.length << " charged " << r.charged << " values";
     for (const std::string& v : r.values) o << " [" << v << "]";
     return o;
 }
@@ -31,10 +32,12 @@ protected:
     // Every ID from 0 to two past the last, through read_record (values compared while the status is 0).
     std::vector<Read> by_read_record(std::int32_t last) {
         std::vector<Read> out;
+        const std::int64_t before = pc98().mem_used;
         EXPECT_TRUE(open_data_set());
         for (std::int32_t id = 0; id <= last + 2; ++id) {
             Read r;
             read_record(store().record_values, id, r.length, r.status);
+            r.charged = pc98().mem_used - before;
             if (r.status == 0) r.values = values_of(store().definition.item_count + 1);
             out.push_back(r);
         }
@@ -44,6 +47,7 @@ protected:
     }
     std::vector<Read> by_stream(std::int32_t last, const std::vector<std::int32_t>& order = {}) {
         std::vector<Read> out(static_cast<std::size_t>(last + 3));
+        const std::int64_t before = pc98().mem_used;
         RecordStream s;
         EXPECT_TRUE(open_record_stream(s));
         if (!only.empty()) stream_only_fields(s, only);
@@ -53,6 +57,7 @@ protected:
         for (std::int32_t id : ids) {
             Read r;
             r.status = stream_record(s, id, r.length);
+            r.charged = pc98().mem_used - before;
             if (r.status == 0)
                 for (int i = 1; i <= store().definition.item_count + 1; ++i)
                     r.values.emplace_back(only.empty() || std::find(only.begin(), only.end(), i) != only.end()
@@ -63,12 +68,13 @@ protected:
         close_record_stream(s);
         return out;
     }
-    void expect_same(const std::vector<std::int32_t>& pointers, const std::vector<std::int32_t>& order = {}) {
+    void expect_same(const std::vector<std::int32_t>& pointers, const std::vector<std::int32_t>& order = {},
+                     const std::vector<std::vector<int>>& asked_sets = {{}, {2}, {3, 1}}) {
         put("SURVEY.EPS", pointer_bytes(pointers));
         const std::int64_t used = pc98().mem_used;
         const auto expected = by_read_record(static_cast<std::int32_t>(pointers.size()));
         EXPECT_EQ(pc98().mem_used, used);
-        for (const std::vector<int>& asked : {std::vector<int>{}, std::vector<int>{2}, std::vector<int>{3, 1}}) {
+        for (const std::vector<int>& asked : asked_sets) {
             const bool restricted = !asked.empty();
             SCOPED_TRACE(asked.size());
             only = asked;
@@ -176,6 +182,31 @@ TEST_F(RecordStreamTest, LargeFilesAndMovedRecordsReadTheSame) {
     std::vector<Read> expected = by_read_record(static_cast<std::int32_t>(pointers.size()));
     std::vector<Read> got = by_stream(static_cast<std::int32_t>(pointers.size()), order);
     for (std::int32_t id : order) EXPECT_EQ(got[static_cast<std::size_t>(id)], expected[static_cast<std::size_t>(id)]);
+}
+
+// Many items with a few asked for: the fields between the asked ones are counted a stretch at a time
+// (empty ones, ones of 11 and 12 bytes, long ones, a record ending early by its CR or by the count).
+TEST_F(RecordStreamTest, FieldsBetweenTheAskedOnesAreCountedAsReadRecordCountsThem) {
+    use_layout(40, ',', 3);
+    const std::string shapes[] = {"", "1", "12", "12345678901", "123456789012", std::string(30, 'w'), "3"};
+    std::string data;
+    std::vector<std::int32_t> pointers;
+    for (int id = 1; id <= 400; ++id) {
+        pointers.push_back(static_cast<std::int32_t>(data.size()));
+        const int fields = id % 9 == 0 ? id % 40 : 41 + id % 5;  // fewer fields, or more than the items
+        for (int i = 1; i <= fields; ++i) {
+            data += id % 4 == 0 ? shapes[1 + (i + id) % 3] : shapes[static_cast<std::size_t>((id * 7 + i * i) % 7)];
+            if (i < fields) data += ',';
+        }
+        data += "\r\n";
+    }
+    for (int id = 401; id <= 403; ++id) {  // the separator ending the record is the last of a 64-byte mask
+        pointers.push_back(static_cast<std::int32_t>(data.size()));
+        for (int i = 1; i <= 40; ++i) data += "ab,";
+        data += std::string(7, 'c') + ",X,Y\r\n";
+    }
+    put("SURVEY.RSD", data);
+    expect_same(pointers, {}, {{2, 12, 24, 26}, {1, 40}, {2}, {30}, {41}, {13, 14, 15}, {39, 3}});
 }
 
 // The heap is charged as read_record charges it: at every budget around the record's needs the same

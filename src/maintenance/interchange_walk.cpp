@@ -58,7 +58,9 @@ int export_range(RecordStream& stream, const ExportSpec& spec, DosFile& out, con
     return flush_block(out, block) ? walk::done : walk::write_failed;
 }
 
-int import_range(DosFile& csv, const ImportSpec& spec, const WalkPoll& poll, std::int32_t& failed_id) {
+namespace {
+
+int import_ids(DosFile& csv, const ImportSpec& spec, const WalkPoll& poll, std::int32_t& failed_id) {
     const int n = store().definition.item_count;
     const ItemFlags& flags = *spec.flags;
     CsvReader reader;
@@ -87,6 +89,17 @@ int import_range(DosFile& csv, const ImportSpec& spec, const WalkPoll& poll, std
         if (!write_record(store().record_values, id, length)) return walk::write_failed;
     }
     return walk::done;
+}
+
+}  // namespace
+
+int import_range(DosFile& csv, const ImportSpec& spec, const WalkPoll& poll, std::int32_t& failed_id) {
+    // One pass of record writes: the in-place rewrites are gathered, and what is gathered is written
+    // at the end of the walk (a stop or a failure included) before anything is reported.
+    begin_record_pass();
+    const int rc = import_ids(csv, spec, poll, failed_id);
+    if (!end_record_pass() && (rc == walk::done || rc == walk::stopped)) return walk::write_failed;
+    return rc;
 }
 
 }  // namespace talyx

@@ -59,7 +59,7 @@ bool at_record_start(DosFile& f, std::int64_t offset, std::int64_t size) {
 // before it and end the record there).
 bool values_writable(const ItemTable& values, int n, char separator) {
     for (int i = 1; i <= n; ++i) {
-        const std::string value = fetch_text(values, i);
+        const std::string& value = fetch_text(values, i);
         if (value.find(cr) != std::string::npos || value.find(separator) != std::string::npos) return false;
         if (separator == cr && value.find(lf) != std::string::npos) return false;
     }

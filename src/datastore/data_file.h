@@ -17,6 +17,10 @@ struct DataSet {
     DosFile data;
     bool open = false;
     std::int64_t known_lf = -1;  // offset of the LF of a CR LF the reader has just passed (-1: none known)
+    // A pass of record writes (begin_record_pass .. end_record_pass): in-place rewrites wait in the data
+    // file's write run, and the writer keeps the two files' sizes instead of asking the host each time.
+    bool in_pass = false;
+    std::int64_t pass_data_size = -1, pass_pointer_size = -1;  // -1: measure again
 };
 
 // Statuses of read_record besides the system's I/O codes (for example 100: the ID is beyond the
@@ -60,6 +64,13 @@ void read_record(ItemTable& values, std::int32_t id, std::int32_t& length, int& 
 // separator CR an LF: such a record could not be read back. An entry that points at no record start is
 // never written through: the record is appended and nothing is marked.
 [[nodiscard]] bool write_record(ItemTable& values, std::int32_t id, std::int32_t old_length);
+// A pass of many write_record calls over the open data set, nothing else writing its files meanwhile.
+// In-place rewrites of the pass are gathered into larger writes: each is passed to the host (one counted
+// flush) before any append or pointer write, before a rewrite elsewhere, when the run is full and at the
+// end. A failed flush fails the write_record that asked for it (or end_record_pass); the bytes of the
+// run are dropped whole then, so every ID keeps its old record or its new one.
+void begin_record_pass();
+[[nodiscard]] bool end_record_pass();  // flushes what is gathered; false when that fails
 
 // The entry screen's read: opens, reads and closes, with the "データ読み込み中" window and messages.
 // An id beyond the record count becomes record_count + 1 with empty values and a full cushion.

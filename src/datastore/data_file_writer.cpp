@@ -2,6 +2,7 @@
 // taking up the difference. One that does not is appended first, then its pointer entry is moved to the
 // new copy, and only then is the old copy marked as garbage: a failure at any step leaves the pointer
 // entry on a complete record, the old or the new one.
+#include <cstring>
 #include <limits>
 
 #include "datastore/data_file.h"
@@ -26,9 +27,19 @@ int write_at(DosFile& f, std::int64_t offset, std::string_view bytes) {
     return rc;
 }
 
-// The bytes at offset, or false when they cannot be read.
+// True when the read buffer holds the bytes from offset to end (it shows what the file holds, bytes
+// still waiting to be written included).
+bool buffered(const DosFile& f, std::int64_t offset, std::int64_t end) {
+    return offset >= f.buffer_start && end <= f.buffer_start + static_cast<std::int64_t>(f.buffer_len);
+}
+
+// The bytes at offset, or false when they cannot be read. Bytes in the read buffer are compared there:
+// a seek would pass a gathered run on.
 bool bytes_are(DosFile& f, std::int64_t offset, std::string_view expected) {
-    if (offset < 0 || file_seek(f, offset) != io::ok) return false;
+    if (offset < 0) return false;
+    if (buffered(f, offset, offset + static_cast<std::int64_t>(expected.size())))
+        return std::memcmp(f.buffer.data() + (offset - f.buffer_start), expected.data(), expected.size()) == 0;
+    if (file_seek(f, offset) != io::ok) return false;
     for (char c : expected) {
         std::uint8_t b = 0;
         if (file_read_byte(f, b) != io::ok || static_cast<char>(b) != c) return false;
@@ -48,7 +59,7 @@ bool at_record_start(DosFile& f, std::int64_t offset, std::int64_t size) {
 // before it and end the record there).
 bool values_writable(const ItemTable& values, int n, char separator) {
     for (int i = 1; i <= n; ++i) {
-        const std::string value = fetch_text(values, i);
+        const std::string& value = fetch_text(values, i);
         if (value.find(cr) != std::string::npos || value.find(separator) != std::string::npos) return false;
         if (separator == cr && value.find(lf) != std::string::npos) return false;
     }
@@ -71,6 +82,55 @@ bool entry_unchanged(std::int32_t id, bool existing, std::int32_t old_offset) {
     return read_pointer_entry(id, offset) == io::ok && offset == old_offset;
 }
 
+// The longest run of in-place rewrites gathered before it goes to the host (below the open file's own
+// write run, which would otherwise pass it on uncounted), and the least room kept before the end of the
+// read buffer (twice the record just written, if more), so that reading the next record, which refills
+// the buffer there, does not pass the run on either.
+constexpr std::size_t pass_run_limit = 48 * 1024;
+constexpr std::int64_t pass_read_room = 2 * 1024;
+
+// Passes the gathered run of a pass to the host. On failure the sizes are measured again.
+bool flush_pass_run(DosFile& data) {
+    if (data.pending.empty()) return true;
+    if (file_flush(data) == io::ok) return true;
+    store().data_set.pass_data_size = -1;
+    return false;
+}
+
+// The sizes of the data and pointer files: kept during a pass, asked of the host otherwise.
+bool set_sizes(std::int64_t& pointer_size, std::int64_t& data_size) {
+    DataSet& set = store().data_set;
+    if (set.in_pass && set.pass_data_size >= 0 && set.pass_pointer_size >= 0) {
+        pointer_size = set.pass_pointer_size;
+        data_size = set.pass_data_size;
+        return true;
+    }
+    if (file_length(set.pointers, pointer_size) != io::ok || file_length(set.data, data_size) != io::ok) return false;
+    if (set.in_pass) {
+        set.pass_pointer_size = pointer_size;
+        set.pass_data_size = data_size;
+    }
+    return true;
+}
+
+// Writes an in-place rewrite: flushed at once outside a pass, gathered in the run during one.
+bool write_in_place(DosFile& data, std::int64_t offset, std::string_view bytes) {
+    if (!store().data_set.in_pass) return write_at(data, offset, bytes) == io::ok;
+    const bool joins = !data.pending.empty() &&
+                       offset == data.pending_start + static_cast<std::int64_t>(data.pending.size()) &&
+                       data.pending.size() + bytes.size() <= pass_run_limit;
+    if (!joins && !flush_pass_run(data)) return false;
+    if (file_seek(data, offset) != io::ok || file_write(data, bytes) != io::ok) return false;
+    const std::int64_t end = offset + static_cast<std::int64_t>(bytes.size());
+    // The record ends in CR LF (as the old one did at the same place): the reader of the next record
+    // need not seek back to check it, and a seek away would pass the run on uncounted.
+    store().data_set.known_lf = end - 1;
+    const std::int64_t buffer_end = data.buffer_start + static_cast<std::int64_t>(data.buffer_len);
+    const std::int64_t room = std::max(pass_read_room, 2 * static_cast<std::int64_t>(bytes.size()));
+    if (data.pending.size() >= pass_run_limit || buffer_end - end < room) return flush_pass_run(data);
+    return true;
+}
+
 void record_bytes(const ItemTable& values, int n, std::int64_t cushion, std::string& out) {
     const char separator = static_cast<char>(program().env.separator);
     for (int i = 1; i <= n; ++i) {
@@ -83,6 +143,22 @@ void record_bytes(const ItemTable& values, int n, std::int64_t cushion, std::str
 }
 
 }  // namespace
+
+void begin_record_pass() {
+    DataSet& set = store().data_set;
+    set.in_pass = true;
+    set.pass_data_size = -1;
+    set.pass_pointer_size = -1;
+}
+
+bool end_record_pass() {
+    DataSet& set = store().data_set;
+    const bool flushed = !set.open || flush_pass_run(set.data);
+    set.in_pass = false;
+    set.pass_data_size = -1;
+    set.pass_pointer_size = -1;
+    return flushed;
+}
 
 int write_pointer_entry(std::int32_t id, std::int32_t offset) {
     if (id < 1) return io::read_past_end;
@@ -104,8 +180,7 @@ bool write_record(ItemTable& values, std::int32_t id, std::int32_t old_length) {
     DosFile& data = store().data_set.data;
     store().data_set.known_lf = -1;
     std::int64_t pointer_size = 0, data_size = 0;
-    if (!store().data_set.open || file_length(store().data_set.pointers, pointer_size) != io::ok ||
-        file_length(data, data_size) != io::ok) {
+    if (!store().data_set.open || !set_sizes(pointer_size, data_size)) {
         ok = false;
         return ok;
     }
@@ -117,6 +192,15 @@ bool write_record(ItemTable& values, std::int32_t id, std::int32_t old_length) {
     const bool existing = id <= entries;
     std::int32_t old_offset = -1;
     if (existing && read_pointer_entry(id, old_offset) != io::ok) {
+        ok = false;
+        return ok;
+    }
+
+    // The checks below read around the old record: outside the read buffer they would pass a gathered
+    // run on unseen, so it is flushed first, and its failure is this record's.
+    if (existing && !data.pending.empty() &&
+        !buffered(data, static_cast<std::int64_t>(old_offset) - 2, static_cast<std::int64_t>(old_offset) + old_length + 1) &&
+        !flush_pass_run(data)) {
         ok = false;
         return ok;
     }
@@ -143,9 +227,16 @@ bool write_record(ItemTable& values, std::int32_t id, std::int32_t old_length) {
             return ok;
         }
         record_bytes(values, n, cushion, bytes);
-        if (write_at(data, old_offset, bytes) != io::ok) ok = false;
+        if (!write_in_place(data, old_offset, bytes)) ok = false;
         return ok;
     }
+
+    // Everything below writes at once: a gathered run goes first, and the sizes are measured again after.
+    if (!flush_pass_run(data)) {
+        ok = false;
+        return ok;
+    }
+    store().data_set.pass_data_size = -1;
 
     // A record appended after a last record that lacks its CR LF gets the CR LF first, so that it
     // starts after CR LF.

@@ -1,6 +1,8 @@
 // CSV and text-export values, and the CSV reader with its quote states.
 #include "maintenance/csv_format.h"
 
+#include <algorithm>
+
 #include "text/number_text.h"
 #include "text/sjis.h"
 #include "text/text_utils.h"
@@ -159,6 +161,27 @@ bool reader_byte(CsvReader& reader, std::uint8_t& b) {
     return next_csv_byte(reader.source, b);
 }
 
+// Takes the bytes ahead in the open file's read buffer that belong to the value as they are, in one
+// piece: up to the next quote, comma, CR or LF outside quotes, up to the next quote inside them.
+void take_plain_run(CsvReader& reader, std::string& raw, bool inside) {
+    if (reader.has_held || reader.source.file == nullptr) return;
+    DosFile& f = *reader.source.file;
+    const std::int64_t off = f.pos - f.buffer_start;
+    if (off < 0 || off >= static_cast<std::int64_t>(f.buffer_len)) return;
+    const char* begin = f.buffer.data() + off;
+    const char* end = f.buffer.data() + f.buffer_len;
+    const char* p = begin;
+    if (inside) {
+        p = std::find(begin, end, static_cast<char>(quote));
+    } else {
+        while (p < end && *p != static_cast<char>(comma) && *p != static_cast<char>(cr) &&
+               *p != static_cast<char>(lf) && *p != static_cast<char>(quote))
+            ++p;
+    }
+    raw.append(begin, p);
+    f.pos += p - begin;
+}
+
 }  // namespace
 
 FieldEnd read_csv_field(CsvReader& reader, std::string& raw) {
@@ -166,6 +189,7 @@ FieldEnd read_csv_field(CsvReader& reader, std::string& raw) {
     enum class Quote { outside, inside, closed } state = Quote::outside;
     std::uint8_t b = 0;
     for (;;) {
+        if (state != Quote::closed) take_plain_run(reader, raw, state == Quote::inside);
         if (!reader_byte(reader, b)) return reader.last_end = FieldEnd::end_of_data;
         switch (state) {
             case Quote::outside:
@@ -212,7 +236,25 @@ void skip_to_next_record(CsvReader& reader) {
     }
 }
 
+namespace {
+
+// True when cleaning leaves raw as it is: single-byte characters only, none to blank, no blank at either
+// end, short enough (the common value, taken without the copies of the general path).
+bool clean_already(std::string_view raw, std::uint8_t separator) {
+    if (raw.size() > max_value_length) return false;
+    if (!raw.empty() && (raw.front() == ' ' || raw.front() == '\t' || raw.back() == ' ' || raw.back() == '\t'))
+        return false;
+    for (char c : raw) {
+        const auto b = static_cast<std::uint8_t>(c);
+        if (b >= 0x80 || b == separator || b == cr || b == lf) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 std::string clean_csv_value(std::string_view raw, bool utf8, std::uint8_t separator) {
+    if (!utf8 && clean_already(raw, separator)) return std::string(raw);
     std::string value = utf8 ? utf8_value_to_sjis(raw) : std::string(raw);
     for (char& c : value) {
         const auto b = static_cast<std::uint8_t>(c);

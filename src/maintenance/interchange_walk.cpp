@@ -58,7 +58,9 @@ int export_range(RecordStream& stream, const ExportSpec& spec, DosFile& out, con
     return flush_block(out, block) ? walk::done : walk::write_failed;
 }
 
-int import_range(DosFile& csv, const ImportSpec& spec, const WalkPoll& poll, std::int32_t& failed_id) {
+namespace {
+
+int import_ids(DosFile& csv, const ImportSpec& spec, const WalkPoll& poll, std::int32_t& failed_id) {
     const int n = store().definition.item_count;
     const ItemFlags& flags = *spec.flags;
     CsvReader reader;
@@ -77,16 +79,32 @@ int import_range(DosFile& csv, const ImportSpec& spec, const WalkPoll& poll, std
         } else if (!empty_slots(store().record_values, 1, n + 1)) {
             return walk::no_memory;
         }
-        for (int i = 1; i <= n; ++i) {
+        // One heap tally for the record's values, settled once (as the record reader does).
+        HeapTally tally = open_tally();
+        bool stored = true;
+        for (int i = 1; i <= n && stored; ++i) {
             if (!(flags[static_cast<std::size_t>(i)] & item_flag::selected)) continue;
             ignore_status(static_cast<int>(read_csv_field(reader, raw)));
-            if (!store_text(store().record_values, i, clean_csv_value(raw, reader.utf8, program().env.separator)))
-                return walk::no_memory;
+            stored = store_text(store().record_values, i, clean_csv_value(raw, reader.utf8, program().env.separator),
+                                tally);
         }
+        settle_tally(tally);
+        if (!stored) return walk::no_memory;
         if (reader.source.error != 0) return reader.source.error;
         if (!write_record(store().record_values, id, length)) return walk::write_failed;
     }
     return walk::done;
+}
+
+}  // namespace
+
+int import_range(DosFile& csv, const ImportSpec& spec, const WalkPoll& poll, std::int32_t& failed_id) {
+    // One pass of record writes: the in-place rewrites are gathered, and what is gathered is written
+    // at the end of the walk (a stop or a failure included) before anything is reported.
+    begin_record_pass();
+    const int rc = import_ids(csv, spec, poll, failed_id);
+    if (!end_record_pass() && (rc == walk::done || rc == walk::stopped)) return walk::write_failed;
+    return rc;
 }
 
 }  // namespace talyx

@@ -102,5 +102,55 @@ TEST_F(WriteFaultTest, FailedAppendLeavesNoPartialCopy) {
     }
 }
 
+// A pass of record writes gathers the in-place rewrites: it writes the same bytes as record by record,
+// a failed flush of the gathered run fails the write that asked for it (or the end of the pass), and
+// every ID keeps its old or its new record.
+TEST_F(WriteFaultTest, APassWritesTheSameBytesAndEachFailedFlushFailsAWrite) {
+    const std::vector<std::vector<std::string>> new_values = {{"AB", "X", "BC"}, {"Q", "", "T"}, {"N", "E", "W"}};
+    const std::vector<std::vector<std::string>> old_values = {{"A", "", "BC"}, {"Q", "R", "S"}};
+    auto run = [&](bool pass) {
+        EXPECT_TRUE(open_data_set());
+        if (pass) begin_record_pass();
+        bool ok = true;
+        for (std::int32_t id = 1; id <= 3 && ok; ++id) {
+            set_values(new_values[static_cast<std::size_t>(id - 1)]);
+            ok = write_record(store().record_values, id, id <= 2 ? 12 : 0);
+        }
+        if (pass && !end_record_pass()) ok = false;
+        close_data_set();
+        return ok;
+    };
+    reset_files();
+    ASSERT_TRUE(run(false));
+    const std::string data = get("SURVEY.RSD"), pointers = get("SURVEY.EPS");
+    reset_files();
+    ASSERT_TRUE(run(true));
+    EXPECT_EQ(get("SURVEY.RSD"), data);
+    EXPECT_EQ(get("SURVEY.EPS"), pointers);
+    const int flushes = fault_op_count(FaultOp::flush);
+    ASSERT_GE(flushes, 3);  // the run of both rewrites, the appended copy, its pointer entry
+    for (int nth = 1; nth <= flushes; ++nth) {
+        SCOPED_TRACE(nth);
+        reset_files();
+        inject_fault(FaultOp::flush, nth, io::disk_write_error);
+        EXPECT_FALSE(run(true));
+        clear_faults();
+        expect_sound_pointers();
+        std::int32_t length = 0;
+        for (std::int32_t id = 1; id <= 2; ++id) {
+            ASSERT_EQ(read_id(id, length), 0) << id;
+            const std::vector<std::string> got = values_of(3);
+            EXPECT_TRUE(got == new_values[static_cast<std::size_t>(id - 1)] ||
+                        got == old_values[static_cast<std::size_t>(id - 1)])
+                << id << ": " << got[0] << "," << got[1] << "," << got[2];
+        }
+        const int status = read_id(3, length);
+        if (status != 100) {
+            ASSERT_EQ(status, 0);
+            EXPECT_EQ(values_of(3), new_values[2]);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace talyx::testing_datastore

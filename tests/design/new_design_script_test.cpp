@@ -17,10 +17,7 @@ const std::string message_row_start = "         ";  // the message box's text st
 // Runs the program on keys with dir as C:, with extra environment variables; the run must end well.
 test::RunResult run_in(const test::TempDir& dir, const std::string& keys,
                        const std::vector<std::pair<std::string, std::string>>& env = {}) {
-    test::RunOptions o = test::on_drive_c(dir.path);
-    for (const auto& e : env) o.env.push_back(e);
-    o.keys = keys;
-    test::RunResult r = test::run_talyx(o);
+    test::RunResult r = test::run_on_drive_c(dir.path, keys, env);
     EXPECT_EQ(r.status, 0) << r.err;
     return r;
 }

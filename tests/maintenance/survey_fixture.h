@@ -50,10 +50,7 @@ struct Survey {
         if (!site_config.empty()) dir.write("PROG/TALYX.INI", site_config);
     }
     RunResult run(const std::string& keys, const std::vector<std::pair<std::string, std::string>>& env = {}) const {
-        RunOptions o = on_drive_c(dir.path);
-        o.keys = keys;
-        for (const auto& e : env) o.env.push_back(e);
-        return run_talyx(o);
+        return run_on_drive_c(dir.path, keys, env);
     }
     std::string read(const std::string& name) const { return dir.read(name); }
     void write(const std::string& name, const std::string& bytes) const { dir.write(name, bytes); }

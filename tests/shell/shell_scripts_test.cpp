@@ -14,11 +14,7 @@ namespace {
 
 struct ProgramRun {
     test::TempDir dir;
-    test::RunResult run(const std::string& keys) {
-        test::RunOptions o = test::on_drive_c(dir.path);
-        o.keys = keys;
-        return test::run_talyx(o);
-    }
+    test::RunResult run(const std::string& keys) { return test::run_on_drive_c(dir.path, keys); }
 };
 
 TEST(ShellScripts, SettingsWithoutAnEnvironmentFileAndSavingACarriageReturnSeparator) {

@@ -91,6 +91,14 @@ RunOptions on_drive_c(const std::filesystem::path& drive_c, const std::string& m
     return o;
 }
 
+RunResult run_on_drive_c(const std::filesystem::path& drive_c, const std::string& keys,
+                         const std::vector<std::pair<std::string, std::string>>& env) {
+    RunOptions o = on_drive_c(drive_c);
+    o.keys = keys;
+    for (const auto& e : env) o.env.push_back(e);
+    return run_talyx(o);
+}
+
 RunResult run_talyx(const RunOptions& options) {
     TempDir io;  // the key script, snapshots and captured output
     TempDir scratch;

@@ -52,4 +52,8 @@ RunResult run_talyx(const RunOptions& options);
 // its folder PROG, which is made.
 RunOptions on_drive_c(const std::filesystem::path& drive_c, const std::string& more_drives = "");
 
+// run_talyx on the keys with the options of on_drive_c (drive_c), env added to its variables.
+RunResult run_on_drive_c(const std::filesystem::path& drive_c, const std::string& keys,
+                         const std::vector<std::pair<std::string, std::string>>& env = {});
+
 }  // namespace talyx::test

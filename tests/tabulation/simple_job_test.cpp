@@ -39,11 +39,7 @@ struct SurveyRun {
         dir.write("SURVEY.EPS", pointers);
         dir.write("PROG/TALYX.DEF", "C:\\\r\nC:\\SURVEY.EDF\r\n5\r\nC:\\PROG\\TEMPFILE.$$$\r\n1\r\n,\r\n");
     }
-    test::RunResult run(const std::string& keys) {
-        test::RunOptions o = test::on_drive_c(dir.path);
-        o.keys = keys;
-        return test::run_talyx(o);
-    }
+    test::RunResult run(const std::string& keys) { return test::run_on_drive_c(dir.path, keys); }
 };
 
 TEST(SimpleJob, DecompositionOfThreeItemsToCsv) {

@@ -2,6 +2,8 @@
 // crash; after a rewrite of one ID and an append, the rewritten and the appended ID read back their new
 // values and every other ID that read before reads the same as before.
 //
+// The streaming reader reads every ID as read_record does.
+//
 // Input: byte 0 picks the separator (bit 0: CR, else ",") and the item count (bits 1-3: 1..8), byte 1
 // the cushion length (0..7), byte 2 the ID to rewrite, byte 3 the new values, byte 4 where the rest is
 // split into the pointer file and the data file.
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "datastore/item_tables.h"
+#include "datastore/record_stream.h"
 #include "datastore/store_state.h"
 #include "fuzz/fuzz_support.h"
 #include "program/program_state.h"
@@ -67,6 +70,25 @@ bool writable(const std::vector<std::string>& values, char separator) {
         if (separator == '\r' && value.find('\n') != std::string::npos) return false;
     }
     return true;
+}
+
+// The streaming reader gives every ID the status, length and values read_record gives it.
+void check_stream_against_reader(std::int32_t count) {
+    RecordStream s;
+    if (!open_record_stream(s)) fuzz::fail("the record stream does not open");
+    const std::int32_t last = std::min(count, ids_checked) + 1;  // one beyond the pointer file too
+    for (std::int32_t id = 1; id <= last; ++id) {
+        std::int32_t length = 0;
+        const int status = stream_record(s, id, length);
+        const Read r = read_id(id);
+        fuzz::check(status == r.status, "the stream and read_record give another status");
+        if (status != 0) continue;
+        fuzz::check(length == r.length, "the stream and read_record give another length");
+        for (std::size_t i = 0; i < r.values.size(); ++i)
+            fuzz::check(stream_field(s, static_cast<int>(i) + 1) == r.values[i],
+                        "the stream and read_record give another value");
+    }
+    close_record_stream(s);
 }
 
 // Writes values as record id; checks that the result reads back and the others stay as they were.
@@ -128,6 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     fuzz::check(open_data_set(), "the data set does not open");
     const std::int32_t count = count_records();
+    check_stream_against_reader(count);
     const std::int32_t id = 1 + data[2] % (std::min(count, ids_checked) + 1);
     write_and_check(id, new_values(n, data[3]));
     write_and_check(count_records() + 1, new_values(n, static_cast<std::uint8_t>(data[3] + 1)));

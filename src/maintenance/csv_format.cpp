@@ -215,6 +215,26 @@ FieldEnd read_csv_field(CsvReader& reader, std::string& raw) {
     }
 }
 
+bool next_plain_field(CsvReader& reader, std::string_view& field) {
+    if (reader.has_held || reader.source.file == nullptr) return false;
+    DosFile& f = *reader.source.file;
+    const std::int64_t off = f.pos - f.buffer_start;
+    if (off < 0 || off >= static_cast<std::int64_t>(f.buffer_len)) return false;
+    const char* begin = f.buffer.data() + off;
+    const char* end = f.buffer.data() + f.buffer_len;
+    const char* p = begin;
+    while (p < end && *p != static_cast<char>(comma) && *p != static_cast<char>(cr) && *p != static_cast<char>(lf) &&
+           *p != static_cast<char>(quote))
+        ++p;
+    if (p == end || *p == static_cast<char>(quote)) return false;
+    reader.last_end = *p == static_cast<char>(comma) ? FieldEnd::comma
+                      : *p == static_cast<char>(cr)  ? FieldEnd::cr
+                                                     : FieldEnd::lf;
+    field = std::string_view(begin, static_cast<std::size_t>(p - begin));
+    f.pos += p + 1 - begin;
+    return true;
+}
+
 void skip_to_next_record(CsvReader& reader) {
     std::uint8_t b = 0;
     switch (reader.last_end) {
@@ -265,6 +285,11 @@ std::string clean_csv_value(std::string_view raw, bool utf8, std::uint8_t separa
     // it into a character of its own on every screen.
     if (!value.empty() && char_kind(value, static_cast<int>(value.size())) == 1) value.pop_back();
     return value;
+}
+
+void append_clean_csv_value(std::string& out, std::string_view raw, bool utf8, std::uint8_t separator) {
+    if (!utf8 && clean_already(raw, separator)) out += raw;
+    else out += clean_csv_value(raw, utf8, separator);
 }
 
 CsvShape check_csv_shape(CsvSource source) {

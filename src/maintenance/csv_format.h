@@ -59,12 +59,19 @@ void start_csv_reader(CsvReader& reader);
 // and any other byte is kept after one double quote and re-opens the quoted part. A comma, a CR or an LF
 // outside quotes and the end of the data end a field.
 FieldEnd read_csv_field(CsvReader& reader, std::string& raw);
+// read_csv_field's common case in one piece: a field without a double quote that ends (at a comma, CR or
+// LF) inside the open file's read buffer is given as a view into the buffer, the reader past its end. False
+// (nothing read) for any other field: read_csv_field reads it.
+bool next_plain_field(CsvReader& reader, std::string_view& field);
 // Before each record after the first: goes past the line end that closed the last field, and no
 // further (a field that ended at a comma: to just past the next LF outside quotes).
 void skip_to_next_record(CsvReader& reader);
 // A field as a value: converted from UTF-8 when the file is, the separator, CR and LF made blanks, outer
 // blanks and tabs removed, cut at 255 bytes on a character boundary, a lone lead byte at its end dropped.
 std::string clean_csv_value(std::string_view raw, bool utf8, std::uint8_t separator);
+
+// The same value appended to out.
+void append_clean_csv_value(std::string& out, std::string_view raw, bool utf8, std::uint8_t separator);
 
 // The shape of a whole CSV file: lines end at an LF outside quotes or at the file's last byte; a last
 // line of the single byte 1Ah is not counted.

@@ -2,6 +2,9 @@
 // the CSV file as it goes and writes each record in place or appended.
 #include "maintenance/interchange_walk.h"
 
+#include <array>
+#include <span>
+
 #include "datastore/data_file.h"
 #include "datastore/definition.h"
 #include "datastore/item_tables.h"
@@ -46,10 +49,8 @@ int export_range(RecordStream& stream, const ExportSpec& spec, DosFile& out, con
             if (!first) to += spec.csv ? ',' : ' ';
             first = false;
             const std::string_view value = stream_field(stream, i);
-            if (spec.csv)
-                append_csv_value(to, value, (f & item_flag::character_type) != 0);
-            else
-                append_text_export_value(to, value, spec.placeholder);
+            if (spec.csv) append_csv_value(to, value, (f & item_flag::character_type) != 0);
+            else append_text_export_value(to, value, spec.placeholder);
         }
         to += "\r\n";
         if (spec.utf8) block += encode_line(line, true);
@@ -60,19 +61,83 @@ int export_range(RecordStream& stream, const ExportSpec& spec, DosFile& out, con
 
 namespace {
 
+// What one record of the import did.
+enum class Step { done, fell_back, failed };
+
+// The common record, read in place: the old record in the plain shape in the data file's read buffer
+// and the heap ample, so that its values need not be stored in the record value table at all. The new
+// record's bytes are built from the CSV fields and the old values, and the table is charged once with
+// the sizes read_record and the stores would have left. Gives fell_back (nothing read or changed) when
+// the record is not of that kind.
+Step import_buffered(CsvReader& reader, std::int32_t id, const ItemFlags& flags, std::string& raw, std::string& items,
+                     int& rc) {
+    const int n = store().definition.item_count;
+    ItemTable& values = store().record_values;
+    BufferedRecord old;
+    if (!heap_ample_for(n + 1) || !buffered_record(id, old)) return Step::fell_back;
+    const std::uint8_t separator = program().env.separator;
+    std::array<std::uint8_t, table_slots> sizes{};
+    items.clear();
+    for (int i = 1; i <= n; ++i) {
+        const std::size_t before = items.size();
+        if (flags[static_cast<std::size_t>(i)] & item_flag::selected) {
+            std::string_view field;
+            if (!next_plain_field(reader, field)) {
+                ignore_status(static_cast<int>(read_csv_field(reader, raw)));
+                field = raw;
+            }
+            append_clean_csv_value(items, field, reader.utf8, separator);
+        } else {
+            items += old.field[static_cast<std::size_t>(i)];
+        }
+        sizes[static_cast<std::size_t>(i - 1)] = static_cast<std::uint8_t>(items.size() - before);
+        items += static_cast<char>(separator);
+    }
+    sizes[static_cast<std::size_t>(n)] = static_cast<std::uint8_t>(old.field[static_cast<std::size_t>(n + 1)].size());
+    charge_sizes(values, std::span<const std::uint8_t>(sizes.data(), static_cast<std::size_t>(n + 1)));
+    if (reader.source.error != 0) {
+        rc = reader.source.error;
+        return Step::failed;
+    }
+    if (items.size() < static_cast<std::size_t>(old.length)) {
+        const Rewrite done = rewrite_in_place(values, id, old, items);
+        if (done == Rewrite::written) return Step::done;
+        if (done == Rewrite::failed) {
+            rc = walk::write_failed;
+            return Step::failed;
+        }
+    }
+    // A record that grows moves: the table gets the texts it was charged for, and write_record appends.
+    std::size_t at = 0;
+    for (int i = 1; i <= n; ++i) {
+        const std::size_t size = sizes[static_cast<std::size_t>(i - 1)];
+        values.text[static_cast<std::size_t>(i)].assign(items, at, size);
+        at += size + 1;
+    }
+    values.text[static_cast<std::size_t>(n + 1)] = old.field[static_cast<std::size_t>(n + 1)];
+    if (write_record(values, id, old.length)) return Step::done;
+    rc = walk::write_failed;
+    return Step::failed;
+}
+
 int import_ids(DosFile& csv, const ImportSpec& spec, const WalkPoll& poll, std::int32_t& failed_id) {
     const int n = store().definition.item_count;
     const ItemFlags& flags = *spec.flags;
     CsvReader reader;
     reader.source.file = &csv;
     start_csv_reader(reader);
-    std::string raw;
+    std::string raw, items;
+    items.reserve(static_cast<std::size_t>(n + 1) * (max_text_length + 1) + 2);
     for (std::int32_t id = spec.start; id <= spec.end; ++id) {
         failed_id = id;
         if (poll && poll(id)) return walk::stopped;
         if (id > spec.start) skip_to_next_record(reader);
         std::int32_t length = 0;
         if (id <= store().record_count) {
+            int rc = 0;
+            const Step step = import_buffered(reader, id, flags, raw, items, rc);
+            if (step == Step::failed) return rc;
+            if (step == Step::done) continue;
             int status = 0;
             read_record(store().record_values, id, length, status);
             if (status != record_status::read) return status;
@@ -85,8 +150,8 @@ int import_ids(DosFile& csv, const ImportSpec& spec, const WalkPoll& poll, std::
         for (int i = 1; i <= n && stored; ++i) {
             if (!(flags[static_cast<std::size_t>(i)] & item_flag::selected)) continue;
             ignore_status(static_cast<int>(read_csv_field(reader, raw)));
-            stored = store_text(store().record_values, i, clean_csv_value(raw, reader.utf8, program().env.separator),
-                                tally);
+            stored =
+                store_text(store().record_values, i, clean_csv_value(raw, reader.utf8, program().env.separator), tally);
         }
         settle_tally(tally);
         if (!stored) return walk::no_memory;

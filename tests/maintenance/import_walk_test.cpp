@@ -1,0 +1,224 @@
+// The import walk against the plain record-by-record import it replaces (read_record, one store per value,
+// write_record): the same files, outcome, heap and file operations for every case and budget, so that
+// the path that rewrites records from views into the read buffer cannot differ from the general one.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "datastore/data_file.h"
+#include "datastore/item_tables.h"
+#include "datastore/store_state.h"
+#include "dos/dos_files.h"
+#include "machine/memory_budget.h"
+#include "maintenance/csv_format.h"
+#include "maintenance/interchange_walk.h"
+#include "maintenance/item_selection.h"
+#include "program/program_state.h"
+#include "support/dos_fixture.h"
+#include "support/session.h"
+#include "text/sjis.h"
+
+namespace talyx {
+namespace {
+
+// The import as it was before records were rewritten from views: every record read into the value
+// table, every chosen value stored, every record written through write_record.
+int reference_import(DosFile& csv, const ImportSpec& spec, std::int32_t& failed_id) {
+    const int n = store().definition.item_count;
+    CsvReader reader;
+    reader.source.file = &csv;
+    start_csv_reader(reader);
+    std::string raw;
+    for (std::int32_t id = spec.start; id <= spec.end; ++id) {
+        failed_id = id;
+        if (id > spec.start) skip_to_next_record(reader);
+        std::int32_t length = 0;
+        if (id <= store().record_count) {
+            int status = 0;
+            read_record(store().record_values, id, length, status);
+            if (status != record_status::read) return status;
+        } else if (!empty_slots(store().record_values, 1, n + 1)) {
+            return walk::no_memory;
+        }
+        HeapTally tally = open_tally();
+        bool stored = true;
+        for (int i = 1; i <= n && stored; ++i) {
+            if (!((*spec.flags)[static_cast<std::size_t>(i)] & item_flag::selected)) continue;
+            ignore_status(static_cast<int>(read_csv_field(reader, raw)));
+            stored =
+                store_text(store().record_values, i, clean_csv_value(raw, reader.utf8, program().env.separator), tally);
+        }
+        settle_tally(tally);
+        if (!stored) return walk::no_memory;
+        if (reader.source.error != 0) return reader.source.error;
+        if (!write_record(store().record_values, id, length)) return walk::write_failed;
+    }
+    return walk::done;
+}
+
+struct Outcome {
+    int rc = 0;
+    std::int32_t failed_id = 0;
+    std::string data, pointers;
+    std::int64_t heap_used = 0, heap_after_release = 0;
+    int writes = 0, flushes = 0;
+    bool operator==(const Outcome&) const = default;
+};
+
+struct ImportCase {
+    const char* name;
+    int items;
+    std::string data, pointers, csv;
+    std::vector<int> chosen;
+    std::int32_t start, end;
+};
+
+class ImportWalkTest : public DosDriveTest {
+protected:
+    void SetUp() override {
+        DosDriveTest::SetUp();
+        test::start_session();
+        set_free_space_override('C', 10'000'000);
+        store().definition.data_file_path = "C:\\SURVEY.RSD";
+        store().definition.pointer_file_path = "C:\\SURVEY.EPS";
+        program().env.separator = ',';
+        program().env.cushion_length = 5;
+    }
+    void TearDown() override {
+        close_data_set();
+        set_free_space_override('C', -1);
+        DosDriveTest::TearDown();
+    }
+
+    // One run of the walk (or of the reference) from the case's files, with budget bytes of heap free.
+    Outcome run(const ImportCase& c, std::int64_t budget, bool reference) {
+        put("SURVEY.RSD", c.data);
+        put("SURVEY.EPS", c.pointers);
+        put("IN.CSV", c.csv);
+        store().definition.item_count = static_cast<std::int16_t>(c.items);
+        program().data_drive_free = 0;
+        release_table(store().record_values);
+        set_memory_budget(heap_mark() + budget);
+        ItemFlags flags{};
+        for (const int i : c.chosen) flags[static_cast<std::size_t>(i)] = item_flag::selected;
+        Outcome o;
+        DosFile csv;
+        EXPECT_EQ(file_open(csv, "C:\\IN.CSV", OpenMode::read), io::ok);
+        count_records();
+        EXPECT_TRUE(open_data_set());
+        clear_faults();
+        const ImportSpec spec{c.start, c.end, &flags};
+        if (reference) {
+            begin_record_pass();
+            o.rc = reference_import(csv, spec, o.failed_id);
+            if (!end_record_pass() && o.rc == walk::done) o.rc = walk::write_failed;
+        } else {
+            o.rc = import_range(csv, spec, nullptr, o.failed_id);
+        }
+        o.writes = fault_op_count(FaultOp::write);
+        o.flushes = fault_op_count(FaultOp::flush);
+        close_data_set();
+        close_quietly(csv);
+        o.heap_used = heap_mark();
+        release_table(store().record_values);
+        o.heap_after_release = heap_mark();
+        o.data = get("SURVEY.RSD");
+        o.pointers = get("SURVEY.EPS");
+        return o;
+    }
+
+    // The walk and the reference agree at every budget from nothing to ample, one node at a time around
+    // the edge where the walk starts to take records without the value table.
+    void expect_same(const ImportCase& c) {
+        SCOPED_TRACE(c.name);
+        const std::int64_t edge = (24 * (c.items + 1) + 27) * 16;
+        std::vector<std::int64_t> budgets = {64 << 20};
+        for (std::int64_t b = 0; b <= 40 * 16; b += 8) budgets.push_back(b);
+        for (std::int64_t b = edge - 8 * 16; b <= edge + 8 * 16; b += 8) budgets.push_back(b);
+        for (const std::int64_t budget : budgets) {
+            SCOPED_TRACE(budget);
+            const Outcome want = run(c, budget, true);
+            const Outcome got = run(c, budget, false);
+            EXPECT_EQ(got.rc, want.rc);
+            EXPECT_EQ(got.failed_id, want.failed_id);
+            EXPECT_EQ(got.heap_used, want.heap_used);
+            EXPECT_EQ(got.heap_after_release, want.heap_after_release);
+            EXPECT_EQ(got.writes, want.writes);
+            EXPECT_EQ(got.flushes, want.flushes);
+            EXPECT_EQ(got.data, want.data);
+            EXPECT_EQ(got.pointers, want.pointers);
+            if (budget == 64 << 20) EXPECT_EQ(got.rc, walk::done);
+            if (::testing::Test::HasFailure()) return;
+        }
+    }
+};
+
+std::string pointer_bytes(const std::vector<std::int32_t>& offsets) {
+    std::string out;
+    for (const std::int32_t o : offsets)
+        for (int k = 0; k < 4; ++k) out += static_cast<char>(static_cast<std::uint32_t>(o) >> (8 * k) & 0xFF);
+    return out;
+}
+
+// Records laid one after another, and their pointer entries.
+struct Records {
+    std::string data;
+    std::vector<std::int32_t> offsets;
+    void add(const std::string& record) {
+        offsets.push_back(static_cast<std::int32_t>(data.size()));
+        data += record;
+    }
+};
+
+TEST_F(ImportWalkTest, RecordsOfEveryShapeComeOutAsThePlainImportWritesThem) {
+    const std::string long_value(250, 'L');
+    Records r;
+    r.add("1,a,x,*****\r\n");                                    // shorter values: the cushion grows
+    r.add("2," + long_value + "," + long_value + ",*****\r\n");  // emptied: a cushion of more than 255 bytes
+    r.add("3,," + std::string(300, 'v') + ",*****\r\n");         // an unchosen value of 300 bytes
+    r.add("4,b,y,**\r\n");                                       // longer values: the record moves
+    r.add("5,c\r\n");                                            // fewer values than items
+    r.add("6,d,z,*****,extra\r\n");                              // a field after the cushion
+    r.add("7,e\nf,w,*****\r\n");                                 // an LF inside a value
+    const std::string garbage = std::string(garbage_marker, 4) + "g,h,*****\r\n";
+    const std::int32_t moved = static_cast<std::int32_t>(r.data.size() + garbage.size());
+    r.data += garbage + "8,g,h,*****\r\n";  // ID 8 was moved once
+    r.offsets.push_back(moved);
+    r.add("9,i,j,*****");  // the last record without its CR LF
+    const std::string csv =
+        "\"A\",\"\"\r\n"
+        "\"\",\"\"\r\n"
+        "\"a\"\"b\",c\r\n"
+        "longer,longer\r\n"
+        "\"x,y\",  \t p q \r\n"
+        "k," +
+        std::string(300, 'w') +
+        "\r\n"
+        "\"multi\r\nline\",\"" +
+        sj("全角") +
+        "\"\n"
+        "m,n\r\n"
+        "o,p\r\n"
+        "new,record";
+    expect_same({"shapes", 3, r.data, pointer_bytes(r.offsets), csv, {2, 3}, 1, 10});
+    expect_same({"the first item only", 3, r.data, pointer_bytes(r.offsets), "1\r\n2\r\n3\r\n4\r\n", {1}, 2, 5});
+}
+
+TEST_F(ImportWalkTest, ManyRecordsAcrossReadBufferBoundsAndAUtf8File) {
+    // About 100 KiB of records, so that records lie across the 64 KiB read buffer's end, and a CSV
+    // file long enough to cross its own buffer too.
+    Records r;
+    std::string csv = std::string(utf8_bom);
+    for (int id = 1; id <= 3000; ++id) {
+        const std::string v = std::string(static_cast<std::size_t>(id % 17), static_cast<char>('a' + id % 26));
+        r.add(std::to_string(id) + "," + v + "," + std::to_string(id * 7 % 1000) + ",*****\r\n");
+        const std::string w = id % 5 == 0 ? "\"" + v + "\"\"q\"" : std::string(static_cast<std::size_t>(id % 19), 'z');
+        csv += w + "," + (id % 7 == 0 ? "\xE3\x81\x82" : std::to_string(id)) + "\r\n";
+    }
+    expect_same({"many", 3, r.data, pointer_bytes(r.offsets), csv, {2, 3}, 1, 3000});
+}
+
+}  // namespace
+}  // namespace talyx

@@ -161,25 +161,34 @@ bool reader_byte(CsvReader& reader, std::uint8_t& b) {
     return next_csv_byte(reader.source, b);
 }
 
+// The bytes ahead in the open file's read buffer, [begin, end); false when there are none or a byte is held.
+bool buffered_bytes(const CsvReader& reader, const char*& begin, const char*& end) {
+    if (reader.has_held || reader.source.file == nullptr) return false;
+    const DosFile& f = *reader.source.file;
+    const std::int64_t off = f.pos - f.buffer_start;
+    if (off < 0 || off >= static_cast<std::int64_t>(f.buffer_len)) return false;
+    begin = f.buffer.data() + off;
+    end = f.buffer.data() + f.buffer_len;
+    return true;
+}
+
+// The first quote, comma, CR or LF from p on (end when none).
+const char* plain_run_end(const char* p, const char* end) {
+    while (p < end && *p != static_cast<char>(comma) && *p != static_cast<char>(cr) && *p != static_cast<char>(lf) &&
+           *p != static_cast<char>(quote))
+        ++p;
+    return p;
+}
+
 // Takes the bytes ahead in the open file's read buffer that belong to the value as they are, in one
 // piece: up to the next quote, comma, CR or LF outside quotes, up to the next quote inside them.
 void take_plain_run(CsvReader& reader, std::string& raw, bool inside) {
-    if (reader.has_held || reader.source.file == nullptr) return;
-    DosFile& f = *reader.source.file;
-    const std::int64_t off = f.pos - f.buffer_start;
-    if (off < 0 || off >= static_cast<std::int64_t>(f.buffer_len)) return;
-    const char* begin = f.buffer.data() + off;
-    const char* end = f.buffer.data() + f.buffer_len;
-    const char* p = begin;
-    if (inside) {
-        p = std::find(begin, end, static_cast<char>(quote));
-    } else {
-        while (p < end && *p != static_cast<char>(comma) && *p != static_cast<char>(cr) &&
-               *p != static_cast<char>(lf) && *p != static_cast<char>(quote))
-            ++p;
-    }
+    const char* begin = nullptr;
+    const char* end = nullptr;
+    if (!buffered_bytes(reader, begin, end)) return;
+    const char* p = inside ? std::find(begin, end, static_cast<char>(quote)) : plain_run_end(begin, end);
     raw.append(begin, p);
-    f.pos += p - begin;
+    reader.source.file->pos += p - begin;
 }
 
 }  // namespace
@@ -216,22 +225,27 @@ FieldEnd read_csv_field(CsvReader& reader, std::string& raw) {
 }
 
 bool next_plain_field(CsvReader& reader, std::string_view& field) {
-    if (reader.has_held || reader.source.file == nullptr) return false;
-    DosFile& f = *reader.source.file;
-    const std::int64_t off = f.pos - f.buffer_start;
-    if (off < 0 || off >= static_cast<std::int64_t>(f.buffer_len)) return false;
-    const char* begin = f.buffer.data() + off;
-    const char* end = f.buffer.data() + f.buffer_len;
+    const char* begin = nullptr;
+    const char* end = nullptr;
+    if (!buffered_bytes(reader, begin, end)) return false;
     const char* p = begin;
-    while (p < end && *p != static_cast<char>(comma) && *p != static_cast<char>(cr) && *p != static_cast<char>(lf) &&
-           *p != static_cast<char>(quote))
+    if (*p == static_cast<char>(quote)) {
+        // One quoted part and nothing after it: its bytes as they are.
+        p = std::find(begin + 1, end, static_cast<char>(quote));
+        if (p == end) return false;
+        field = std::string_view(begin + 1, static_cast<std::size_t>(p - begin - 1));
         ++p;
-    if (p == end || *p == static_cast<char>(quote)) return false;
+        if (p == end || (*p != static_cast<char>(comma) && *p != static_cast<char>(cr) && *p != static_cast<char>(lf)))
+            return false;
+    } else {
+        p = plain_run_end(begin, end);
+        if (p == end || *p == static_cast<char>(quote)) return false;
+        field = std::string_view(begin, static_cast<std::size_t>(p - begin));
+    }
     reader.last_end = *p == static_cast<char>(comma) ? FieldEnd::comma
                       : *p == static_cast<char>(cr)  ? FieldEnd::cr
                                                      : FieldEnd::lf;
-    field = std::string_view(begin, static_cast<std::size_t>(p - begin));
-    f.pos += p + 1 - begin;
+    reader.source.file->pos += p + 1 - begin;
     return true;
 }
 

@@ -59,9 +59,10 @@ void start_csv_reader(CsvReader& reader);
 // and any other byte is kept after one double quote and re-opens the quoted part. A comma, a CR or an LF
 // outside quotes and the end of the data end a field.
 FieldEnd read_csv_field(CsvReader& reader, std::string& raw);
-// read_csv_field's common case in one piece: a field without a double quote that ends (at a comma, CR or
-// LF) inside the open file's read buffer is given as a view into the buffer, the reader past its end. False
-// (nothing read) for any other field: read_csv_field reads it.
+// read_csv_field's common cases in one piece: a field without a double quote, or of one quoted part with
+// no double quote inside, that ends (at a comma, CR or LF) inside the open file's read buffer is given
+// as a view into the buffer (quotes resolved), the reader past its end. False (nothing read) for any
+// other field: read_csv_field reads it.
 bool next_plain_field(CsvReader& reader, std::string_view& field);
 // Before each record after the first: goes past the line end that closed the last field, and no
 // further (a field that ended at a comma: to just past the next LF outside quotes).

@@ -3,6 +3,7 @@
 #include "maintenance/interchange_walk.h"
 
 #include <array>
+#include <memory>
 #include <span>
 
 #include "datastore/data_file.h"
@@ -69,14 +70,22 @@ enum class Step { done, fell_back, failed };
 // record's bytes are built from the CSV fields and the old values, and the table is charged once with
 // the sizes read_record and the stores would have left. Gives fell_back (nothing read or changed) when
 // the record is not of that kind.
-Step import_buffered(CsvReader& reader, std::int32_t id, const ItemFlags& flags, std::string& raw, std::string& items,
-                     int& rc) {
+// Room the walk reuses from record to record (it is large: a view per slot).
+struct ImportRoom {
+    BufferedRecord old;
+    std::array<std::uint8_t, table_slots> sizes;  // the bytes each slot ends with
+    std::string raw, items;
+};
+
+Step import_buffered(CsvReader& reader, std::int32_t id, const ItemFlags& flags, ImportRoom& room, int& rc) {
     const int n = store().definition.item_count;
     ItemTable& values = store().record_values;
-    BufferedRecord old;
+    BufferedRecord& old = room.old;
     if (!heap_ample_for(n + 1) || !buffered_record(id, old)) return Step::fell_back;
     const std::uint8_t separator = program().env.separator;
-    std::array<std::uint8_t, table_slots> sizes{};
+    std::array<std::uint8_t, table_slots>& sizes = room.sizes;
+    std::string& items = room.items;
+    std::string& raw = room.raw;
     items.clear();
     for (int i = 1; i <= n; ++i) {
         const std::size_t before = items.size();
@@ -126,8 +135,9 @@ int import_ids(DosFile& csv, const ImportSpec& spec, const WalkPoll& poll, std::
     CsvReader reader;
     reader.source.file = &csv;
     start_csv_reader(reader);
-    std::string raw, items;
-    items.reserve(static_cast<std::size_t>(n + 1) * (max_text_length + 1) + 2);
+    auto room = std::make_unique<ImportRoom>();
+    room->items.reserve(static_cast<std::size_t>(n + 1) * (max_text_length + 1) + 2);
+    std::string& raw = room->raw;
     for (std::int32_t id = spec.start; id <= spec.end; ++id) {
         failed_id = id;
         if (poll && poll(id)) return walk::stopped;
@@ -135,7 +145,7 @@ int import_ids(DosFile& csv, const ImportSpec& spec, const WalkPoll& poll, std::
         std::int32_t length = 0;
         if (id <= store().record_count) {
             int rc = 0;
-            const Step step = import_buffered(reader, id, flags, raw, items, rc);
+            const Step step = import_buffered(reader, id, flags, *room, rc);
             if (step == Step::failed) return rc;
             if (step == Step::done) continue;
             int status = 0;

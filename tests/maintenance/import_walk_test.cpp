@@ -149,7 +149,9 @@ protected:
             EXPECT_EQ(got.flushes, want.flushes);
             EXPECT_EQ(got.data, want.data);
             EXPECT_EQ(got.pointers, want.pointers);
-            if (budget == 64 << 20) EXPECT_EQ(got.rc, walk::done);
+            if (budget == 64 << 20) {
+                EXPECT_EQ(got.rc, walk::done);
+            }
             if (::testing::Test::HasFailure()) return;
         }
     }
@@ -203,6 +205,8 @@ TEST_F(ImportWalkTest, RecordsOfEveryShapeComeOutAsThePlainImportWritesThem) {
         "o,p\r\n"
         "new,record";
     expect_same({"shapes", 3, r.data, pointer_bytes(r.offsets), csv, {2, 3}, 1, 10});
+    const std::string odd_quotes = "\"ab\"c,d\r\n\"a\"b\",x\r\n\"\"\"q\"\r\n\"\",\"open";
+    expect_same({"quotes of every kind", 3, r.data, pointer_bytes(r.offsets), odd_quotes, {2, 3}, 1, 4});
     expect_same({"the first item only", 3, r.data, pointer_bytes(r.offsets), "1\r\n2\r\n3\r\n4\r\n", {1}, 2, 5});
 }
 

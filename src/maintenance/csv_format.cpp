@@ -46,34 +46,58 @@ std::string utf8_value_to_sjis(std::string_view utf8) {
 
 namespace {
 
-// The number test of the export, without parse_real's conversion for the common case of plain digits.
+// The number test of the export: parse_real's form ([sign] digits [. digits] [E [sign] digits], leading
+// blanks allowed, a digit before the exponent) checked in place. Without an exponent a value of at most
+// 255 bytes is always within the real type's range, so only a value with one needs parse_real's conversion.
 bool reads_as_number(std::string_view value) {
     std::size_t i = 0;
-    while (i < value.size() && value[i] == ' ') ++i;
-    if (i < value.size() && (value[i] == '-' || value[i] == '+')) ++i;
-    const std::size_t digits_start = i;
-    while (i < value.size() && value[i] >= '0' && value[i] <= '9') ++i;
-    if (i == value.size() && i > digits_start) return true;  // an integer
+    const std::size_t n = value.size();
+    while (i < n && value[i] == ' ') ++i;
+    if (i < n && (value[i] == '-' || value[i] == '+')) ++i;
+    std::size_t digits = 0;
+    while (i < n && value[i] >= '0' && value[i] <= '9') ++i, ++digits;
+    if (i < n && value[i] == '.') {
+        ++i;
+        while (i < n && value[i] >= '0' && value[i] <= '9') ++i, ++digits;
+    }
+    if (digits == 0) return false;
+    if (i < n && value[i] != 'E' && value[i] != 'e') return false;
     double number = 0;
-    return parse_real(value, number);
+    return (i == n && n <= max_value_length) || parse_real(value, number);
 }
 
 }  // namespace
 
+char* put_csv_value(char* out, std::string_view value, bool character_type) {
+    const char* p = value.data();
+    const std::size_t n = value.size();
+    if (!character_type) {
+        // Plain digits, the common case, are copied while they are tested.
+        std::size_t i = 0;
+        while (i < n && static_cast<unsigned char>(p[i] - '0') <= 9) {
+            out[i] = p[i];
+            ++i;
+        }
+        if (i == n && n > 0) return out + n;
+        if (n > 0 && reads_as_number(value)) {
+            std::copy(p, p + n, out);
+            return out + n;
+        }
+    }
+    *out++ = '"';
+    for (std::size_t i = 0; i < n; ++i) {
+        *out++ = p[i];
+        if (p[i] == '"') *out++ = '"';
+    }
+    *out++ = '"';
+    return out;
+}
+
 void append_csv_value(std::string& line, std::string_view value, bool character_type) {
-    if (!character_type && reads_as_number(value)) {
-        line += value;
-        return;
-    }
-    line += '"';
-    std::size_t from = 0;
-    for (std::size_t q = value.find('"'); q != std::string_view::npos; q = value.find('"', q + 1)) {
-        line.append(value.substr(from, q + 1 - from));
-        line += '"';
-        from = q + 1;
-    }
-    line.append(value.substr(from));
-    line += '"';
+    const std::size_t before = line.size();
+    line.resize(before + csv_value_room(value.size()));
+    char* end = put_csv_value(line.data() + before, value, character_type);
+    line.resize(static_cast<std::size_t>(end - line.data()));
 }
 
 std::string csv_value(std::string_view value, bool character_type) {
@@ -82,11 +106,21 @@ std::string csv_value(std::string_view value, bool character_type) {
     return out;
 }
 
+char* put_text_export_value(char* out, std::string_view value, std::string_view placeholder) {
+    char* const start = out;
+    for (const char c : value) {
+        *out = c;
+        out += c != ' ';
+    }
+    if (out == start) out = std::copy(placeholder.begin(), placeholder.end(), out);
+    return out;
+}
+
 void append_text_export_value(std::string& line, std::string_view value, std::string_view placeholder) {
     const std::size_t before = line.size();
-    for (const char c : value)
-        if (c != ' ') line += c;
-    if (line.size() == before) line += placeholder;
+    line.resize(before + std::max(value.size(), placeholder.size()));
+    char* end = put_text_export_value(line.data() + before, value, placeholder);
+    line.resize(static_cast<std::size_t>(end - line.data()));
 }
 
 std::string text_export_value(std::string_view value, std::string_view placeholder) {

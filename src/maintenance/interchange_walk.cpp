@@ -2,9 +2,11 @@
 // the CSV file as it goes and writes each record in place or appended.
 #include "maintenance/interchange_walk.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <span>
+#include <vector>
 
 #include "datastore/data_file.h"
 #include "datastore/definition.h"
@@ -19,10 +21,39 @@ namespace {
 
 constexpr std::size_t write_block = 1 << 20;
 
-bool flush_block(DosFile& out, std::string& block) {
-    const bool ok = block.empty() || file_write(out, block) == io::ok;
-    block.clear();
+// A chosen item of an export.
+struct ExportItem {
+    std::size_t slot;
+    bool character_type;
+};
+
+// The lines of an export gathered in one block of bytes, written when it holds write_block bytes; a line
+// is written straight into it, so the block has room past write_block for the longest line.
+struct ExportBlock {
+    std::vector<char> bytes;
+    std::size_t used = 0;
+};
+
+bool flush_block(DosFile& out, ExportBlock& block) {
+    const bool ok = block.used == 0 || file_write(out, block.bytes.data(), block.used) == io::ok;
+    block.used = 0;
     return ok;
+}
+
+// The line of the current record at out: the chosen values, a comma (CSV) or a blank between them, CR LF.
+char* put_export_line(char* out, const RecordStream& stream, const std::vector<ExportItem>& items,
+                      const ExportSpec& spec) {
+    bool first = true;
+    for (const ExportItem& item : items) {
+        if (!first) *out++ = spec.csv ? ',' : ' ';
+        first = false;
+        const std::string_view value = stream.field[item.slot];
+        out = spec.csv ? put_csv_value(out, value, item.character_type)
+                       : put_text_export_value(out, value, spec.placeholder);
+    }
+    *out++ = '\r';
+    *out++ = '\n';
+    return out;
 }
 
 }  // namespace
@@ -31,9 +62,19 @@ int export_range(RecordStream& stream, const ExportSpec& spec, DosFile& out, con
                  std::int32_t& failed_id) {
     const int n = store().definition.item_count;
     const ItemFlags& flags = *spec.flags;
-    std::string block;
-    block.reserve(write_block + 4096);
-    std::string line;  // a UTF-8 line is built here first, then converted into the block
+    std::vector<ExportItem> items;
+    // The longest line: every value at its longest form (the stream's values hold at most 255 bytes).
+    std::size_t line_room = 2;
+    for (int i = 1; i <= n; ++i) {
+        const std::uint8_t f = flags[static_cast<std::size_t>(i)];
+        if (!(f & item_flag::selected)) continue;
+        items.push_back({static_cast<std::size_t>(i), (f & item_flag::character_type) != 0});
+        line_room += 1 + std::max(csv_value_room(max_text_length), spec.placeholder.size() + max_text_length);
+    }
+    // A UTF-8 line is built apart first and converted into the block: a character takes up to three bytes.
+    std::vector<char> line(spec.utf8 ? line_room : 0);
+    ExportBlock block;
+    block.bytes.resize(write_block + (spec.utf8 ? 3 : 1) * line_room);
     for (std::int32_t id = spec.start; id <= spec.end; ++id) {
         failed_id = id;
         // A stop keeps the lines written so far, as a partial file.
@@ -41,21 +82,16 @@ int export_range(RecordStream& stream, const ExportSpec& spec, DosFile& out, con
         std::int32_t length = 0;
         const int status = stream_record(stream, id, length);
         if (status != record_status::read) return flush_block(out, block) ? status : walk::write_failed;
-        std::string& to = spec.utf8 ? line : block;
-        if (spec.utf8) line.clear();
-        bool first = true;
-        for (int i = 1; i <= n; ++i) {
-            const std::uint8_t f = flags[static_cast<std::size_t>(i)];
-            if (!(f & item_flag::selected)) continue;
-            if (!first) to += spec.csv ? ',' : ' ';
-            first = false;
-            const std::string_view value = stream_field(stream, i);
-            if (spec.csv) append_csv_value(to, value, (f & item_flag::character_type) != 0);
-            else append_text_export_value(to, value, spec.placeholder);
+        char* const at = block.bytes.data() + block.used;
+        if (spec.utf8) {
+            const char* end = put_export_line(line.data(), stream, items, spec);
+            const std::string utf8 =
+                encode_line(std::string_view(line.data(), static_cast<std::size_t>(end - line.data())), true);
+            block.used += static_cast<std::size_t>(std::copy(utf8.begin(), utf8.end(), at) - at);
+        } else {
+            block.used += static_cast<std::size_t>(put_export_line(at, stream, items, spec) - at);
         }
-        to += "\r\n";
-        if (spec.utf8) block += encode_line(line, true);
-        if (block.size() >= write_block && !flush_block(out, block)) return walk::write_failed;
+        if (block.used >= write_block && !flush_block(out, block)) return walk::write_failed;
     }
     return flush_block(out, block) ? walk::done : walk::write_failed;
 }

@@ -1,6 +1,10 @@
-// The import walk against the plain record-by-record import it replaces (read_record, one store per value,
-// write_record): the same files, outcome, heap and file operations for every case and budget, so that
-// the path that rewrites records from views into the read buffer cannot differ from the general one.
+// The interchange walks against plain record-by-record forms of the same jobs. The import against
+// read_record, one store per value and write_record: the same files, outcome, heap and file operations
+// for every case and budget, so that the path that rewrites records from views into the read buffer
+// cannot differ from the general one. The exports against lines joined from csv_value and
+// text_export_value over read_record's values, across the write block's end.
+#include "maintenance/interchange_walk.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -9,11 +13,11 @@
 
 #include "datastore/data_file.h"
 #include "datastore/item_tables.h"
+#include "datastore/record_stream.h"
 #include "datastore/store_state.h"
 #include "dos/dos_files.h"
 #include "machine/memory_budget.h"
 #include "maintenance/csv_format.h"
-#include "maintenance/interchange_walk.h"
 #include "maintenance/item_selection.h"
 #include "program/program_state.h"
 #include "support/dos_fixture.h"
@@ -75,7 +79,7 @@ struct ImportCase {
     std::int32_t start, end;
 };
 
-class ImportWalkTest : public DosDriveTest {
+class InterchangeWalkTest : public DosDriveTest {
 protected:
     void SetUp() override {
         DosDriveTest::SetUp();
@@ -174,7 +178,7 @@ struct Records {
     }
 };
 
-TEST_F(ImportWalkTest, RecordsOfEveryShapeComeOutAsThePlainImportWritesThem) {
+TEST_F(InterchangeWalkTest, RecordsOfEveryShapeComeOutAsThePlainImportWritesThem) {
     const std::string long_value(250, 'L');
     Records r;
     r.add("1,a,x,*****\r\n");                                    // shorter values: the cushion grows
@@ -210,7 +214,7 @@ TEST_F(ImportWalkTest, RecordsOfEveryShapeComeOutAsThePlainImportWritesThem) {
     expect_same({"the first item only", 3, r.data, pointer_bytes(r.offsets), "1\r\n2\r\n3\r\n4\r\n", {1}, 2, 5});
 }
 
-TEST_F(ImportWalkTest, ManyRecordsAcrossReadBufferBoundsAndAUtf8File) {
+TEST_F(InterchangeWalkTest, ManyRecordsAcrossReadBufferBoundsAndAUtf8File) {
     // About 100 KiB of records, so that records lie across the 64 KiB read buffer's end, and a CSV
     // file long enough to cross its own buffer too.
     Records r;
@@ -222,6 +226,70 @@ TEST_F(ImportWalkTest, ManyRecordsAcrossReadBufferBoundsAndAUtf8File) {
         csv += w + "," + (id % 7 == 0 ? "\xE3\x81\x82" : std::to_string(id)) + "\r\n";
     }
     expect_same({"many", 3, r.data, pointer_bytes(r.offsets), csv, {2, 3}, 1, 3000});
+}
+
+TEST_F(InterchangeWalkTest, ExportLinesAreTheValuesJoinedOneByOneAcrossTheWriteBlock) {
+    // More than 1 MiB of lines in each form, so that the 1 MiB write block fills and goes out more than once; values of
+    // every kind: numbers, text, quotes, blanks, empties, double-width characters, 255 bytes.
+    const std::vector<std::string> kinds = {"12",
+                                            "",
+                                            " 7",
+                                            "1.5",
+                                            "2e3",
+                                            "a\"b",
+                                            "x y",
+                                            sj("全角ｶﾅ"),
+                                            "-",
+                                            "007",
+                                            std::string(255, '9'),
+                                            std::string(255, '"'),
+                                            "Tokyo"};
+    Records r;
+    const int records = 9000;
+    for (int id = 1; id <= records; ++id) {
+        std::string record;
+        for (int i = 0; i < 4; ++i) record += kinds[static_cast<std::size_t>(id * (i + 3)) % kinds.size()] + ",";
+        r.add(record + "*****\r\n");
+    }
+    put("SURVEY.RSD", r.data);
+    put("SURVEY.EPS", pointer_bytes(r.offsets));
+    store().definition.item_count = 4;
+    ItemFlags flags{};
+    for (const int i : {1, 2, 4}) flags[static_cast<std::size_t>(i)] = item_flag::selected;
+    flags[4] |= item_flag::character_type;
+    struct Form {
+        bool csv, utf8;
+    };
+    for (const Form form : {Form{true, false}, Form{true, true}, Form{false, false}}) {
+        SCOPED_TRACE(std::string(form.csv ? "CSV" : "text") + (form.utf8 ? " in UTF-8" : ""));
+        std::string want;
+        ASSERT_TRUE(open_data_set());
+        for (std::int32_t id = 1; id <= records; ++id) {
+            std::int32_t length = 0;
+            int status = -1;
+            read_record(store().record_values, id, length, status);
+            ASSERT_EQ(status, 0);
+            std::string line;
+            for (const int i : {1, 2, 4}) {
+                if (i != 1) line += form.csv ? "," : " ";
+                const std::string& v = fetch_text(store().record_values, i);
+                line += form.csv ? csv_value(v, i == 4) : text_export_value(v, "NA");
+            }
+            want += encode_line(line + "\r\n", form.utf8);
+        }
+        close_data_set();
+        release_table(store().record_values);
+        RecordStream stream;
+        ASSERT_TRUE(open_record_stream(stream));
+        DosFile out;
+        ASSERT_EQ(file_create(out, "C:\\OUT.TXT"), io::ok);
+        std::int32_t at = 0;
+        EXPECT_EQ(export_range(stream, {1, records, &flags, form.csv, form.utf8, "NA"}, out, nullptr, at), walk::done);
+        close_record_stream(stream);
+        ASSERT_EQ(file_close(out), io::ok);
+        EXPECT_GT(want.size(), 1u << 20);
+        EXPECT_TRUE(get("OUT.TXT") == want);
+    }
 }
 
 }  // namespace

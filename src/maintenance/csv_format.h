@@ -4,6 +4,7 @@
 // Values inside the program are Shift-JIS; a CSV file is Shift-JIS, or UTF-8 when it begins with the
 // byte-order mark EF BB BF.
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,61 @@ void append_csv_value(std::string& line, std::string_view value, bool character_
 // The same written at out, which has room for csv_value_room(value.size()) bytes; gives the end.
 inline constexpr std::size_t csv_value_room(std::size_t n) { return 2 * n + 2; }
 char* put_csv_value(char* out, std::string_view value, bool character_type);
+// The common values of both forms in a few steps, inline: a value of 1 to 8 bytes read and written as
+// two overlapping pieces (the first, middle and last byte below 4 bytes) and tested all at once. Null
+// when the value is not of the kind: the general put_ functions write it then.
+namespace plain_value {
+// The value's bytes spread over 8 bytes, each of them one of the value's (n is 1 to 8).
+inline std::uint64_t load(const char* p, std::size_t n) {
+    if (n >= 4) {
+        std::uint32_t a = 0, b = 0;
+        std::memcpy(&a, p, 4);
+        std::memcpy(&b, p + n - 4, 4);
+        return a | static_cast<std::uint64_t>(b) << 32;
+    }
+    const std::uint64_t x = static_cast<std::uint8_t>(p[0]) |
+                            static_cast<std::uint64_t>(static_cast<std::uint8_t>(p[n >> 1])) << 8 |
+                            static_cast<std::uint64_t>(static_cast<std::uint8_t>(p[n - 1])) << 16;
+    const std::uint64_t y = x | x << 24;  // six bytes
+    return y | y << 48;
+}
+inline char* store(char* out, const char* p, std::size_t n) {
+    if (n >= 4) {
+        std::memcpy(out, p, 4);
+        std::memcpy(out + n - 4, p + n - 4, 4);
+    } else {
+        out[0] = p[0];
+        out[n >> 1] = p[n >> 1];
+        out[n - 1] = p[n - 1];
+    }
+    return out + n;
+}
+inline constexpr std::uint64_t ones = 0x0101010101010101ull;
+// True when every byte of x is a digit 0-9.
+inline bool all_digits(std::uint64_t x) {
+    constexpr std::uint64_t high = 0xF0 * ones, three = 0x30 * ones;
+    return (x & high) == three && ((x + 0x06 * ones) & high) == three;
+}
+// True when no byte of x is a blank.
+inline bool no_blank(std::uint64_t x) {
+    const std::uint64_t y = x ^ (0x20 * ones);
+    return ((y - ones) & ~y & (0x80 * ones)) == 0;
+}
+}  // namespace plain_value
+
+// A CSV value of 1 to 8 digits (an item not of character type): written as it is.
+inline char* put_plain_digits(char* out, std::string_view value) {
+    const std::size_t n = value.size();
+    if (n - 1 >= 8 || !plain_value::all_digits(plain_value::load(value.data(), n))) return nullptr;
+    return plain_value::store(out, value.data(), n);
+}
+// A text-export value of 1 to 8 bytes without a blank: written as it is.
+inline char* put_plain_text(char* out, std::string_view value) {
+    const std::size_t n = value.size();
+    if (n - 1 >= 8 || !plain_value::no_blank(plain_value::load(value.data(), n))) return nullptr;
+    return plain_value::store(out, value.data(), n);
+}
+
 // One value of the text export: its blanks removed, the placeholder when nothing is left of it.
 std::string text_export_value(std::string_view value, std::string_view placeholder);
 void append_text_export_value(std::string& line, std::string_view value, std::string_view placeholder);

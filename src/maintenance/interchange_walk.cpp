@@ -41,19 +41,32 @@ bool flush_block(DosFile& out, ExportBlock& block) {
 }
 
 // The line of the current record at out: the chosen values, a comma (CSV) or a blank between them, CR LF.
+template <bool csv>
 char* put_export_line(char* out, const RecordStream& stream, const std::vector<ExportItem>& items,
-                      const ExportSpec& spec) {
-    bool first = true;
+                      std::string_view placeholder) {
     for (const ExportItem& item : items) {
-        if (!first) *out++ = spec.csv ? ',' : ' ';
-        first = false;
         const std::string_view value = stream.field[item.slot];
-        out = spec.csv ? put_csv_value(out, value, item.character_type)
-                       : put_text_export_value(out, value, spec.placeholder);
+        char* end = nullptr;
+        if constexpr (csv) {
+            if (!item.character_type) end = put_plain_digits(out, value);
+            out = end != nullptr ? end : put_csv_value(out, value, item.character_type);
+            *out++ = ',';
+        } else {
+            end = put_plain_text(out, value);
+            out = end != nullptr ? end : put_text_export_value(out, value, placeholder);
+            *out++ = ' ';
+        }
     }
+    if (!items.empty()) --out;  // no separator after the last value
     *out++ = '\r';
     *out++ = '\n';
     return out;
+}
+
+char* put_export_line(char* out, const RecordStream& stream, const std::vector<ExportItem>& items,
+                      const ExportSpec& spec) {
+    return spec.csv ? put_export_line<true>(out, stream, items, spec.placeholder)
+                    : put_export_line<false>(out, stream, items, spec.placeholder);
 }
 
 }  // namespace

@@ -243,9 +243,19 @@ TEST_F(InterchangeWalkTest, ExportLinesAreTheValuesJoinedOneByOneAcrossTheWriteB
                                             "007",
                                             std::string(255, '9'),
                                             std::string(255, '"'),
-                                            "Tokyo"};
+                                            "Tokyo",
+                                            "12345678",
+                                            "123456789",
+                                            "1a2",
+                                            "12:45",
+                                            "9/",
+                                            "0",
+                                            "1 2",
+                                            "abcdefgh",
+                                            "ab cd",
+                                            "a"};
     Records r;
-    const int records = 9000;
+    const int records = 14000;
     for (int id = 1; id <= records; ++id) {
         std::string record;
         for (int i = 0; i < 4; ++i) record += kinds[static_cast<std::size_t>(id * (i + 3)) % kinds.size()] + ",";

@@ -62,12 +62,26 @@ inline bool all_digits(std::uint64_t x) {
     constexpr std::uint64_t high = 0xF0 * ones, three = 0x30 * ones;
     return (x & high) == three && ((x + 0x06 * ones) & high) == three;
 }
-// True when no byte of x is a blank.
-inline bool no_blank(std::uint64_t x) {
-    const std::uint64_t y = x ^ (0x20 * ones);
-    return ((y - ones) & ~y & (0x80 * ones)) == 0;
+// True when some byte of x is b.
+inline bool has_byte(std::uint64_t x, std::uint8_t b) {
+    const std::uint64_t y = x ^ (b * ones);
+    return ((y - ones) & ~y & (0x80 * ones)) != 0;
 }
+// True when no byte of x is a blank.
+inline bool no_blank(std::uint64_t x) { return !has_byte(x, ' '); }
 }  // namespace plain_value
+
+// True when a Shift-JIS field of 1 to 8 bytes is a value as it stands (clean_csv_value would give it
+// unchanged): single-byte characters only, no separator, CR or LF, no blank or tab at either end.
+inline bool clean_as_it_is(std::string_view raw, std::uint8_t separator) {
+    const std::size_t n = raw.size();
+    if (n - 1 >= 8) return false;
+    const std::uint64_t x = plain_value::load(raw.data(), n);
+    const char first = raw.front(), last = raw.back();
+    return (x & (0x80 * plain_value::ones)) == 0 && !plain_value::has_byte(x, separator) &&
+           !plain_value::has_byte(x, '\r') && !plain_value::has_byte(x, '\n') && first != ' ' && first != '\t' &&
+           last != ' ' && last != '\t';
+}
 
 // A CSV value of 1 to 8 digits (an item not of character type): written as it is.
 inline char* put_plain_digits(char* out, std::string_view value) {

@@ -144,7 +144,8 @@ Step import_buffered(CsvReader& reader, std::int32_t id, const ItemFlags& flags,
                 ignore_status(static_cast<int>(read_csv_field(reader, raw)));
                 field = raw;
             }
-            append_clean_csv_value(items, field, reader.utf8, separator);
+            if (!reader.utf8 && clean_as_it_is(field, separator)) items += field;
+            else if (!field.empty()) append_clean_csv_value(items, field, reader.utf8, separator);
         } else {
             items += old.field[static_cast<std::size_t>(i)];
         }

@@ -210,7 +210,14 @@ TEST_F(InterchangeWalkTest, RecordsOfEveryShapeComeOutAsThePlainImportWritesThem
         "new,record";
     expect_same({"shapes", 3, r.data, pointer_bytes(r.offsets), csv, {2, 3}, 1, 10});
     const std::string odd_quotes = "\"ab\"c,d\r\n\"a\"b\",x\r\n\"\"\"q\"\r\n\"\",\"open";
-    expect_same({"quotes of every kind", 3, r.data, pointer_bytes(r.offsets), odd_quotes, {2, 3}, 1, 4});
+    expect_same({"quotes of every kind", 3, r.data, pointer_bytes(r.offsets), "p,q\r\n" + odd_quotes, {2, 3}, 1, 5});
+    // Short values that need cleaning: a CR, LF or separator inside, a blank or tab at either end, a byte
+    // of 80h or more (a lone lead byte), and their neighbours that need none. (The first record is read
+    // before the data file's read buffer holds anything: it always takes the general path.)
+    const std::string short_values =
+        "p,q\r\n\"a\rb\",\"\nb\"\r\n\" a\",\"a\t\"\r\n\"a,b\",\"\x82\"\r\n\xB1,a b\r\n"
+        "\"12345678\",\"1234567 \"\r\n";
+    expect_same({"short values to clean", 3, r.data, pointer_bytes(r.offsets), short_values, {2, 3}, 1, 6});
     expect_same({"the first item only", 3, r.data, pointer_bytes(r.offsets), "1\r\n2\r\n3\r\n4\r\n", {1}, 2, 5});
 }
 

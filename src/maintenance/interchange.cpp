@@ -283,17 +283,10 @@ bool check_import_file(const Opening& o, int chosen) {
 // Reads every existing record of the range once, so that an unreadable one stops the import before
 // anything is written.
 bool pre_read(const Opening& o) {
-    const std::int32_t last = std::min(o.end, o.records);
-    for (std::int32_t id = o.start; id <= last; ++id) {
-        std::int32_t length = 0;
-        int status = 0;
-        read_record(store().record_values, id, length, status);
-        if (status != record_status::read) {
-            report_read_status(status);
-            return false;
-        }
-    }
-    return true;
+    std::int32_t at = 0;
+    const int status = check_records(o.start, std::min(o.end, o.records), at);
+    if (status != record_status::read) report_read_status(status);
+    return status == record_status::read;
 }
 
 // The import's walk over the CSV file.

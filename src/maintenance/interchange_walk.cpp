@@ -223,6 +223,27 @@ int import_ids(DosFile& csv, const ImportSpec& spec, const WalkPoll& poll, std::
 
 }  // namespace
 
+int check_records(std::int32_t start, std::int32_t last, std::int32_t& failed_id) {
+    const int n = store().definition.item_count;
+    auto room = std::make_unique<ImportRoom>();
+    for (std::int32_t id = start; id <= last; ++id) {
+        failed_id = id;
+        if (heap_ample_for(n + 1) && buffered_record(id, room->old)) {
+            for (int i = 1; i <= n + 1; ++i)
+                room->sizes[static_cast<std::size_t>(i - 1)] =
+                    static_cast<std::uint8_t>(room->old.field[static_cast<std::size_t>(i)].size());
+            charge_sizes(store().record_values,
+                         std::span<const std::uint8_t>(room->sizes.data(), static_cast<std::size_t>(n + 1)));
+            continue;
+        }
+        std::int32_t length = 0;
+        int status = 0;
+        read_record(store().record_values, id, length, status);
+        if (status != record_status::read) return status;
+    }
+    return record_status::read;
+}
+
 int import_range(DosFile& csv, const ImportSpec& spec, const WalkPoll& poll, std::int32_t& failed_id) {
     // One pass of record writes: the in-place rewrites are gathered, and what is gathered is written
     // at the end of the walk (a stop or a failure included) before anything is reported.

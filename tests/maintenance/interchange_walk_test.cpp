@@ -5,6 +5,7 @@
 // text_export_value over read_record's values, across the write block's end.
 #include "maintenance/interchange_walk.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -133,6 +134,33 @@ protected:
         return o;
     }
 
+    // The import's reading of every record first (check_records) against read_record ID by ID: the status,
+    // the ID it stopped at and the heap.
+    Outcome check(const ImportCase& c, std::int64_t budget, bool reference) {
+        put("SURVEY.RSD", c.data);
+        put("SURVEY.EPS", c.pointers);
+        store().definition.item_count = static_cast<std::int16_t>(c.items);
+        release_table(store().record_values);
+        set_memory_budget(heap_mark() + budget);
+        const std::int32_t last = std::min(c.end, count_records());
+        EXPECT_TRUE(open_data_set());
+        Outcome o;
+        if (reference) {
+            for (std::int32_t id = c.start; id <= last && o.rc == 0; ++id) {
+                std::int32_t length = 0;
+                o.failed_id = id;
+                read_record(store().record_values, id, length, o.rc);
+            }
+        } else {
+            o.rc = check_records(c.start, last, o.failed_id);
+        }
+        close_data_set();
+        o.heap_used = heap_mark();
+        release_table(store().record_values);
+        o.heap_after_release = heap_mark();
+        return o;
+    }
+
     // The walk and the reference agree at every budget from nothing to ample, one node at a time around
     // the edge where the walk starts to take records without the value table.
     void expect_same(const ImportCase& c) {
@@ -153,7 +181,13 @@ protected:
             EXPECT_EQ(got.flushes, want.flushes);
             EXPECT_EQ(got.data, want.data);
             EXPECT_EQ(got.pointers, want.pointers);
-            if (budget == 64 << 20) {
+            const Outcome want_check = check(c, budget, true);
+            const Outcome got_check = check(c, budget, false);
+            EXPECT_EQ(got_check.rc, want_check.rc);
+            EXPECT_EQ(got_check.failed_id, want_check.failed_id);
+            EXPECT_EQ(got_check.heap_used, want_check.heap_used);
+            EXPECT_EQ(got_check.heap_after_release, want_check.heap_after_release);
+            if (budget == 64 << 20 && c.name != std::string("a pointer into a record")) {
                 EXPECT_EQ(got.rc, walk::done);
             }
             if (::testing::Test::HasFailure()) return;
@@ -218,6 +252,9 @@ TEST_F(InterchangeWalkTest, RecordsOfEveryShapeComeOutAsThePlainImportWritesThem
         "p,q\r\n\"a\rb\",\"\nb\"\r\n\" a\",\"a\t\"\r\n\"a,b\",\"\x82\"\r\n\xB1,a b\r\n"
         "\"12345678\",\"1234567 \"\r\n";
     expect_same({"short values to clean", 3, r.data, pointer_bytes(r.offsets), short_values, {2, 3}, 1, 6});
+    std::vector<std::int32_t> bad = r.offsets;
+    bad[3] += 2;  // ID 4 points into its record
+    expect_same({"a pointer into a record", 3, r.data, pointer_bytes(bad), csv, {2, 3}, 1, 10});
     expect_same({"the first item only", 3, r.data, pointer_bytes(r.offsets), "1\r\n2\r\n3\r\n4\r\n", {1}, 2, 5});
 }
 

@@ -308,14 +308,25 @@ TEST_F(InterchangeWalkTest, ExportLinesAreTheValuesJoinedOneByOneAcrossTheWriteB
     put("SURVEY.RSD", r.data);
     put("SURVEY.EPS", pointer_bytes(r.offsets));
     store().definition.item_count = 4;
-    ItemFlags flags{};
-    for (const int i : {1, 2, 4}) flags[static_cast<std::size_t>(i)] = item_flag::selected;
-    flags[4] |= item_flag::character_type;
     struct Form {
         bool csv, utf8;
+        std::vector<int> chosen;
+        int character_item;  // 0: none
     };
-    for (const Form form : {Form{true, false}, Form{true, true}, Form{false, false}}) {
-        SCOPED_TRACE(std::string(form.csv ? "CSV" : "text") + (form.utf8 ? " in UTF-8" : ""));
+    // Items 1 and 2 (and 1 to 4) are neighbours whose values the CSV export copies as one run when they
+    // are plain digits.
+    const Form forms[] = {{true, false, {1, 2, 4}, 4},
+                          {true, true, {1, 2, 4}, 4},
+                          {false, false, {1, 2, 4}, 4},
+                          {true, false, {1, 2, 3, 4}, 0},
+                          {true, false, {1, 2, 3, 4}, 3}};
+    for (const Form& form : forms) {
+        SCOPED_TRACE(std::string(form.csv ? "CSV" : "text") + (form.utf8 ? " in UTF-8" : "") + " of " +
+                     std::to_string(form.chosen.size()) + " items, character item " +
+                     std::to_string(form.character_item));
+        ItemFlags flags{};
+        for (const int i : form.chosen) flags[static_cast<std::size_t>(i)] = item_flag::selected;
+        if (form.character_item > 0) flags[static_cast<std::size_t>(form.character_item)] |= item_flag::character_type;
         std::string want;
         ASSERT_TRUE(open_data_set());
         for (std::int32_t id = 1; id <= records; ++id) {
@@ -324,10 +335,10 @@ TEST_F(InterchangeWalkTest, ExportLinesAreTheValuesJoinedOneByOneAcrossTheWriteB
             read_record(store().record_values, id, length, status);
             ASSERT_EQ(status, 0);
             std::string line;
-            for (const int i : {1, 2, 4}) {
-                if (i != 1) line += form.csv ? "," : " ";
+            for (const int i : form.chosen) {
+                if (i != form.chosen.front()) line += form.csv ? "," : " ";
                 const std::string& v = fetch_text(store().record_values, i);
-                line += form.csv ? csv_value(v, i == 4) : text_export_value(v, "NA");
+                line += form.csv ? csv_value(v, i == form.character_item) : text_export_value(v, "NA");
             }
             want += encode_line(line + "\r\n", form.utf8);
         }

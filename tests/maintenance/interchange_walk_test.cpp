@@ -161,6 +161,17 @@ protected:
         return o;
     }
 
+    static void expect_equal(const Outcome& got, const Outcome& want) {
+        EXPECT_EQ(got.rc, want.rc);
+        EXPECT_EQ(got.failed_id, want.failed_id);
+        EXPECT_EQ(got.heap_used, want.heap_used);
+        EXPECT_EQ(got.heap_after_release, want.heap_after_release);
+        EXPECT_EQ(got.writes, want.writes);
+        EXPECT_EQ(got.flushes, want.flushes);
+        EXPECT_EQ(got.data, want.data);
+        EXPECT_EQ(got.pointers, want.pointers);
+    }
+
     // The walk and the reference agree at every budget from nothing to ample, one node at a time around
     // the edge where the walk starts to take records without the value table.
     void expect_same(const ImportCase& c) {
@@ -173,20 +184,8 @@ protected:
             SCOPED_TRACE(budget);
             const Outcome want = run(c, budget, true);
             const Outcome got = run(c, budget, false);
-            EXPECT_EQ(got.rc, want.rc);
-            EXPECT_EQ(got.failed_id, want.failed_id);
-            EXPECT_EQ(got.heap_used, want.heap_used);
-            EXPECT_EQ(got.heap_after_release, want.heap_after_release);
-            EXPECT_EQ(got.writes, want.writes);
-            EXPECT_EQ(got.flushes, want.flushes);
-            EXPECT_EQ(got.data, want.data);
-            EXPECT_EQ(got.pointers, want.pointers);
-            const Outcome want_check = check(c, budget, true);
-            const Outcome got_check = check(c, budget, false);
-            EXPECT_EQ(got_check.rc, want_check.rc);
-            EXPECT_EQ(got_check.failed_id, want_check.failed_id);
-            EXPECT_EQ(got_check.heap_used, want_check.heap_used);
-            EXPECT_EQ(got_check.heap_after_release, want_check.heap_after_release);
+            expect_equal(got, want);
+            expect_equal(check(c, budget, false), check(c, budget, true));
             if (budget == 64 << 20 && c.name != std::string("a pointer into a record")) {
                 EXPECT_EQ(got.rc, walk::done);
             }

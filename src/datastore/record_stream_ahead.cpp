@@ -24,14 +24,16 @@ namespace talyx {
 
 namespace {
 
+using stream_scan::AheadBlock;
 using stream_scan::AheadRecord;
+using stream_scan::auto_block;
+using stream_scan::auto_tail;
+using stream_scan::ring_blocks;
+using stream_scan::ScanTask;
 namespace ahead_state = stream_scan::ahead_state;
 
-constexpr std::size_t auto_block = std::size_t{1} << 20;
-constexpr std::size_t auto_tail = std::size_t{64} << 10;  // more than the longest record of 512 items
 constexpr std::int64_t auto_threshold = std::int64_t{2} << 20;
 constexpr unsigned max_auto_workers = 6;
-constexpr std::size_t ring_blocks = 6;
 constexpr std::size_t share_records = 4096;  // a share is worth waking a worker for
 constexpr std::size_t max_records_per_block = std::size_t{1} << 16;
 constexpr std::size_t max_places_per_block = std::size_t{1} << 19;  // 2 MiB of places
@@ -47,54 +49,6 @@ ScanAheadSetting& setting() {
 }  // namespace
 
 void set_scan_ahead(const ScanAheadSetting& chosen) { setting() = chosen; }
-
-struct AheadBlock {
-    std::vector<char> bytes;
-    std::int64_t from = 0;  // file offset of bytes[0]
-    std::size_t len = 0;
-    bool file_end = false;   // the bytes reach the end of the file
-    std::int64_t start = 0;  // records starting in [start, start + block) are scanned here
-    std::int32_t first_id = 0;
-    std::vector<AheadRecord> records;   // IDs first_id, first_id + 1, ...
-    std::vector<std::uint32_t> places;  // stride per record
-    int pending = 0;                    // shares not yet scanned (under the mutex)
-    bool filled = false;
-    bool scanned = false;  // the caller has seen pending at 0 (the caller's own)
-};
-
-struct ScanTask {
-    AheadBlock* block = nullptr;
-    std::size_t from = 0, to = 0;  // records of the share
-};
-
-struct ScanAhead {
-    std::size_t block_bytes = auto_block;
-    std::size_t tail_bytes = auto_tail;
-    std::int64_t data_size = 0;
-
-    std::vector<std::thread> workers;
-    std::mutex m;
-    std::condition_variable work;  // tasks queued, or stopping
-    std::condition_variable done;  // a block's last share scanned
-    std::deque<ScanTask> tasks;
-    bool stopping = false;
-
-    // What the workers read; set only while no block is in flight.
-    int item_count = 0;
-    std::uint8_t separator = ',';
-    NextRead next_read{};
-    std::vector<int> wanted;  // empty: every slot from 1
-    std::size_t stride = 1;
-
-    // The caller's side.
-    enum class Mode { idle, running, off } mode = Mode::idle;
-    std::array<AheadBlock, ring_blocks> ring;
-    std::size_t current = 0;     // the block the caller reads from
-    AheadBlock* last = nullptr;  // the block filled last
-    std::int32_t expected = 0;   // the ID the caller should ask next
-    std::int32_t next_id = 0;    // the first ID no block holds yet
-    bool ids_ended = false;      // the pointer file ended (or failed) at next_id
-};
 
 namespace {
 
@@ -257,8 +211,7 @@ bool fill_block(ScanAhead& a, RecordStream& s, AheadBlock& b) {
         for (std::size_t k = 0; k < shares; ++k) a.tasks.push_back(ScanTask{&b, n * k / shares, n * (k + 1) / shares});
         b.pending = static_cast<int>(shares);
     }
-    if (shares == 1) a.work.notify_one();
-    else a.work.notify_all();
+    for (std::size_t k = 0; k < shares; ++k) a.work.notify_one();
     b.filled = true;
     a.last = &b;
     return true;
@@ -330,7 +283,7 @@ void restart_scan_ahead(RecordStream& s) {
     s.ahead->mode = ScanAhead::Mode::idle;
 }
 
-AheadHit ahead_record(RecordStream& s, std::int32_t id) {
+AheadHit ahead_record_moving_on(RecordStream& s, std::int32_t id) {
     ScanAhead& a = *s.ahead;
     if (a.mode == ScanAhead::Mode::off) return {};
     if (a.mode == ScanAhead::Mode::idle) {

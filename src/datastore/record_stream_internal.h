@@ -5,7 +5,12 @@
 // whose end stops the scan with the record marked incomplete.
 #include <algorithm>
 #include <array>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -14,7 +19,8 @@
 #include "datastore/item_tables.h"
 #include "datastore/record_stream.h"
 
-namespace talyx::stream_scan {
+namespace talyx {
+namespace stream_scan {
 
 // Set bits of a mask, without a library call on machines built without a popcount instruction. The
 // empty asm keeps the compiler from recognising the steps as a popcount, which it would turn back into
@@ -217,6 +223,62 @@ inline constexpr std::uint8_t complete = 2;
 inline constexpr std::uint8_t left = 3;  // crosses the block's end, or not at a record start
 }  // namespace ahead_state
 
+inline constexpr std::size_t auto_block = std::size_t{1} << 20;
+inline constexpr std::size_t auto_tail = std::size_t{64} << 10;  // more than the longest record of 512 items
+inline constexpr std::size_t ring_blocks = 6;
+
+struct AheadBlock {
+    std::vector<char> bytes;
+    std::int64_t from = 0;  // file offset of bytes[0]
+    std::size_t len = 0;
+    bool file_end = false;   // the bytes reach the end of the file
+    std::int64_t start = 0;  // records starting in [start, start + block) are scanned here
+    std::int32_t first_id = 0;
+    std::vector<AheadRecord> records;   // IDs first_id, first_id + 1, ...
+    std::vector<std::uint32_t> places;  // stride per record
+    int pending = 0;                    // shares not yet scanned (under the mutex)
+    bool filled = false;
+    bool scanned = false;  // the caller has seen pending at 0 (the caller's own)
+};
+
+struct ScanTask {
+    AheadBlock* block = nullptr;
+    std::size_t from = 0, to = 0;  // records of the share
+};
+
+}  // namespace stream_scan
+
+struct ScanAhead {
+    std::size_t block_bytes = stream_scan::auto_block;
+    std::size_t tail_bytes = stream_scan::auto_tail;
+    std::int64_t data_size = 0;
+
+    std::vector<std::thread> workers;
+    std::mutex m;
+    std::condition_variable work;  // tasks queued, or stopping
+    std::condition_variable done;  // a block's last share scanned
+    std::deque<stream_scan::ScanTask> tasks;
+    bool stopping = false;
+
+    // What the workers read; set only while no block is in flight.
+    int item_count = 0;
+    std::uint8_t separator = ',';
+    NextRead next_read{};
+    std::vector<int> wanted;  // empty: every slot from 1
+    std::size_t stride = 1;
+
+    // The caller's side.
+    enum class Mode { idle, running, off } mode = Mode::idle;
+    std::array<stream_scan::AheadBlock, stream_scan::ring_blocks> ring;
+    std::size_t current = 0;                  // the block the caller reads from
+    stream_scan::AheadBlock* last = nullptr;  // the block filled last
+    std::int32_t expected = 0;                // the ID the caller should ask next
+    std::int32_t next_id = 0;                 // the first ID no block holds yet
+    bool ids_ended = false;                   // the pointer file ended (or failed) at next_id
+};
+
+namespace stream_scan {
+
 // A place packed in 32 bits: the value's offset in the block's bytes above, the bytes kept below.
 inline constexpr int place_shift = 8;
 
@@ -228,11 +290,25 @@ struct AheadHit {
     const std::uint32_t* places = nullptr;
     const char* bytes = nullptr;
 };
-AheadHit ahead_record(RecordStream& s, std::int32_t id);
+AheadHit ahead_record_moving_on(RecordStream& s, std::int32_t id);  // every case but the next of a scanned block
+inline AheadHit ahead_record(RecordStream& s, std::int32_t id) {
+    ScanAhead& a = *s.ahead;
+    const AheadBlock& b = a.ring[a.current];
+    const auto i = static_cast<std::size_t>(id - b.first_id);
+    if (id != a.expected || a.mode != ScanAhead::Mode::running || !b.scanned || i >= b.records.size())
+        return ahead_record_moving_on(s, id);
+    ++a.expected;
+    const AheadRecord& rec = b.records[i];
+    __builtin_prefetch(&rec + 4);
+    __builtin_prefetch(b.places.data() + (i + 4) * a.stride);
+    if (rec.state != ahead_state::complete) return {};
+    return AheadHit{&rec, b.places.data() + i * a.stride, b.bytes.data()};
+}
 // At the open: workers started for this stream when the file is large enough (s.ahead stays empty
 // otherwise, and when a thread cannot be started).
 void start_scan_ahead(RecordStream& s);
 // The wanted slots changed: blocks in flight are finished and dropped; the next read starts afresh.
 void restart_scan_ahead(RecordStream& s);
 
-}  // namespace talyx::stream_scan
+}  // namespace stream_scan
+}  // namespace talyx

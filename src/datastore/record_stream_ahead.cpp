@@ -11,6 +11,8 @@
 // An ID whose entry points elsewhere (a moved record), a record that crosses the block's end by more
 // than the tail read with it, or one that does not start after CR LF, is left to the reader's own
 // scan, as is every record once the IDs come out of order.
+#include <signal.h>
+
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
@@ -269,12 +271,20 @@ void start_scan_ahead(RecordStream& s) {
         workers = std::min(cores - 1, max_auto_workers);
     }
     a->data_size = s.data_size;
+    // The workers take no signal sent to the program (the terminal's handlers run on the caller's
+    // thread); a fault of their own still reaches them.
+    sigset_t quiet, before;
+    sigfillset(&quiet);
+    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP}) sigdelset(&quiet, sig);
+    pthread_sigmask(SIG_BLOCK, &quiet, &before);
+    bool started = true;
     try {
         for (unsigned k = 0; k < workers; ++k) a->workers.emplace_back(work, std::ref(*a));
     } catch (const std::system_error&) {
-        return;  // the workers started so far are joined: the reader reads alone
+        started = false;  // the workers started so far are joined: the reader reads alone
     }
-    s.ahead = std::move(a);
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    if (started) s.ahead = std::move(a);
 }
 
 void restart_scan_ahead(RecordStream& s) {

@@ -180,17 +180,24 @@ TEST_F(RecordStreamTest, ARecordStartsOnlyAfterCrLf) {
     close_record_stream(s);
 }
 
+// count records of 3 items in ID order ("id,<id % spread bytes>,v<id % 7>,**"), their offsets appended
+// to pointers.
+std::string records_in_order(int count, int spread, std::vector<std::int32_t>& pointers) {
+    std::string data;
+    for (int id = 1; id <= count; ++id) {
+        pointers.push_back(static_cast<std::int32_t>(data.size()));
+        data += std::to_string(id) + "," + std::string(static_cast<std::size_t>(id % spread), 'x') + ",v" +
+                std::to_string(id % 7) + ",**\r\n";
+    }
+    return data;
+}
+
 // Records that cross the block boundaries, moved records far behind, a record longer than a block,
 // and many records read in ID order, forwards and jumping about.
 TEST_F(RecordStreamTest, LargeFilesAndMovedRecordsReadTheSame) {
     use_layout(3, ',', 2);
-    std::string data;
     std::vector<std::int32_t> pointers;
-    for (int id = 1; id <= 30000; ++id) {
-        pointers.push_back(static_cast<std::int32_t>(data.size()));
-        data += std::to_string(id) + "," + std::string(static_cast<std::size_t>(id % 50), 'x') + ",v" +
-                std::to_string(id % 7) + ",**\r\n";
-    }
+    std::string data = records_in_order(30000, 50, pointers);
     for (int id = 5; id <= 30000; id += 97) {  // rewritten and moved to the end
         pointers[static_cast<std::size_t>(id - 1)] = static_cast<std::int32_t>(data.size());
         data += "moved" + std::to_string(id) + ",,,**\r\n";
@@ -213,13 +220,8 @@ TEST_F(RecordStreamTest, LargeFilesAndMovedRecordsReadTheSame) {
 // the last after a few records: every pass reads as read_record, the workers starting afresh for each.
 TEST_F(RecordStreamTest, PassesForOtherSlotsOnOneOpenReadTheSame) {
     use_layout(3, ',', 2);
-    std::string data;
     std::vector<std::int32_t> pointers;
-    for (int id = 1; id <= 3000; ++id) {
-        pointers.push_back(static_cast<std::int32_t>(data.size()));
-        data += std::to_string(id) + "," + std::string(static_cast<std::size_t>(id % 30), 'x') + ",v,**\r\n";
-    }
-    put("SURVEY.RSD", data);
+    put("SURVEY.RSD", records_in_order(3000, 30, pointers));
     put("SURVEY.EPS", pointer_bytes(pointers));
     const std::vector<Read> expected = by_read_record(3000);
     const std::pair<std::vector<int>, std::int32_t> passes[] = {{{2}, 1500}, {{1, 3}, 3000}, {{3}, 10}};

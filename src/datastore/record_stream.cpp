@@ -130,10 +130,7 @@ int pointer_entry(RecordStream& s, std::int32_t id, std::int32_t& offset) {
         s.entries = static_cast<std::int32_t>(got / 4);
         if (id >= s.first_id + s.entries) return io::read_past_end;
     }
-    const auto* b =
-        reinterpret_cast<const unsigned char*>(s.pointer_block.data()) + static_cast<std::size_t>(id - s.first_id) * 4;
-    offset = static_cast<std::int32_t>(static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
-                                       static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24);
+    (void)held_pointer_entry(s, id, offset);
     return io::ok;
 }
 

@@ -183,7 +183,8 @@ bool fill_block(ScanAhead& a, RecordStream& s, AheadBlock& b) {
     int run = 0;  // IDs in a row not in the block
     std::int32_t id = a.next_id;
     for (; b.records.size() < cap; ++id) {
-        if (id != b.first_id && stream_scan::pointer_entry(s, id, p) != io::ok) {
+        if (id != b.first_id && !stream_scan::held_pointer_entry(s, id, p) &&
+            stream_scan::pointer_entry(s, id, p) != io::ok) {
             a.ids_ended = true;
             break;
         }

@@ -206,6 +206,15 @@ inline void scan_record(Source& src, std::int64_t p, int item_count, std::uint8_
 // The pointer entry of id (the reader's pointer block, read on as needed): 0, 100 beyond the file or
 // the I/O code.
 [[nodiscard]] int pointer_entry(RecordStream& s, std::int32_t id, std::int32_t& offset);
+// The same when id's entry is in the pointer block already (false, nothing read, when it is not).
+inline bool held_pointer_entry(const RecordStream& s, std::int32_t id, std::int32_t& offset) {
+    if (id < 1 || id < s.first_id || id >= s.first_id + s.entries) return false;
+    const auto* b =
+        reinterpret_cast<const unsigned char*>(s.pointer_block.data()) + static_cast<std::size_t>(id - s.first_id) * 4;
+    offset = static_cast<std::int32_t>(static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
+                                       static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24);
+    return true;
+}
 
 // A record the workers scanned: its start, length, nodes and field count as the reader's own scan
 // gives them, and whether that scan could be done in the block.

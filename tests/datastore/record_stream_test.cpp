@@ -157,12 +157,15 @@ TEST_F(RecordStreamTest, DamagedPointersGiveReadRecordsStatus) {
         expect_same({0, offset, 13});
     }
     put("SURVEY.EPS", pointer_bytes({0}) + "\x01\x02");  // a torn last entry
-    RecordStream s;
-    ASSERT_TRUE(open_record_stream(s));
-    std::int32_t length = 0;
-    EXPECT_EQ(stream_record(s, 1, length), 0);
-    EXPECT_EQ(stream_record(s, 2, length), 100);
-    close_record_stream(s);
+    for (const ScanAheadSetting& setting : scan_settings) {
+        set_scan_ahead(setting);
+        RecordStream s;
+        ASSERT_TRUE(open_record_stream(s));
+        std::int32_t length = 0;
+        EXPECT_EQ(stream_record(s, 1, length), 0);
+        EXPECT_EQ(stream_record(s, 2, length), 100);
+        close_record_stream(s);
+    }
 }
 
 // A record starts at the file's start or right after CR LF: a pointer after a bare LF is no start.
@@ -170,14 +173,19 @@ TEST_F(RecordStreamTest, ARecordStartsOnlyAfterCrLf) {
     use_layout(1, ',', 1);
     put("SURVEY.RSD", "\nA,*\r\nB\nC,*\r\n");
     put("SURVEY.EPS", pointer_bytes({1, 6, 8}));
-    RecordStream s;
-    ASSERT_TRUE(open_record_stream(s));
-    std::int32_t length = 0;
-    EXPECT_EQ(stream_record(s, 1, length), 1);
-    EXPECT_EQ(stream_record(s, 2, length), 0);
-    EXPECT_EQ(stream_field(s, 1), "B\nC");
-    EXPECT_EQ(stream_record(s, 3, length), 1);
-    close_record_stream(s);
+    for (const ScanAheadSetting& setting : scan_settings) {
+        SCOPED_TRACE(setting.block_bytes);
+        set_scan_ahead(setting);
+        RecordStream s;
+        ASSERT_TRUE(open_record_stream(s));
+        std::int32_t length = 0;
+        EXPECT_EQ(stream_record(s, 1, length), 1);
+        EXPECT_EQ(stream_record(s, 2, length), 0);
+        EXPECT_EQ(stream_field(s, 1), "B\nC");
+        EXPECT_EQ(stream_record(s, 3, length), 1);
+        EXPECT_EQ(s.taken_ahead, setting.workers > 0 ? 1 : 0);  // the workers found the one start
+        close_record_stream(s);
+    }
 }
 
 // count records of 3 items in ID order ("id,<id % spread bytes>,v<id % 7>,**"), their offsets appended

@@ -107,6 +107,12 @@ bool open_interchange(Job job, Opening& o) {
             show_error(msg::file_not_found, box_notice, name);
             return close_interchange_window(), false;
         }
+        // The data set's own data or pointer file as the CSV file would be rewritten while it is read.
+        const Definition& d = store().definition;
+        if (same_host_file(name, d.data_file_path) || same_host_file(name, d.pointer_file_path)) {
+            show_error(msg::job_failed, box_notice, sj("データファイル自身は取り込めません。"));
+            return close_interchange_window(), false;
+        }
     }
     put_text(5, 11, sj(is_export(job) ? "範囲を指定して下さい。 開始ＩＤ = " : "取り込み範囲の指定。   開始ＩＤ = "));
     put_text(49, 11, sj("終了ＩＤ = "));

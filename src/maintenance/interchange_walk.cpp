@@ -2,10 +2,18 @@
 // the CSV file as it goes and writes each record in place or appended.
 #include "maintenance/interchange_walk.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <array>
+#include <condition_variable>
+#include <csignal>
+#include <cstring>
 #include <memory>
+#include <mutex>
 #include <span>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "datastore/data_file.h"
@@ -26,6 +34,22 @@ struct ExportItem {
     std::size_t slot;
     bool character_type;
 };
+
+// Chosen items of neighbouring slots: their values lie one after another in the record.
+struct ExportRun {
+    std::size_t first;  // slots first .. first + count - 1
+    int count;
+};
+
+std::vector<ExportRun> export_runs(const std::vector<ExportItem>& items) {
+    std::vector<ExportRun> runs;
+    for (const ExportItem& item : items) {
+        if (runs.empty() || runs.back().first + static_cast<std::size_t>(runs.back().count) != item.slot)
+            runs.push_back({item.slot, 0});
+        ++runs.back().count;
+    }
+    return runs;
+}
 
 // The lines of an export gathered in one block of bytes, written when it holds write_block bytes; a line
 // is written straight into it, so the block has room past write_block for the longest line.
@@ -69,6 +93,268 @@ char* put_export_line(char* out, const RecordStream& stream, const std::vector<E
                     : put_export_line<false>(out, stream, items, spec.placeholder);
 }
 
+// The line building of a large export on worker threads. The caller's thread reads every record and
+// packs its chosen values into a batch (the sizes, then the bytes with one byte after each value; values
+// that lie one after another in the record are copied as one piece); a worker builds the batch's lines
+// with the same put_export_line forms; the caller copies the lines into the write block in ID order, so
+// the writes (their bytes, sizes and order) are those of the walk on one thread. Only the caller's thread
+// touches the files, the reader and the heap budget.
+struct LineBatch {
+    std::vector<char> packed;
+    std::size_t packed_used = 0;
+    std::vector<char> lines;
+    std::vector<std::uint32_t> line_end;  // per record: the end of its line in lines
+    std::int32_t first_id = 0;
+    int records = 0;
+    bool built = false;
+};
+
+struct LineBuilders {
+    const std::vector<ExportItem>* items = nullptr;
+    bool csv = true;
+    std::string_view placeholder;
+    std::size_t line_room = 0;
+    std::vector<LineBatch> ring;
+    std::mutex lock;
+    std::condition_variable work_ready, batch_built;
+    std::uint64_t submitted = 0, taken = 0;  // batches handed to the workers, and taken by one
+    bool stop = false;
+    std::vector<std::thread> workers;
+    ~LineBuilders() {
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            stop = true;
+        }
+        work_ready.notify_all();
+        for (std::thread& t : workers) t.join();
+    }
+};
+
+int export_workers_setting = -1;
+int export_batch_records_setting = 0;
+
+// The values of a record as they were packed, in the line's form.
+template <bool csv>
+char* put_packed_line(char* out, const char* packed, const std::vector<ExportItem>& items,
+                      std::string_view placeholder) {
+    const auto* sizes = reinterpret_cast<const std::uint8_t*>(packed);
+    const char* p = packed + items.size();
+    for (std::size_t k = 0; k < items.size(); ++k) {
+        const std::string_view value(p, sizes[k]);
+        p += sizes[k] + 1;
+        char* end = nullptr;
+        if constexpr (csv) {
+            if (!items[k].character_type) end = put_plain_digits(out, value);
+            out = end != nullptr ? end : put_csv_value(out, value, items[k].character_type);
+            *out++ = ',';
+        } else {
+            end = put_plain_text(out, value);
+            out = end != nullptr ? end : put_text_export_value(out, value, placeholder);
+            *out++ = ' ';
+        }
+    }
+    if (!items.empty()) --out;
+    *out++ = '\r';
+    *out++ = '\n';
+    return out;
+}
+
+void build_batch(const LineBuilders& b, LineBatch& batch) {
+    batch.line_end.resize(static_cast<std::size_t>(batch.records));
+    std::size_t used = 0, at = 0;
+    for (int r = 0; r < batch.records; ++r) {
+        if (batch.lines.size() < used + b.line_room)
+            batch.lines.resize(std::max(batch.lines.size() * 2, used + b.line_room));
+        char* const start = batch.lines.data() + used;
+        const char* packed = batch.packed.data() + at;
+        char* const end = b.csv ? put_packed_line<true>(start, packed, *b.items, b.placeholder)
+                                : put_packed_line<false>(start, packed, *b.items, b.placeholder);
+        used += static_cast<std::size_t>(end - start);
+        batch.line_end[static_cast<std::size_t>(r)] = static_cast<std::uint32_t>(used);
+        // The next record's pack: its sizes tell its length.
+        std::size_t length = b.items->size();
+        for (std::size_t k = 0; k < b.items->size(); ++k) length += static_cast<std::uint8_t>(packed[k]) + 1u;
+        at += length;
+    }
+}
+
+void build_lines(LineBuilders& b) {
+    for (;;) {
+        std::uint64_t k = 0;
+        {
+            std::unique_lock<std::mutex> hold(b.lock);
+            b.work_ready.wait(hold, [&] { return b.stop || b.taken < b.submitted; });
+            if (b.taken == b.submitted) return;  // stopped, nothing left
+            k = b.taken++;
+        }
+        LineBatch& batch = b.ring[k % b.ring.size()];
+        build_batch(b, batch);
+        {
+            std::lock_guard<std::mutex> hold(b.lock);
+            batch.built = true;
+        }
+        b.batch_built.notify_all();
+    }
+}
+
+// Starts the workers; false (none running) when the export is small or no thread starts.
+bool start_line_builders(LineBuilders& b, std::int64_t records) {
+    unsigned workers = 0;
+    if (export_workers_setting > 0) {
+        workers = static_cast<unsigned>(export_workers_setting);
+    } else {
+        const unsigned cores = std::thread::hardware_concurrency();
+        if (export_workers_setting == 0 || records < 20000 || cores < 2) return false;
+        workers = std::min(cores - 1, 3u);
+    }
+    b.ring.resize(2 * workers + 2);
+    // The workers take no signal sent to the program (the terminal's handlers run on the caller's thread).
+    sigset_t quiet, before;
+    sigfillset(&quiet);
+    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP}) sigdelset(&quiet, sig);
+    pthread_sigmask(SIG_BLOCK, &quiet, &before);
+    bool started = true;
+    try {
+        for (unsigned k = 0; k < workers; ++k) b.workers.emplace_back(build_lines, std::ref(b));
+    } catch (const std::system_error&) {
+        started = false;
+    }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    return started;
+}
+
+// Packs the chosen values of the current record at the end of batch.
+void pack_record(const RecordStream& stream, const std::vector<ExportRun>& runs, std::size_t item_count,
+                 LineBatch& batch) {
+    char* const start = batch.packed.data() + batch.packed_used;
+    auto* sizes = reinterpret_cast<std::uint8_t*>(start);
+    char* p = start + item_count;
+    std::size_t k = 0;
+    for (const ExportRun& run : runs) {
+        const std::string_view* field = stream.field.data() + run.first;
+        int lo = 0, hi = run.count - 1;
+        while (lo < run.count && field[lo].empty()) ++lo;
+        while (hi > lo && field[hi].empty()) --hi;
+        bool together = lo < hi;
+        const char* base = lo < run.count ? field[lo].data() : nullptr;
+        const char* end = lo < run.count ? field[hi].data() + field[hi].size() : nullptr;
+        if (together) {
+            const char* const spill = stream.spill.data();
+            const std::size_t spill_size = stream.spill.size();
+            together = end > base && (spill_size == 0 || ((base < spill || base >= spill + spill_size) &&
+                                                          (end <= spill || end > spill + spill_size)));
+        }
+        std::size_t expect = 0;
+        for (int j = 0; j < run.count; ++j) {
+            const std::size_t n = field[j].size();
+            sizes[k + static_cast<std::size_t>(j)] = static_cast<std::uint8_t>(n);
+            if (j >= lo && j <= hi) {
+                together &= n == 0 || field[j].data() == base + expect;
+                expect += n + 1;
+            }
+        }
+        if (together && expect == static_cast<std::size_t>(end - base) + 1) {
+            for (int j = 0; j < lo; ++j) ++p;
+            std::memcpy(p, base, expect - 1);
+            p += expect;
+            for (int j = hi + 1; j < run.count; ++j) ++p;
+        } else {
+            for (int j = 0; j < run.count; ++j) {
+                if (!field[j].empty()) std::memcpy(p, field[j].data(), field[j].size());
+                p += field[j].size() + 1;
+            }
+        }
+        k += static_cast<std::size_t>(run.count);
+    }
+    batch.packed_used += static_cast<std::size_t>(p - start);
+    ++batch.records;
+}
+
+}  // namespace
+
+void set_export_workers(int workers, int batch_records) {
+    export_workers_setting = workers;
+    export_batch_records_setting = batch_records;
+}
+
+namespace {
+
+// The export walk with the line building on workers (start_line_builders succeeded).
+int export_with_builders(RecordStream& stream, const ExportSpec& spec, LineBuilders& b,
+                         const std::vector<ExportRun>& runs, DosFile& out, ExportBlock& block, const WalkPoll& poll,
+                         std::int32_t& failed_id) {
+    const std::size_t item_count = b.items->size();
+    const std::size_t pack_room = item_count * (max_text_length + 2);
+    const std::size_t pack_limit = std::max<std::size_t>(256 * 1024, 2 * pack_room);
+    const int batch_records = export_batch_records_setting > 0 ? export_batch_records_setting : 2048;
+    for (LineBatch& batch : b.ring) batch.packed.resize(pack_limit);
+    std::uint64_t filled = 0, written = 0;  // batches filled by the caller, and written
+    // The lines of the oldest batch into the write block, flushed where the walk on one thread flushes.
+    auto write_oldest = [&]() -> bool {
+        LineBatch& batch = b.ring[written % b.ring.size()];
+        {
+            std::unique_lock<std::mutex> hold(b.lock);
+            b.batch_built.wait(hold, [&] { return batch.built; });
+        }
+        std::size_t from = 0;
+        for (int r = 0; r < batch.records; ++r) {
+            const std::size_t to = batch.line_end[static_cast<std::size_t>(r)];
+            std::memcpy(block.bytes.data() + block.used, batch.lines.data() + from, to - from);
+            block.used += to - from;
+            from = to;
+            if (block.used >= write_block && !flush_block(out, block)) {
+                failed_id = batch.first_id + r;
+                return false;
+            }
+        }
+        ++written;
+        return true;
+    };
+    auto submit = [&] {
+        {
+            std::lock_guard<std::mutex> hold(b.lock);
+            ++b.submitted;
+        }
+        b.work_ready.notify_one();
+        ++filled;
+    };
+    // Everything read so far written in order; status is what the walk gives when all of it is out.
+    auto finish = [&](int status) {
+        if (b.ring[filled % b.ring.size()].records > 0) submit();
+        while (written < filled)
+            if (!write_oldest()) return walk::write_failed;
+        return flush_block(out, block) ? status : walk::write_failed;
+    };
+    for (std::int32_t id = spec.start; id <= spec.end; ++id) {
+        LineBatch* batch = &b.ring[filled % b.ring.size()];
+        if (batch->records == batch_records || batch->packed_used + pack_room > pack_limit) {
+            submit();
+            if (filled - written == b.ring.size() && !write_oldest()) return walk::write_failed;
+            // The next batch of the ring: its old lines are written.
+            batch = &b.ring[filled % b.ring.size()];
+            batch->records = 0;
+            batch->packed_used = 0;
+            batch->built = false;
+        }
+        if (batch->records == 0) batch->first_id = id;
+        failed_id = id;
+        if (poll && poll(id)) {
+            const int rc = finish(walk::stopped);
+            if (rc == walk::stopped) failed_id = id;
+            return rc;
+        }
+        std::int32_t length = 0;
+        const int status = stream_record(stream, id, length);
+        if (status != record_status::read) {
+            const int rc = finish(status);
+            if (rc == status) failed_id = id;
+            return rc;
+        }
+        pack_record(stream, runs, item_count, *batch);
+    }
+    return finish(walk::done);
+}
+
 }  // namespace
 
 int export_range(RecordStream& stream, const ExportSpec& spec, DosFile& out, const WalkPoll& poll,
@@ -88,6 +374,15 @@ int export_range(RecordStream& stream, const ExportSpec& spec, DosFile& out, con
     std::vector<char> line(spec.utf8 ? line_room : 0);
     ExportBlock block;
     block.bytes.resize(write_block + (spec.utf8 ? 3 : 1) * line_room);
+    if (!spec.utf8 && !items.empty() && spec.end >= spec.start) {
+        LineBuilders builders;
+        builders.items = &items;
+        builders.csv = spec.csv;
+        builders.placeholder = spec.placeholder;
+        builders.line_room = line_room;
+        if (start_line_builders(builders, std::int64_t{spec.end} - spec.start + 1))
+            return export_with_builders(stream, spec, builders, export_runs(items), out, block, poll, failed_id);
+    }
     for (std::int32_t id = spec.start; id <= spec.end; ++id) {
         failed_id = id;
         // A stop keeps the lines written so far, as a partial file.

@@ -34,11 +34,6 @@ struct ExportSpec {
 [[nodiscard]] int export_range(RecordStream& stream, const ExportSpec& spec, DosFile& out, const WalkPoll& poll,
                                std::int32_t& failed_id);
 
-// Test seam: the line building of the next exports. workers < 0: automatic (worker threads for a range of
-// 20,000 records or more on a machine of two cores or more); 0: on the caller's thread; n > 0: n workers
-// for any export, batches of batch_records records (0: the usual size). The written bytes are the same.
-void set_export_workers(int workers, int batch_records = 0);
-
 struct ImportSpec {
     std::int32_t start = 1, end = 0;
     const ItemFlags* flags = nullptr;

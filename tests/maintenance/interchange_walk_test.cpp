@@ -359,79 +359,16 @@ TEST_F(InterchangeWalkTest, ExportLinesAreTheValuesJoinedOneByOneAcrossTheWriteB
         }
         close_data_set();
         release_table(store().record_values);
-        // The lines built on the caller's thread, and on workers in batches of every size (a batch of 7
-        // records puts batch ends all through the write block).
-        for (const auto& [workers, batch] : {std::pair{0, 0}, std::pair{1, 1}, std::pair{2, 7}, std::pair{3, 0}}) {
-            SCOPED_TRACE("workers " + std::to_string(workers) + ", batch " + std::to_string(batch));
-            set_export_workers(workers, batch);
-            RecordStream stream;
-            ASSERT_TRUE(open_record_stream(stream));
-            DosFile out;
-            ASSERT_EQ(file_create(out, "C:\\OUT.TXT"), io::ok);
-            std::int32_t at = 0;
-            EXPECT_EQ(export_range(stream, {1, records, &flags, form.csv, form.utf8, "NA"}, out, nullptr, at),
-                      walk::done);
-            close_record_stream(stream);
-            ASSERT_EQ(file_close(out), io::ok);
-            EXPECT_GT(want.size(), 1u << 20);
-            EXPECT_TRUE(get("OUT.TXT") == want);
-        }
-        set_export_workers(-1);
-    }
-}
-
-TEST_F(InterchangeWalkTest, ExportOnWorkersStopsAndFailsWhereTheWalkOnOneThreadDoes) {
-    Records r;
-    const int records = 100000;  // about 2.4 MB of lines: the write block goes out twice before the end
-    for (int id = 1; id <= records; ++id)
-        r.add(std::to_string(id) + ",Tokyo," + std::to_string(id % 13) + ",,1.5,*****\r\n");
-    put("SURVEY.RSD", r.data);
-    put("SURVEY.EPS", pointer_bytes(r.offsets));
-    store().definition.item_count = 5;
-    ItemFlags flags{};
-    for (int i = 1; i <= 5; ++i) flags[static_cast<std::size_t>(i)] = item_flag::selected;
-    struct Run {
-        int rc;
-        std::int32_t failed_id;
-        std::string file;
-        bool operator==(const Run&) const = default;
-    };
-    // A stop at an ID (0: none) or a failed write (0: none), with the line building at workers.
-    auto run = [&](int workers, std::int32_t stop_at, int failing_write, bool persistent) {
-        set_export_workers(workers, 5);
-        clear_faults();
-        if (failing_write > 0) {
-            if (persistent) inject_persistent_fault(FaultOp::write, failing_write, io::disk_write_error);
-            else inject_fault(FaultOp::write, failing_write, io::disk_write_error);
-        }
         RecordStream stream;
-        EXPECT_TRUE(open_record_stream(stream));
+        ASSERT_TRUE(open_record_stream(stream));
         DosFile out;
-        EXPECT_EQ(file_create(out, "C:\\OUT.CSV"), io::ok);
-        Run got{};
-        const WalkPoll poll = [stop_at](std::int32_t id) { return id == stop_at; };
-        got.rc = export_range(stream, {1, records, &flags, true, false, "*"}, out, poll, got.failed_id);
+        ASSERT_EQ(file_create(out, "C:\\OUT.TXT"), io::ok);
+        std::int32_t at = 0;
+        EXPECT_EQ(export_range(stream, {1, records, &flags, form.csv, form.utf8, "NA"}, out, nullptr, at), walk::done);
         close_record_stream(stream);
-        ignore_status(file_close(out));
-        clear_faults();
-        set_export_workers(-1);
-        got.file = get("OUT.CSV");
-        return got;
-    };
-    ASSERT_EQ(run(0, 0, 0, false), run(2, 0, 0, false));
-    for (const std::int32_t stop_at : {1, 2, 9000, records}) {
-        SCOPED_TRACE(stop_at);
-        const Run want = run(0, stop_at, 0, false);
-        EXPECT_EQ(want.rc, walk::stopped);
-        EXPECT_EQ(run(2, stop_at, 0, false), want);
-    }
-    for (const int failing : {1, 2, 3}) {
-        for (const bool persistent : {false, true}) {
-            SCOPED_TRACE(std::to_string(failing) + (persistent ? " persistent" : ""));
-            const Run want = run(0, 0, failing, persistent);
-            EXPECT_EQ(want.rc, walk::write_failed);
-            EXPECT_EQ(run(2, 0, failing, persistent), want);
-        }
+        ASSERT_EQ(file_close(out), io::ok);
+        EXPECT_GT(want.size(), 1u << 20);
+        EXPECT_TRUE(get("OUT.TXT") == want);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <vector>
@@ -41,11 +42,36 @@ bool flush_block(DosFile& out, ExportBlock& block) {
 }
 
 // The line of the current record at out: the chosen values, a comma (CSV) or a blank between them, CR LF.
+// A value of 1 to 8 bytes with 8 bytes of its record from its start is read as one word, tested with the
+// bytes past its end masked, and stored as one word (the line has room past its end): no branch on its
+// length. The record's bytes run from length bytes before the cushion to the cushion's end.
 template <bool csv>
 char* put_export_line(char* out, const RecordStream& stream, const std::vector<ExportItem>& items,
-                      std::string_view placeholder) {
+                      std::string_view placeholder, std::int32_t length) {
+    const std::string_view cushion = stream.field[static_cast<std::size_t>(stream.item_count + 1)];
+    const auto record_end = reinterpret_cast<std::uintptr_t>(cushion.data()) + cushion.size();
+    const std::uintptr_t record_bytes = cushion.size() + static_cast<std::uintptr_t>(std::max(length, 0));
+    const std::uintptr_t record_start = record_end - record_bytes;
+    // Where a value may start so that 8 bytes from it stay in the record (none without a cushion).
+    const std::uintptr_t word_starts = !cushion.empty() && record_bytes >= 8 ? record_bytes - 8 : 0;
+    const bool words = word_starts > 0;
     for (const ExportItem& item : items) {
         const std::string_view value = stream.field[item.slot];
+        const char* const p = value.data();
+        const std::size_t n = value.size();
+        if (words && n - 1 < 8 && (!csv || !item.character_type) &&
+            reinterpret_cast<std::uintptr_t>(p) - record_start <= word_starts) {
+            std::uint64_t x = 0;
+            std::memcpy(&x, p, 8);
+            const std::uint64_t keep = ~std::uint64_t{0} >> (64 - 8 * n);
+            const std::uint64_t v = (x & keep) | (0x30 * plain_value::ones & ~keep);
+            if (csv ? plain_value::all_digits(v) : plain_value::no_blank(v)) {
+                std::memcpy(out, &x, 8);
+                out += n;
+                *out++ = csv ? ',' : ' ';
+                continue;
+            }
+        }
         char* end = nullptr;
         if constexpr (csv) {
             if (!item.character_type) end = put_plain_digits(out, value);
@@ -64,9 +90,9 @@ char* put_export_line(char* out, const RecordStream& stream, const std::vector<E
 }
 
 char* put_export_line(char* out, const RecordStream& stream, const std::vector<ExportItem>& items,
-                      const ExportSpec& spec) {
-    return spec.csv ? put_export_line<true>(out, stream, items, spec.placeholder)
-                    : put_export_line<false>(out, stream, items, spec.placeholder);
+                      const ExportSpec& spec, std::int32_t length) {
+    return spec.csv ? put_export_line<true>(out, stream, items, spec.placeholder, length)
+                    : put_export_line<false>(out, stream, items, spec.placeholder, length);
 }
 
 }  // namespace
@@ -97,12 +123,12 @@ int export_range(RecordStream& stream, const ExportSpec& spec, DosFile& out, con
         if (status != record_status::read) return flush_block(out, block) ? status : walk::write_failed;
         char* const at = block.bytes.data() + block.used;
         if (spec.utf8) {
-            const char* end = put_export_line(line.data(), stream, items, spec);
+            const char* end = put_export_line(line.data(), stream, items, spec, length);
             const std::string utf8 =
                 encode_line(std::string_view(line.data(), static_cast<std::size_t>(end - line.data())), true);
             block.used += static_cast<std::size_t>(std::copy(utf8.begin(), utf8.end(), at) - at);
         } else {
-            block.used += static_cast<std::size_t>(put_export_line(at, stream, items, spec) - at);
+            block.used += static_cast<std::size_t>(put_export_line(at, stream, items, spec, length) - at);
         }
         if (block.used >= write_block && !flush_block(out, block)) return walk::write_failed;
     }

@@ -103,15 +103,18 @@ void scan_share(const ScanAhead& a, AheadBlock& b, std::size_t first, std::size_
 
 void work(ScanAhead& a) {
     auto raw = std::make_unique<stream_scan::RawRecord>();
-    std::unique_lock lock(a.m);
     for (;;) {
-        a.work.wait(lock, [&] { return a.stopping || !a.tasks.empty(); });
-        if (a.stopping) return;
-        const ScanTask t = a.tasks.front();
-        a.tasks.pop_front();
-        lock.unlock();
+        a.queued.wait();
+        ScanTask t;
+        {
+            std::lock_guard lock(a.m);
+            if (a.stopping) return;
+            if (a.tasks.empty()) continue;  // the share was dropped when the blocks in flight were
+            t = a.tasks.front();
+            a.tasks.pop_front();
+        }
         scan_share(a, *t.block, t.from, t.to, *raw);
-        lock.lock();
+        std::lock_guard lock(a.m);
         if (--t.block->pending == 0) a.done.notify_all();
     }
 }
@@ -214,7 +217,7 @@ bool fill_block(ScanAhead& a, RecordStream& s, AheadBlock& b) {
         for (std::size_t k = 0; k < shares; ++k) a.tasks.push_back(ScanTask{&b, n * k / shares, n * (k + 1) / shares});
         b.pending = static_cast<int>(shares);
     }
-    for (std::size_t k = 0; k < shares; ++k) a.work.notify_one();
+    for (std::size_t k = 0; k < shares; ++k) a.queued.post();
     b.filled = true;
     a.last = &b;
     return true;
@@ -249,7 +252,7 @@ void ScanAheadStop::operator()(ScanAhead* a) const {
         std::lock_guard lock(a->m);
         a->stopping = true;
     }
-    a->work.notify_all();
+    for (std::size_t k = 0; k < a->workers.size(); ++k) a->queued.post();
     for (std::thread& t : a->workers) t.join();
     delete a;
 }

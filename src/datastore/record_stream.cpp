@@ -201,7 +201,7 @@ void close_record_stream(RecordStream& s) {
 namespace {
 
 // The record's nodes replace the emptied slots' (giving) in one step, within the free memory measured.
-void keep_charges(RecordStream& s, Pc98& m, std::int64_t pieces, int count, std::int64_t& giving) {
+[[gnu::always_inline]] inline void keep_charges(RecordStream& s, Pc98& m, std::int64_t pieces, int count, std::int64_t& giving) {
     const std::int64_t net = pieces - giving;
     if (net > 0) (void)mem_take(m, net * node_bytes);
     else if (net < 0) mem_give(m, -net * node_bytes);
@@ -210,21 +210,27 @@ void keep_charges(RecordStream& s, Pc98& m, std::int64_t pieces, int count, std:
     s.stored = count;
 }
 
-// The record the workers scanned, when every store surely fits as on the reader's own fast path.
-bool take_scanned(RecordStream& s, Pc98& m, const stream_scan::AheadHit& hit, std::int64_t free_bytes,
-                  std::int64_t& giving) {
+// The record the workers scanned, when the slots can be emptied and every store surely fits as on the
+// reader's own fast path: the slots then hold the record's views, its nodes replace theirs. False, and
+// nothing changed, otherwise.
+bool take_scanned(RecordStream& s, Pc98& m, const stream_scan::AheadHit& hit) {
     const stream_scan::AheadRecord& r = *hit.record;
-    if (free_bytes + giving * node_bytes < (std::int64_t{r.pieces} + 1) * node_bytes) return false;
+    const std::int64_t free_bytes = mem_free(m);
+    if (free_bytes < node_bytes || free_bytes + s.held * node_bytes < (std::int64_t{r.pieces} + 1) * node_bytes)
+        return false;
     auto view = [&](std::uint32_t place) {
         return std::string_view(hit.bytes + (place >> stream_scan::place_shift), place & 0xFFu);
     };
     if (s.wanted_slots.empty()) {
         for (int k = 1; k <= r.count; ++k) s.field[static_cast<std::size_t>(k)] = view(hit.places[k - 1]);
+        for (int k = r.count + 1; k <= s.stored; ++k) s.field[static_cast<std::size_t>(k)] = {};
     } else {
-        for (std::size_t j = 0; j < s.wanted_slots.size(); ++j)
-            if (const int k = s.wanted_slots[j]; k <= r.count)
-                s.field[static_cast<std::size_t>(k)] = view(hit.places[j]);
+        for (std::size_t j = 0; j < s.wanted_slots.size(); ++j) {
+            const int k = s.wanted_slots[j];
+            s.field[static_cast<std::size_t>(k)] = k <= r.count ? view(hit.places[j]) : std::string_view();
+        }
     }
+    std::int64_t giving = s.held;
     keep_charges(s, m, r.pieces, r.count, giving);
     return true;
 }
@@ -347,17 +353,17 @@ int read_streamed(RecordStream& s, Pc98& m, std::int32_t id, std::int32_t& lengt
 
 int stream_record(RecordStream& s, std::int32_t id, std::int32_t& length) {
     length = 0;
-    Pc98& m = pc98();  // looked up once for the record's charges
-    std::int64_t free_bytes = 0, giving = 0;
-    const bool emptied = empty_charges(s, m, free_bytes, giving);
+    Pc98& m = *s.machine;
     if (s.ahead) {
         const stream_scan::AheadHit hit = stream_scan::ahead_record(s, id);
-        if (hit.record != nullptr && emptied && take_scanned(s, m, hit, free_bytes, giving)) {
+        if (hit.record != nullptr && take_scanned(s, m, hit)) {
             length = hit.record->length;
             ++s.taken_ahead;
             return record_status::read;
         }
     }
+    std::int64_t free_bytes = 0, giving = 0;
+    const bool emptied = empty_charges(s, m, free_bytes, giving);
     const int status = read_streamed(s, m, id, length, free_bytes, giving, !emptied);
     if (giving > 0) mem_give(m, giving * node_bytes);  // a record that ended before its values
     return status;

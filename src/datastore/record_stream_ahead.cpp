@@ -5,8 +5,9 @@
 // (keeping the bytes the block before it already holds), gives it the next IDs in order whose pointer
 // entries start a record inside it, and hands the block to the workers in shares of its records. The
 // workers only scan bytes in memory and write each record's result into its own place of the block;
-// the caller waits for a block when it reaches it (a mutex and a condition variable per handoff; a
-// block holds thousands of records). A ring of blocks keeps the workers a few blocks ahead.
+// the caller waits for a block when it reaches it. The shares are queued under a mutex and counted on
+// a semaphore the workers wait on; a block's last share wakes the caller through a condition variable
+// (a block holds thousands of records). A ring of blocks keeps the workers a few blocks ahead.
 //
 // An ID whose entry points elsewhere (a moved record), a record that crosses the block's end by more
 // than the tail read with it, or one that does not start after CR LF, is left to the reader's own

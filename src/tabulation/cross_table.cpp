@@ -18,20 +18,10 @@ constexpr std::size_t slot_count = 2048;  // a power of two above twice the 998 
 constexpr char placeholder = static_cast<char>(0xFD);
 constexpr int other_index = cross_cell_count - 1;
 
-// Identities of more than 7 bytes: hashed eight bytes at a time.
-std::size_t hash_id(std::string_view id) {
-    std::uint64_t h = id.size() * 0x9E3779B97F4A7C15ull;
-    std::size_t i = 0;
-    for (; i + 8 <= id.size(); i += 8) {
-        std::uint64_t w;
-        std::memcpy(&w, id.data() + i, 8);
-        h = (h ^ w) * 0xFF51AFD7ED558CCDull;
-        h ^= h >> 32;
-    }
-    std::uint64_t w = 0;
-    std::memcpy(&w, id.data() + i, id.size() - i);
-    h = (h ^ w) * 0xC4CEB9FE1A85EC53ull;
-    return static_cast<std::size_t>(h ^ (h >> 29) ^ (h >> 47));
+// One step of the hash of a longer identity.
+std::uint64_t mix(std::uint64_t h, std::uint64_t w) {
+    h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+    return h ^ (h >> 32);
 }
 
 // Heap bytes a stored key takes: its chain of item-table nodes.
@@ -87,9 +77,16 @@ std::uint64_t load_bytes(const char* p, std::size_t n) {
     return n == 1 ? static_cast<std::uint8_t>(p[0]) : 0;
 }
 
-// The cell of the current combination: code is its identity as one number (1 to 7 bytes), or 0 when
-// the identity is longer and stands in t.id.
-int find_cell(CrossTable& t, bool too_long, std::size_t key_length, std::uint64_t code) {
+// The identity of a combination: as one number when it is 1 to 7 bytes long, else 0, with its bytes in
+// the table's buffer and a hash of them.
+struct CellId {
+    std::uint64_t code = 0;
+    std::uint64_t hash = 0;
+};
+
+// The cell of the current combination.
+int find_cell(CrossTable& t, bool too_long, std::size_t key_length, CellId cell) {
+    const std::uint64_t code = cell.code;
     if (too_long) {
         if (t.too_long_cell >= 0) return t.too_long_cell;
         int i = take_cell(t, CellKind::too_long, key_length);
@@ -98,7 +95,7 @@ int find_cell(CrossTable& t, bool too_long, std::size_t key_length, std::uint64_
     }
     const std::string_view id(t.id.data(), t.id_length);
     const std::size_t mask = slot_count - 1;
-    const std::size_t start = code != 0 ? static_cast<std::size_t>((code * 0x9E3779B97F4A7C15ull) >> 53) : hash_id(id);
+    const std::size_t start = static_cast<std::size_t>(code != 0 ? (code * 0x9E3779B97F4A7C15ull) >> 53 : cell.hash);
     for (std::size_t s = start & mask;; s = (s + 1) & mask) {
         const std::int16_t at = t.slots[s];
         if (at < 0) {
@@ -117,9 +114,10 @@ int find_cell(CrossTable& t, bool too_long, std::size_t key_length, std::uint64_
     }
 }
 
-// The identity of the current combination (the categories at the axes' positions): as one number when
-// it is 1 to 7 bytes long, built without touching memory; else 0, with the bytes in t.id.
-std::uint64_t combination_id(CrossTable& t, const CrossSet& set, int n) {
+// The identity of the current combination (the categories at the axes' positions). The number of a
+// short one is built without touching memory; a longer one is written to t.id and hashed from the
+// values themselves (reading back the bytes just written would wait on the stores).
+CellId combination_id(CrossTable& t, const CrossSet& set, int n) {
     std::uint64_t code = 0;
     std::size_t at = 0;
     int k = 0;
@@ -140,28 +138,38 @@ std::uint64_t combination_id(CrossTable& t, const CrossSet& set, int n) {
         }
         at += piece;
     }
-    if (k == n && at > 0) return code | static_cast<std::uint64_t>(at) << 56;
+    if (k == n && at > 0) return {code | static_cast<std::uint64_t>(at) << 56, 0};
     char* id = t.id.data();
+    std::uint64_t h = static_cast<std::uint64_t>(n) * 0x9E3779B97F4A7C15ull;
     at = 0;
     for (k = 0; k < n; ++k) {
         const std::string_view v = t.value[static_cast<std::size_t>(k)];
         const auto p = static_cast<std::size_t>(t.position[static_cast<std::size_t>(k)]);
         switch (set.entries[static_cast<std::size_t>(k)].method) {
-            case cross_method::decompose: id[at++] = v[p]; break;
+            case cross_method::decompose:
+                id[at++] = v[p];
+                h = mix(h, static_cast<std::uint8_t>(v[p]));
+                break;
             case cross_method::rank:
                 id[at++] = static_cast<char>(v.size());
                 id[at++] = static_cast<char>(p);
                 id[at++] = v[p];
+                h = mix(h, v.size() | p << 8 | std::uint64_t{static_cast<std::uint8_t>(v[p])} << 16);
                 break;
-            default:
+            default: {
                 id[at++] = static_cast<char>(v.size());
                 std::memcpy(id + at, v.data(), v.size());
                 at += v.size();
+                h = mix(h, v.size());
+                std::size_t i = 0;
+                for (; i + 8 <= v.size(); i += 8) h = mix(h, load_bytes(v.data() + i, 8));
+                if (i < v.size()) h = mix(h, load_bytes(v.data() + i, v.size() - i));
                 break;
+            }
         }
     }
     t.id_length = at;
-    return 0;
+    return {0, h ^ (h >> 29)};
 }
 
 void add_summary(CrossCell& c, bool valid, double x) {
@@ -251,8 +259,8 @@ CrossAdd add_cross_record(CrossTable& t, const CrossSet& set, const std::vector<
 
     for (bool first = true;; first = false) {
         if (!first && !tick(tick_context)) return CrossAdd::stopped;
-        const std::uint64_t code = too_long ? 0 : combination_id(t, set, n);
-        int i = find_cell(t, too_long, key_length, code);
+        const CellId id = too_long ? CellId{} : combination_id(t, set, n);
+        int i = find_cell(t, too_long, key_length, id);
         if (i < 0) return CrossAdd::short_of_memory;
         CrossCell& c = t.cells[static_cast<std::size_t>(i)];
         ++c.count;

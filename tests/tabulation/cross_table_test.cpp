@@ -192,6 +192,16 @@ TEST_F(CrossTableTest, ShortAndLongIdentitiesFindTheSameCells) {
           {"abcde", "\xFF"},
           {"\xFF\xFF\xFF\xFF\xFF", "\xFF"},
           {"ab", "cdefg"}}},
+        // longer values, hashed eight bytes at a time: differing in the last byte, the ninth, the first
+        {{entry(1, cross_method::as_is), entry(2, cross_method::decompose)},
+         {{"abcdefgh", "1"},
+          {"abcdefgi", "1"},
+          {"abcdefghi", "1"},
+          {"abcdefghj", "1"},
+          {"bbcdefgh", "1"},
+          {std::string(16, 'x'), "1"},
+          {std::string(16, 'x') + nul, "1"},
+          {std::string(17, 'x'), "1"}}},
         // rank axes of one byte (3 bytes each): 6 bytes, and 9 with a third axis
         {{entry(1, cross_method::rank), entry(2, cross_method::rank)}, {{"a", "b"}, {"\xFF", nul}, {nul, "\xFF"}}},
         {{entry(1, cross_method::rank), entry(2, cross_method::rank), entry(3, cross_method::rank)},

@@ -76,6 +76,43 @@ bool run_export(std::int32_t records, bool csv, const char* file) {
     return file_close(out) == io::ok && rc == walk::done;
 }
 
+// The streaming reader alone, every record of the export's walk and every value looked at: the share of
+// the exports that is the reader's.
+bool run_stream_only(std::int32_t records) {
+    RecordStream stream;
+    if (!open_record_stream(stream)) return false;
+    std::size_t bytes = 0;
+    bool ok = true;
+    for (std::int32_t id = 1; id <= records && ok; ++id) {
+        std::int32_t length = 0;
+        ok = stream_record(stream, id, length) == record_status::read;
+        for (int i = 1; i <= ::bench::survey_items; ++i) bytes += stream_field(stream, i).size();
+    }
+    close_record_stream(stream);
+    benchmark::DoNotOptimize(bytes);
+    return ok;
+}
+
+// The import job's first reading of every record (its statuses before anything is written): through
+// check_records, or ID by ID through read_record as it was done before.
+bool run_pre_read(std::int32_t records, bool by_read_record) {
+    count_records();
+    if (!open_data_set()) return false;
+    int status = 0;
+    std::int32_t at = 0;
+    if (by_read_record) {
+        for (std::int32_t id = 1; id <= records && status == 0; ++id) {
+            std::int32_t length = 0;
+            read_record(store().record_values, id, length, status);
+        }
+    } else {
+        status = check_records(1, records, at);
+    }
+    close_data_set();
+    release_table(store().record_values);
+    return status == 0;
+}
+
 bool run_cleanup() {
     const LiveRecordFiles files{"C:\\SURVEY.RSD", "C:\\SURVEY.EPS", "C:\\WORK.$$$", "C:\\WORK.$$P"};
     return copy_live_records(files, {::bench::survey_items, ',', 5}, nullptr) == live_copy::done;
@@ -105,8 +142,7 @@ long child_peak_kib(const std::function<bool()>& job) {
     return usage.ru_maxrss;
 }
 
-void report(benchmark::State& state, const SurveySet& set, std::int32_t records,
-            const std::function<bool()>& job) {
+void report(benchmark::State& state, const SurveySet& set, std::int32_t records, const std::function<bool()>& job) {
     state.SetBytesProcessed(state.iterations() * set.data_bytes);
     state.counters["records/s"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * records, benchmark::Counter::kIsRate);
@@ -128,6 +164,23 @@ void text_export(benchmark::State& state) {
     for (auto _ : state)
         if (!run_export(records, false, "C:\\BENCH.TXT")) state.SkipWithError("the export failed");
     report(state, set, records, [records] { return run_export(records, false, "C:\\BENCH.TXT"); });
+}
+
+void stream_only(benchmark::State& state) {
+    const auto records = static_cast<std::int32_t>(state.range(0));
+    const auto set = use_survey(records);
+    for (auto _ : state)
+        if (!run_stream_only(records)) state.SkipWithError("the stream failed");
+    report(state, set, records, [records] { return run_stream_only(records); });
+}
+
+void import_pre_read(benchmark::State& state) {
+    const auto records = static_cast<std::int32_t>(state.range(0));
+    const bool by_read_record = state.range(1) != 0;
+    const auto set = use_survey(records);
+    for (auto _ : state)
+        if (!run_pre_read(records, by_read_record)) state.SkipWithError("a record could not be read");
+    report(state, set, records, [records, by_read_record] { return run_pre_read(records, by_read_record); });
 }
 
 void clean_up(benchmark::State& state) {
@@ -152,7 +205,15 @@ void csv_import(benchmark::State& state) {
 
 // Argument: the number of records (about 95 bytes each). The export and clean-up cases run before the
 // import of the same size, which removes the data set at its end.
+BENCHMARK(stream_only)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(csv_export)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(text_export)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+// Second argument 1: ID by ID through read_record (the first reading as it was), 0: check_records.
+BENCHMARK(import_pre_read)
+    ->Args({100000, 0})
+    ->Args({100000, 1})
+    ->Args({1000000, 0})
+    ->Args({1000000, 1})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(clean_up)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(csv_import)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);

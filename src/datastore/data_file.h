@@ -3,8 +3,10 @@
 // item of "*" and CR LF) and the pointer file (".EPS": one little-endian 32-bit offset per record ID,
 // entry k for ID k + 1). Record values live in an item table (normally record_values): slot i for
 // item i, slot N + 1 for the cushion item.
+#include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "datastore/item_tables.h"
 #include "dos/dos_files.h"
@@ -71,6 +73,27 @@ void read_record(ItemTable& values, std::int32_t id, std::int32_t& length, int& 
 // run are dropped whole then, so every ID keeps its old record or its new one.
 void begin_record_pass();
 [[nodiscard]] bool end_record_pass();  // flushes what is gathered; false when that fails
+
+// A record as it lies in the data file's read buffer, for a pass that rewrites records without a value
+// table: its offset, the length read_record gives, and the fields read_record would store in slots
+// 1 .. N + 1 as views into the buffer (valid until the data file is read or written again).
+struct BufferedRecord {
+    std::int32_t offset = 0;
+    std::int32_t length = 0;
+    std::array<std::string_view, table_slots + 1> field{};
+};
+// With the data set open: true when record id lies wholly in the read buffer in the plain shape (a
+// separator other than CR, N values and the cushion of at most 255 bytes each, CR LF) and starts where a
+// record may; r then holds what read_record would give, status 0. False when it does not (nothing is
+// changed: read_record is the way to read it).
+[[nodiscard]] bool buffered_record(std::int32_t id, BufferedRecord& r);
+// Within a pass: record id, read as r, rewritten in place with items, the values of items 1 .. N each
+// followed by the separator (none holding CR or the separator, fewer bytes than r.length), exactly as
+// write_record would rewrite it: the same checks, the cushion stored in slot N + 1 of values and the
+// same gathered write. Rewrite::failed on a failure (messages as write_record shows them); not_in_place
+// when the checks refuse a rewrite in place after all (nothing written: write_record is the way then).
+enum class Rewrite { written, failed, not_in_place };
+[[nodiscard]] Rewrite rewrite_in_place(ItemTable& values, std::int32_t id, const BufferedRecord& r, std::string& items);
 
 // The entry screen's read: opens, reads and closes, with the "データ読み込み中" window and messages.
 // An id beyond the record count becomes record_count + 1 with empty values and a full cushion.

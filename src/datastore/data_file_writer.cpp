@@ -131,12 +131,17 @@ bool write_in_place(DosFile& data, std::int64_t offset, std::string_view bytes) 
     return true;
 }
 
-void record_bytes(const ItemTable& values, int n, std::int64_t cushion, std::string& out) {
+// The values of items 1 .. n, each followed by the separator.
+void item_bytes(const ItemTable& values, int n, std::string& out) {
     const char separator = static_cast<char>(program().env.separator);
     for (int i = 1; i <= n; ++i) {
         out += fetch_text(values, i);
         out += separator;
     }
+}
+
+// The cushion of that many "*" and the record's CR LF.
+void record_end(std::int64_t cushion, std::string& out) {
     out.append(static_cast<std::size_t>(cushion), '*');
     out += cr;
     out += lf;
@@ -168,42 +173,76 @@ int write_pointer_entry(std::int32_t id, std::int32_t offset) {
     return write_at(store().data_set.pointers, static_cast<std::int64_t>(id - 1) * 4, std::string_view(entry, 4));
 }
 
+namespace {
+
+// Where a write of record id goes: the two files' sizes, whether the ID exists, and its old offset.
+struct WriteSite {
+    std::int64_t pointer_size = 0, data_size = 0;
+    bool existing = false;
+    std::int32_t old_offset = -1;
+};
+
+// The steps every write of a record begins with: the free space of the data drive measured once, the
+// sizes, the ID's place among the pointer entries, and a gathered run passed on first when the checks
+// around the old record would read outside the read buffer. False when the write cannot go on.
+bool prepare_write(std::int32_t id, std::int32_t old_length, WriteSite& w) {
+    const std::string& path = store().definition.data_file_path;
+    if (program().data_drive_free == 0) {
+        std::uint32_t bytes = 0;
+        if (dos_free_space(path.empty() ? '@' : path[0], bytes) == io::ok) program().data_drive_free = bytes;
+    }
+    DosFile& data = store().data_set.data;
+    store().data_set.known_lf = -1;
+    if (!store().data_set.open || !set_sizes(w.pointer_size, w.data_size)) return false;
+    const std::int64_t entries = w.pointer_size / 4;
+    if (id < 1 || id > entries + 1) return false;  // IDs have no gaps: only an existing ID or the next one
+    w.existing = id <= entries;
+    if (w.existing && read_pointer_entry(id, w.old_offset) != io::ok) return false;
+
+    // The checks below read around the old record: outside the read buffer they would pass a gathered
+    // run on unseen, so it is flushed first, and its failure is this record's.
+    return !(w.existing && !data.pending.empty() &&
+             !buffered(data, static_cast<std::int64_t>(w.old_offset) - 2,
+                       static_cast<std::int64_t>(w.old_offset) + old_length + 1) &&
+             !flush_pass_run(data));
+}
+
+// True when the record can be rewritten at its old place: total bytes of values and separators fit
+// before the CR of a record that really ends where old_length says (its CR LF at that spot).
+bool fits_in_place(const WriteSite& w, std::int64_t total, std::int32_t old_length) {
+    DosFile& data = store().data_set.data;
+    return w.existing && total < old_length && at_record_start(data, w.old_offset, w.data_size) &&
+           bytes_are(data, static_cast<std::int64_t>(w.old_offset) + old_length - 1, "\r\n");
+}
+
+// The in-place rewrite of items (values and separators): the cushion takes up the difference.
+bool write_over_old(ItemTable& values, const WriteSite& w, std::int32_t old_length, std::string& items) {
+    const int n = store().definition.item_count;
+    const std::int64_t cushion = old_length - static_cast<std::int64_t>(items.size()) - 1;
+    if (!store_text(values, n + 1, cushion_text(cushion))) {
+        show_error(msg::out_of_memory, box_notice, "");
+        return false;
+    }
+    record_end(cushion, items);
+    return write_in_place(store().data_set.data, w.old_offset, items);
+}
+
+}  // namespace
+
 bool write_record(ItemTable& values, std::int32_t id, std::int32_t old_length) {
     bool ok = true;
     const int n = store().definition.item_count;
     const std::string& path = store().definition.data_file_path;
     const std::string drive(1, path.empty() ? '@' : path[0]);
-    if (program().data_drive_free == 0) {
-        std::uint32_t bytes = 0;
-        if (dos_free_space(drive[0], bytes) == io::ok) program().data_drive_free = bytes;
-    }
     DosFile& data = store().data_set.data;
-    store().data_set.known_lf = -1;
-    std::int64_t pointer_size = 0, data_size = 0;
-    if (!store().data_set.open || !set_sizes(pointer_size, data_size)) {
+    WriteSite w;
+    if (!prepare_write(id, old_length, w)) {
         ok = false;
         return ok;
     }
-    const std::int64_t entries = pointer_size / 4;
-    if (id < 1 || id > entries + 1) {  // IDs have no gaps: only an existing ID or the next one
-        ok = false;
-        return ok;
-    }
-    const bool existing = id <= entries;
-    std::int32_t old_offset = -1;
-    if (existing && read_pointer_entry(id, old_offset) != io::ok) {
-        ok = false;
-        return ok;
-    }
-
-    // The checks below read around the old record: outside the read buffer they would pass a gathered
-    // run on unseen, so it is flushed first, and its failure is this record's.
-    if (existing && !data.pending.empty() &&
-        !buffered(data, static_cast<std::int64_t>(old_offset) - 2, static_cast<std::int64_t>(old_offset) + old_length + 1) &&
-        !flush_pass_run(data)) {
-        ok = false;
-        return ok;
-    }
+    const std::int64_t data_size = w.data_size;
+    const bool existing = w.existing;
+    const std::int32_t old_offset = w.old_offset;
 
     if (!values_writable(values, n, static_cast<char>(program().env.separator))) {
         ok = false;
@@ -213,21 +252,11 @@ bool write_record(ItemTable& values, std::int32_t id, std::int32_t old_length) {
     std::int64_t total = 0;
     for (int i = 1; i <= n; ++i) total += static_cast<std::int64_t>(fetch_text(values, i).size()) + 1;
 
-    // In place only over a record that really ends where old_length says: its CR LF at that spot.
-    const bool in_place = existing && total < old_length && at_record_start(data, old_offset, data_size) &&
-                          bytes_are(data, static_cast<std::int64_t>(old_offset) + old_length - 1, "\r\n");
     std::string bytes;
     bytes.reserve(static_cast<std::size_t>(total) + 300);
-    if (in_place) {
-        const std::int64_t cushion = old_length - total - 1;
-        bool stored = store_text(values, n + 1, cushion_text(cushion));
-        if (!stored) {
-            show_error(msg::out_of_memory, box_notice, "");
-            ok = false;
-            return ok;
-        }
-        record_bytes(values, n, cushion, bytes);
-        if (!write_in_place(data, old_offset, bytes)) ok = false;
+    if (fits_in_place(w, total, old_length)) {
+        item_bytes(values, n, bytes);
+        if (!write_over_old(values, w, old_length, bytes)) ok = false;
         return ok;
     }
 
@@ -255,7 +284,8 @@ bool write_record(ItemTable& values, std::int32_t id, std::int32_t old_length) {
         return ok;
     }
     program().data_drive_free -= static_cast<std::uint32_t>(total);
-    record_bytes(values, n, cushion, bytes);
+    item_bytes(values, n, bytes);
+    record_end(cushion, bytes);
 
     if (write_at(data, data_size, bytes) != io::ok) {  // nothing points at the partial copy: drop it
         cut_back(data, data_size);
@@ -274,6 +304,47 @@ bool write_record(ItemTable& values, std::int32_t id, std::int32_t old_length) {
         write_at(data, old_offset, std::string_view(garbage_marker, 4)) != io::ok)
         ok = false;
     return ok;
+}
+
+bool buffered_record(std::int32_t id, BufferedRecord& r) {
+    const DataSet& set = store().data_set;
+    const int n = store().definition.item_count;
+    const char separator = static_cast<char>(program().env.separator);
+    if (!set.open || separator == cr) return false;
+    std::int32_t p = 0;
+    if (read_pointer_entry(id, p) != io::ok || p < 0) return false;
+    const DosFile& f = set.data;
+    const std::int64_t start = f.buffer_start;
+    const std::int64_t end = start + static_cast<std::int64_t>(f.buffer_len);
+    // A record starts at the file's first byte or right after CR LF (known from the record before it,
+    // or seen in the buffer).
+    const std::int64_t from = p > 0 && set.known_lf != p - 1 ? static_cast<std::int64_t>(p) - 2 : p;
+    if (from < start || p >= end) return false;
+    const char* const first = f.buffer.data() + (p - start);
+    if (from < p && (first[-2] != cr || first[-1] != lf)) return false;
+    const char* q = first;
+    const char* const stop = f.buffer.data() + f.buffer_len;
+    for (int i = 1;; ++i) {
+        const char* value = q;
+        while (q < stop && *q != separator && *q != cr) ++q;
+        if (q == stop || q - value > max_text_length) return false;
+        r.field[static_cast<std::size_t>(i)] = std::string_view(value, static_cast<std::size_t>(q - value));
+        // The cushion ends at CR; a separator after it, or CR before it, is no plain record.
+        if ((*q == cr) != (i == n + 1)) return false;
+        if (*q == cr) break;
+        ++q;
+    }
+    if (q + 1 == stop || q[1] != lf) return false;
+    r.offset = p;
+    r.length = static_cast<std::int32_t>(q - first) + 1;
+    return true;
+}
+
+Rewrite rewrite_in_place(ItemTable& values, std::int32_t id, const BufferedRecord& r, std::string& items) {
+    WriteSite w;
+    if (!prepare_write(id, r.length, w)) return Rewrite::failed;
+    if (!fits_in_place(w, static_cast<std::int64_t>(items.size()), r.length)) return Rewrite::not_in_place;
+    return write_over_old(values, w, r.length, items) ? Rewrite::written : Rewrite::failed;
 }
 
 }  // namespace talyx

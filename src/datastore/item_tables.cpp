@@ -69,6 +69,28 @@ bool store_text(ItemTable& table, int slot, std::string_view text) {
     return ok;
 }
 
+bool heap_ample_for(int slots) {
+    // While a record's slots are stored, none holds more than 24 nodes; a store needs its new nodes and
+    // one spare node beyond them free.
+    const std::int64_t most = text_nodes(max_text_length);
+    return mem_free() >= (most * slots + most + 3) * node_bytes;
+}
+
+void charge_sizes(ItemTable& table, std::span<const std::uint8_t> sizes) {
+    std::int64_t held = 0, kept = 0;
+    for (std::size_t k = 0; k < sizes.size(); ++k) {
+        const std::size_t slot = k + 1;
+        held += table.nodes[slot];
+        const int nodes = text_nodes(sizes[k]);
+        table.nodes[slot] = static_cast<std::uint16_t>(nodes);
+        kept += nodes;
+        if (!table.text[slot].empty()) table.text[slot].clear();
+    }
+    // As empty_slots gives the nodes back, then the tallies take what the stores end with.
+    if (held > 0) mem_give(held * node_bytes);
+    if (kept > 0) mem_take(kept * node_bytes);  // within the free bytes: the heap is ample
+}
+
 const std::string& fetch_text(const ItemTable& table, int slot) {
     if (!slot_in_range(slot)) return empty_text;
     return table.text[static_cast<std::size_t>(slot)];

@@ -5,6 +5,7 @@
 // such a chain would: it needs one spare node while it walks the chain.
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -39,6 +40,13 @@ void settle_tally(HeapTally& tally);
 // false when memory ran short (with less than one node free nothing changes). For readers that keep
 // values elsewhere (the streaming reader) but charge the heap exactly as a value table would.
 [[nodiscard]] bool charge_text(std::uint16_t& held_nodes, std::size_t size, HeapTally& tally, std::size_t& kept);
+// A walk that keeps a record's values outside the table (views into a file's buffer) but charges the
+// heap as read_record's stores into slots 1 .. slots and later stores over some of them would: when
+// heap_ample_for(slots), none of those stores can run short, so only the sizes they end with count.
+// charge_sizes then leaves slot i (1 .. sizes.size()) with the nodes of a text of sizes[i - 1] bytes
+// (at most 255) and its text empty, the heap charged as empty_slots and the settled tallies would.
+[[nodiscard]] bool heap_ample_for(int slots);
+void charge_sizes(ItemTable& table, std::span<const std::uint8_t> sizes);
 // The text of a slot (empty for an empty slot or a slot outside 1..513). Valid until the slot is stored again.
 const std::string& fetch_text(const ItemTable& table, int slot);
 // Stores the empty text into slots first..last; false when memory ran short (then nothing changed).

@@ -2,11 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "datastore/data_file.h"
+#include "datastore/record_stream_internal.h"
 #include "datastore/store_state.h"
 #include "machine/memory_budget.h"
 #include "program/program_state.h"
@@ -15,24 +13,16 @@ namespace talyx {
 
 namespace {
 
+using stream_scan::cr;
+using stream_scan::lf;
+using stream_scan::More;
+using stream_scan::RawField;
+using stream_scan::RawRecord;
+
 constexpr std::size_t main_block = std::size_t{256} << 10;  // the sequential stream (stays in the cache)
 constexpr std::size_t jump_block = std::size_t{8} << 10;    // a record found elsewhere
 constexpr std::size_t side_block = std::size_t{64} << 10;   // what the side window grows to
 constexpr std::int32_t pointer_entries = 1 << 16;
-constexpr char cr = 0x0D;
-
-// Set bits of a mask, without a library call on machines built without a popcount instruction. The
-// empty asm keeps the compiler from recognising the steps as a popcount, which it would turn back into
-// that very call.
-inline int bits_set(std::uint64_t x) {
-    x = x - ((x >> 1) & 0x5555555555555555ull);
-    __asm__("" : "+r"(x));
-    x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
-    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
-    return static_cast<int>((x * 0x0101010101010101ull) >> 56);
-}
-constexpr char lf = 0x0A;
-
 std::int64_t window_end(const StreamWindow& w) { return w.start + static_cast<std::int64_t>(w.len); }
 
 // Reads the window afresh from offset at.
@@ -68,178 +58,25 @@ int advance_window(DosFile& f, StreamWindow& w, std::int64_t keep_from, std::siz
     return io::ok;
 }
 
-int pointer_of(RecordStream& s, std::int32_t id, std::int32_t& offset) {
-    if (id < 1) return io::read_past_end;
-    if (id < s.first_id || id >= s.first_id + s.entries) {
-        s.pointer_block.resize(static_cast<std::size_t>(pointer_entries) * 4);
-        s.first_id = id;
-        s.entries = 0;
-        const std::int64_t at = static_cast<std::int64_t>(id - 1) * 4;
-        if (file_pos(s.pointers) != at)
-            if (int rc = file_seek(s.pointers, at)) return rc;
+// The reader's window as a scan's source: moved on past its end, keeping the record's bytes.
+struct WindowSource {
+    DosFile& f;
+    StreamWindow& w;
+    std::size_t capacity;
+    const char* base() const { return w.bytes.data() - w.start; }  // base()[offset] is the byte at that offset
+    std::int64_t end() const { return window_end(w); }
+    More more(std::int64_t p, int& rc) {
         std::size_t got = 0;
-        if (int rc = file_read(s.pointers, s.pointer_block.data(), s.pointer_block.size(), got)) return rc;
-        s.entries = static_cast<std::int32_t>(got / 4);
-        if (id >= s.first_id + s.entries) return io::read_past_end;
+        rc = advance_window(f, w, p, capacity, got);
+        if (rc != io::ok) return More::failed;
+        return got == 0 ? More::end_of_file : More::bytes;
     }
-    const auto* b =
-        reinterpret_cast<const unsigned char*>(s.pointer_block.data()) + static_cast<std::size_t>(id - s.first_id) * 4;
-    offset = static_cast<std::int32_t>(static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
-                                       static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24);
-    return io::ok;
-}
-
-// The raw fields of one record as file offsets: where each value starts, how many of its bytes a
-// slot keeps (at most 255) and where the byte that ended it stands.
-struct RawField {
-    std::int64_t at = 0;
-    std::uint32_t kept = 0;
-    std::int64_t end = 0;
 };
 
-struct RawRecord {
-    std::array<RawField, table_slots + 1> field;
-    int count = 0;
-    std::int64_t pieces = 0;  // nodes the values fill, without spares
-    std::int32_t length = 0;
-    int status = record_status::read;
-};
-
-// Finds the fields of the record at offset p in window w (moved on as needed), as read_record would.
-// next_read[c] is the first slot after c whose place the caller needs (above every slot when none):
-// the fields before it are only counted, stretches of them of at most 11 bytes each from the masks at
-// once, and their places are left as they were.
 void scan_record(DosFile& f, StreamWindow& w, std::size_t capacity, std::int64_t p, int item_count,
                  std::uint8_t separator, const std::uint16_t* next_read, RawRecord& r) {
-    r.status = record_status::read;
-    int count = 0;  // kept in registers while the bytes are scanned
-    std::int64_t pieces = 0;
-    RawField* const fields = r.field.data();
-    const int last = item_count + 1;
-    const char sep = static_cast<char>(separator);
-    std::int64_t value_at = p;
-    std::int64_t pos = p;
-    bool after_cr = false;
-    auto close_value = [&](std::int64_t end) {
-        const auto kept = static_cast<std::uint32_t>(std::min<std::int64_t>(end - value_at, max_text_length));
-        pieces += text_nodes(kept);
-        fields[++count] = RawField{value_at, kept, end};
-        value_at = end + 1;
-        return count < last;  // false: the record ends here
-    };
-    auto finish = [&](std::int64_t length) {
-        r.count = count;
-        r.pieces = pieces;
-        r.length = static_cast<std::int32_t>(length);
-    };
-    for (;;) {
-        if (pos >= window_end(w)) {
-            std::size_t got = 0;
-            const int rc = advance_window(f, w, p, capacity, got);
-            if (rc != io::ok) {
-                r.status = rc;
-                finish(pos - p);
-                return;
-            }
-            if (got == 0) {  // the end of the file ends the record, keeping a last value that has bytes
-                if (pos > value_at) close_value(pos);
-                finish(pos - p);
-                return;
-            }
-        }
-        const char* base = w.bytes.data() - w.start;  // base[offset] is the byte at that file offset
-        const std::int64_t end = window_end(w);
-        if (sep != cr) {
-#if defined(__SSE2__)
-            // Sixteen bytes at a time into masks of 64 bytes: the separators and CRs among them, and the
-            // CRs alone; the record ends at its first CR or at its last field's separator.
-            const __m128i seps = _mm_set1_epi8(sep), crs = _mm_set1_epi8(cr);
-            while (end - pos >= 64) {
-                std::uint64_t delimiters = 0, returns = 0;
-                for (int q = 0; q < 4; ++q) {
-                    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + pos + 16 * q));
-                    const __m128i c = _mm_cmpeq_epi8(v, crs);
-                    delimiters |= static_cast<std::uint64_t>(static_cast<unsigned>(
-                                      _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, seps), c))))
-                                  << (16 * q);
-                    returns |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(c))) << (16 * q);
-                }
-                const std::uint64_t first_return = returns & (~returns + 1);
-                if (first_return != 0) delimiters &= first_return | (first_return - 1);
-                while (delimiters != 0) {
-                    if (const int skip = std::min<int>(next_read[count] - 1, last) - count; skip > 0) {
-                        // The fields before the next one read at once (up to the rest of the mask and the
-                        // record's last field), when none is longer than 11 bytes (one node each when not
-                        // empty).
-                        std::uint64_t run = delimiters;
-                        int ending = bits_set(delimiters);
-                        if (skip < ending) {
-                            std::uint64_t rest = delimiters;
-                            for (int k = 0; k < skip; ++k) rest &= rest - 1;
-                            run ^= rest;
-                            ending = skip;
-                        }
-                        const int lowest = __builtin_ctzll(run);
-                        const int highest = 63 - __builtin_clzll(run);
-                        const std::uint64_t zeros = ~run;
-                        const std::uint64_t r2 = zeros & (zeros >> 1), r4 = r2 & (r2 >> 2), r8 = r4 & (r4 >> 4);
-                        const std::uint64_t inside =
-                            ((std::uint64_t{1} << highest) - 1) & ~((std::uint64_t{2} << lowest) - 1);
-                        const std::int64_t first_length = pos + lowest - value_at;
-                        if (first_length <= 11 && (r8 & (r4 >> 8) & inside) == 0) {
-                            pieces += bits_set(run & ~(run << 1)) - (first_length == 0 ? 1 : 0);
-                            count += ending;
-                            value_at = pos + highest + 1;
-                            if (count == last) {  // the last field's separator (or the CR) ends the record
-                                finish(pos + highest + 1 - p);
-                                return;
-                            }
-                            delimiters ^= run;
-                            continue;
-                        }
-                    }
-                    const std::int64_t at = pos + __builtin_ctzll(delimiters);
-                    delimiters &= delimiters - 1;
-                    if (!close_value(at)) {
-                        finish(at + 1 - p);
-                        return;
-                    }
-                }
-                if (first_return != 0) {
-                    finish(pos + __builtin_ctzll(first_return) + 1 - p);
-                    return;
-                }
-                pos += 64;
-            }
-#endif
-            for (; pos < end; ++pos) {
-                const char c = base[pos];
-                if (c == sep) {
-                    if (!close_value(pos)) break;
-                } else if (c == cr) {
-                    close_value(pos);
-                    break;
-                }
-            }
-            if (pos < end) {
-                finish(pos + 1 - p);
-                return;
-            }
-        } else {
-            for (; pos < end; ++pos) {
-                const char c = base[pos];
-                if (c == lf && after_cr) {
-                    finish(pos - p);
-                    return;
-                }
-                after_cr = c == cr;
-                if (c == cr && !close_value(pos)) {
-                    finish(pos + 1 - p);
-                    return;
-                }
-            }
-        }
-    }
+    WindowSource source{f, w, capacity};
+    stream_scan::scan_record(source, p, item_count, separator, next_read, r);
 }
 
 // Empties the slots as read_record does before it reads: false when not one node is free (the slots
@@ -277,6 +114,28 @@ RawRecord& raw_record() {
 
 }  // namespace
 
+namespace stream_scan {
+
+int pointer_entry(RecordStream& s, std::int32_t id, std::int32_t& offset) {
+    if (id < 1) return io::read_past_end;
+    if (id < s.first_id || id >= s.first_id + s.entries) {
+        s.pointer_block.resize(static_cast<std::size_t>(pointer_entries) * 4);
+        s.first_id = id;
+        s.entries = 0;
+        const std::int64_t at = static_cast<std::int64_t>(id - 1) * 4;
+        if (file_pos(s.pointers) != at)
+            if (int rc = file_seek(s.pointers, at)) return rc;
+        std::size_t got = 0;
+        if (int rc = file_read(s.pointers, s.pointer_block.data(), s.pointer_block.size(), got)) return rc;
+        s.entries = static_cast<std::int32_t>(got / 4);
+        if (id >= s.first_id + s.entries) return io::read_past_end;
+    }
+    (void)held_pointer_entry(s, id, offset);
+    return io::ok;
+}
+
+}  // namespace stream_scan
+
 bool open_record_stream(RecordStream& s) {
     close_record_stream(s);
     const Definition& d = store().definition;
@@ -299,7 +158,9 @@ bool open_record_stream(RecordStream& s) {
     s.first_id = 0;
     s.entries = 0;
     s.main.loaded = s.side.loaded = false;
+    s.taken_ahead = 0;
     s.open = true;
+    stream_scan::start_scan_ahead(s);
     return true;
 }
 
@@ -313,15 +174,17 @@ void stream_only_fields(RecordStream& s, const std::vector<int>& slots) {
         }
     std::sort(s.wanted_slots.begin(), s.wanted_slots.end());
     if (s.wanted_slots.empty()) s.wanted_slots.push_back(table_slots);  // none: a list that is never empty
-    s.next_read.fill(static_cast<std::uint16_t>(table_slots + 2));  // above every slot: nothing more is read
+    s.next_read.fill(static_cast<std::uint16_t>(table_slots + 2));      // above every slot: nothing more is read
     int from = 0;
     for (int i : s.wanted_slots) {
         for (int c = from; c < i; ++c) s.next_read[static_cast<std::size_t>(c)] = static_cast<std::uint16_t>(i);
         from = i;
     }
+    stream_scan::restart_scan_ahead(s);
 }
 
 void close_record_stream(RecordStream& s) {
+    s.ahead.reset();  // the workers are joined before the files close
     if (s.open) {
         close_quietly(s.pointers);
         close_quietly(s.data);
@@ -337,6 +200,34 @@ void close_record_stream(RecordStream& s) {
 
 namespace {
 
+// The record's nodes replace the emptied slots' (giving) in one step, within the free memory measured.
+void keep_charges(RecordStream& s, std::int64_t pieces, int count, std::int64_t& giving) {
+    const std::int64_t net = pieces - giving;
+    if (net > 0) (void)mem_take(net * node_bytes);
+    else if (net < 0) mem_give(-net * node_bytes);
+    giving = 0;
+    s.held = pieces;
+    s.stored = count;
+}
+
+// The record the workers scanned, when every store surely fits as on the reader's own fast path.
+bool take_scanned(RecordStream& s, const stream_scan::AheadHit& hit, std::int64_t free_bytes, std::int64_t& giving) {
+    const stream_scan::AheadRecord& r = *hit.record;
+    if (free_bytes + giving * node_bytes < (std::int64_t{r.pieces} + 1) * node_bytes) return false;
+    auto view = [&](std::uint32_t place) {
+        return std::string_view(hit.bytes + (place >> stream_scan::place_shift), place & 0xFFu);
+    };
+    if (s.wanted_slots.empty()) {
+        for (int k = 1; k <= r.count; ++k) s.field[static_cast<std::size_t>(k)] = view(hit.places[k - 1]);
+    } else {
+        for (std::size_t j = 0; j < s.wanted_slots.size(); ++j)
+            if (const int k = s.wanted_slots[j]; k <= r.count)
+                s.field[static_cast<std::size_t>(k)] = view(hit.places[j]);
+    }
+    keep_charges(s, r.pieces, r.count, giving);
+    return true;
+}
+
 // stream_record with the emptied slots' nodes (giving) not yet given back: the fast path settles them
 // with what the record takes, every other way gives them back first.
 int read_streamed(RecordStream& s, std::int32_t id, std::int32_t& length, std::int64_t free_bytes, std::int64_t& giving,
@@ -345,7 +236,7 @@ int read_streamed(RecordStream& s, std::int32_t id, std::int32_t& length, std::i
     const bool emptied = !short_of_memory;  // false: the slots keep what they held, and so does the heap
 
     std::int32_t p = 0;
-    if (int rc = pointer_of(s, id, p)) return rc;
+    if (int rc = stream_scan::pointer_entry(s, id, p)) return rc;
     if (p < 0 || p == 1 || p > s.data_size) return record_status::not_at_record_start;
 
     // The window that holds the record's first byte and the two bytes before it.
@@ -398,12 +289,7 @@ int read_streamed(RecordStream& s, std::int32_t id, std::int32_t& length, std::i
                 s.field[static_cast<std::size_t>(k)] = std::string_view(base + fl.at, fl.kept);
             }
         }
-        const std::int64_t net = r.pieces - giving;  // within the free memory just measured
-        if (net > 0) (void)mem_take(net * node_bytes);
-        else if (net < 0) mem_give(-net * node_bytes);
-        giving = 0;
-        s.held = r.pieces;
-        s.stored = r.count;
+        keep_charges(s, r.pieces, r.count, giving);
         length = r.length;
         return r.status;
     }
@@ -462,6 +348,14 @@ int stream_record(RecordStream& s, std::int32_t id, std::int32_t& length) {
     length = 0;
     std::int64_t free_bytes = 0, giving = 0;
     const bool emptied = empty_charges(s, free_bytes, giving);
+    if (s.ahead) {
+        const stream_scan::AheadHit hit = stream_scan::ahead_record(s, id);
+        if (hit.record != nullptr && emptied && take_scanned(s, hit, free_bytes, giving)) {
+            length = hit.record->length;
+            ++s.taken_ahead;
+            return record_status::read;
+        }
+    }
     const int status = read_streamed(s, id, length, free_bytes, giving, !emptied);
     if (giving > 0) mem_give(giving * node_bytes);  // a record that ended before its values
     return status;

@@ -9,8 +9,16 @@
 // heap budget as if each record were stored into a value table, once per record, so that status 2
 // appears at the same budgets. The data set is only read: the files are opened read-only and never
 // created, so a write-protected data set can be read.
+//
+// On a large data file, worker threads scan the blocks ahead of the caller (record_stream_ahead.cpp):
+// the caller's thread reads the blocks and pointer entries and hands each block to the workers, who only
+// find the fields of its records in memory; stream_record then takes a record's precomputed fields when
+// the IDs come in order, and reads everything else as before. Only the caller's thread touches the DOS
+// files and the heap budget; the workers are joined at the close.
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -27,6 +35,12 @@ struct StreamWindow {
     std::int64_t start = 0;
     std::size_t len = 0;
     bool loaded = false;
+};
+
+// The workers that scan blocks ahead of the caller, and their blocks; stopped and joined when deleted.
+struct ScanAhead;
+struct ScanAheadStop {
+    void operator()(ScanAhead* a) const;
 };
 
 struct RecordStream {
@@ -62,6 +76,8 @@ struct RecordStream {
     int stored = 0;           // slots 1 .. stored may be non-empty
     std::int64_t held = 0;    // the nodes of slots 1 .. stored together
     std::vector<char> spill;  // values of a record longer than a block (copied, 255 bytes a slot)
+    std::unique_ptr<ScanAhead, ScanAheadStop> ahead;  // none on a small file or when no thread started
+    std::int64_t taken_ahead = 0;                     // records of this open taken as the workers scanned them
 };
 
 // Opens both files of the loaded definition for reading. False when either cannot be opened.
@@ -75,6 +91,18 @@ void close_record_stream(RecordStream& s);
 // read_record's status (0, 1, 2 or the system's I/O code, 100 beyond the pointer file). After status 2
 // the fields are those stored before the shortage (empty where read_record would leave an older value).
 int stream_record(RecordStream& s, std::int32_t id, std::int32_t& length);
+// Test seam: how the scan ahead is chosen at the next opens. workers < 0: automatic (data files of 2 MiB
+// or more on a machine of two cores or more, one worker per further core up to 6, blocks of 1 MiB);
+// 0: never; n > 0: n workers on any data file, with blocks of block_bytes, each read with tail_bytes
+// more so that a record crossing the block's end by up to that much is still scanned (tiny blocks put
+// many records across block ends).
+struct ScanAheadSetting {
+    int workers = -1;
+    std::size_t block_bytes = 0;
+    std::size_t tail_bytes = 0;
+};
+void set_scan_ahead(const ScanAheadSetting& setting);
+
 // The value of item i of the current record (empty outside 1 .. N + 1).
 inline std::string_view stream_field(const RecordStream& s, int i) {
     return i >= 1 && i <= table_slots ? s.field[static_cast<std::size_t>(i)] : std::string_view();

@@ -46,34 +46,58 @@ std::string utf8_value_to_sjis(std::string_view utf8) {
 
 namespace {
 
-// The number test of the export, without parse_real's conversion for the common case of plain digits.
+// The number test of the export: parse_real's form ([sign] digits [. digits] [E [sign] digits], leading
+// blanks allowed, a digit before the exponent) checked in place. Without an exponent a value of at most
+// 255 bytes is always within the real type's range, so only a value with one needs parse_real's conversion.
 bool reads_as_number(std::string_view value) {
     std::size_t i = 0;
-    while (i < value.size() && value[i] == ' ') ++i;
-    if (i < value.size() && (value[i] == '-' || value[i] == '+')) ++i;
-    const std::size_t digits_start = i;
-    while (i < value.size() && value[i] >= '0' && value[i] <= '9') ++i;
-    if (i == value.size() && i > digits_start) return true;  // an integer
+    const std::size_t n = value.size();
+    while (i < n && value[i] == ' ') ++i;
+    if (i < n && (value[i] == '-' || value[i] == '+')) ++i;
+    std::size_t digits = 0;
+    while (i < n && value[i] >= '0' && value[i] <= '9') ++i, ++digits;
+    if (i < n && value[i] == '.') {
+        ++i;
+        while (i < n && value[i] >= '0' && value[i] <= '9') ++i, ++digits;
+    }
+    if (digits == 0) return false;
+    if (i < n && value[i] != 'E' && value[i] != 'e') return false;
     double number = 0;
-    return parse_real(value, number);
+    return (i == n && n <= max_value_length) || parse_real(value, number);
 }
 
 }  // namespace
 
+char* put_csv_value(char* out, std::string_view value, bool character_type) {
+    const char* p = value.data();
+    const std::size_t n = value.size();
+    if (!character_type) {
+        // Plain digits, the common case, are copied while they are tested.
+        std::size_t i = 0;
+        while (i < n && static_cast<unsigned char>(p[i] - '0') <= 9) {
+            out[i] = p[i];
+            ++i;
+        }
+        if (i == n && n > 0) return out + n;
+        if (n > 0 && reads_as_number(value)) {
+            std::copy(p, p + n, out);
+            return out + n;
+        }
+    }
+    *out++ = '"';
+    for (std::size_t i = 0; i < n; ++i) {
+        *out++ = p[i];
+        if (p[i] == '"') *out++ = '"';
+    }
+    *out++ = '"';
+    return out;
+}
+
 void append_csv_value(std::string& line, std::string_view value, bool character_type) {
-    if (!character_type && reads_as_number(value)) {
-        line += value;
-        return;
-    }
-    line += '"';
-    std::size_t from = 0;
-    for (std::size_t q = value.find('"'); q != std::string_view::npos; q = value.find('"', q + 1)) {
-        line.append(value.substr(from, q + 1 - from));
-        line += '"';
-        from = q + 1;
-    }
-    line.append(value.substr(from));
-    line += '"';
+    const std::size_t before = line.size();
+    line.resize(before + csv_value_room(value.size()));
+    char* end = put_csv_value(line.data() + before, value, character_type);
+    line.resize(static_cast<std::size_t>(end - line.data()));
 }
 
 std::string csv_value(std::string_view value, bool character_type) {
@@ -82,11 +106,21 @@ std::string csv_value(std::string_view value, bool character_type) {
     return out;
 }
 
+char* put_text_export_value(char* out, std::string_view value, std::string_view placeholder) {
+    char* const start = out;
+    for (const char c : value) {
+        *out = c;
+        out += c != ' ';
+    }
+    if (out == start) out = std::copy(placeholder.begin(), placeholder.end(), out);
+    return out;
+}
+
 void append_text_export_value(std::string& line, std::string_view value, std::string_view placeholder) {
     const std::size_t before = line.size();
-    for (const char c : value)
-        if (c != ' ') line += c;
-    if (line.size() == before) line += placeholder;
+    line.resize(before + std::max(value.size(), placeholder.size()));
+    char* end = put_text_export_value(line.data() + before, value, placeholder);
+    line.resize(static_cast<std::size_t>(end - line.data()));
 }
 
 std::string text_export_value(std::string_view value, std::string_view placeholder) {
@@ -161,25 +195,34 @@ bool reader_byte(CsvReader& reader, std::uint8_t& b) {
     return next_csv_byte(reader.source, b);
 }
 
+// The bytes ahead in the open file's read buffer, [begin, end); false when there are none or a byte is held.
+bool buffered_bytes(const CsvReader& reader, const char*& begin, const char*& end) {
+    if (reader.has_held || reader.source.file == nullptr) return false;
+    const DosFile& f = *reader.source.file;
+    const std::int64_t off = f.pos - f.buffer_start;
+    if (off < 0 || off >= static_cast<std::int64_t>(f.buffer_len)) return false;
+    begin = f.buffer.data() + off;
+    end = f.buffer.data() + f.buffer_len;
+    return true;
+}
+
+// The first quote, comma, CR or LF from p on (end when none).
+const char* plain_run_end(const char* p, const char* end) {
+    while (p < end && *p != static_cast<char>(comma) && *p != static_cast<char>(cr) && *p != static_cast<char>(lf) &&
+           *p != static_cast<char>(quote))
+        ++p;
+    return p;
+}
+
 // Takes the bytes ahead in the open file's read buffer that belong to the value as they are, in one
 // piece: up to the next quote, comma, CR or LF outside quotes, up to the next quote inside them.
 void take_plain_run(CsvReader& reader, std::string& raw, bool inside) {
-    if (reader.has_held || reader.source.file == nullptr) return;
-    DosFile& f = *reader.source.file;
-    const std::int64_t off = f.pos - f.buffer_start;
-    if (off < 0 || off >= static_cast<std::int64_t>(f.buffer_len)) return;
-    const char* begin = f.buffer.data() + off;
-    const char* end = f.buffer.data() + f.buffer_len;
-    const char* p = begin;
-    if (inside) {
-        p = std::find(begin, end, static_cast<char>(quote));
-    } else {
-        while (p < end && *p != static_cast<char>(comma) && *p != static_cast<char>(cr) &&
-               *p != static_cast<char>(lf) && *p != static_cast<char>(quote))
-            ++p;
-    }
+    const char* begin = nullptr;
+    const char* end = nullptr;
+    if (!buffered_bytes(reader, begin, end)) return;
+    const char* p = inside ? std::find(begin, end, static_cast<char>(quote)) : plain_run_end(begin, end);
     raw.append(begin, p);
-    f.pos += p - begin;
+    reader.source.file->pos += p - begin;
 }
 
 }  // namespace
@@ -213,6 +256,31 @@ FieldEnd read_csv_field(CsvReader& reader, std::string& raw) {
                 break;
         }
     }
+}
+
+bool next_plain_field(CsvReader& reader, std::string_view& field) {
+    const char* begin = nullptr;
+    const char* end = nullptr;
+    if (!buffered_bytes(reader, begin, end)) return false;
+    const char* p = begin;
+    if (*p == static_cast<char>(quote)) {
+        // One quoted part and nothing after it: its bytes as they are.
+        p = std::find(begin + 1, end, static_cast<char>(quote));
+        if (p == end) return false;
+        field = std::string_view(begin + 1, static_cast<std::size_t>(p - begin - 1));
+        ++p;
+        if (p == end || (*p != static_cast<char>(comma) && *p != static_cast<char>(cr) && *p != static_cast<char>(lf)))
+            return false;
+    } else {
+        p = plain_run_end(begin, end);
+        if (p == end || *p == static_cast<char>(quote)) return false;
+        field = std::string_view(begin, static_cast<std::size_t>(p - begin));
+    }
+    reader.last_end = *p == static_cast<char>(comma) ? FieldEnd::comma
+                      : *p == static_cast<char>(cr)  ? FieldEnd::cr
+                                                     : FieldEnd::lf;
+    reader.source.file->pos += p + 1 - begin;
+    return true;
 }
 
 void skip_to_next_record(CsvReader& reader) {
@@ -265,6 +333,11 @@ std::string clean_csv_value(std::string_view raw, bool utf8, std::uint8_t separa
     // it into a character of its own on every screen.
     if (!value.empty() && char_kind(value, static_cast<int>(value.size())) == 1) value.pop_back();
     return value;
+}
+
+void append_clean_csv_value(std::string& out, std::string_view raw, bool utf8, std::uint8_t separator) {
+    if (!utf8 && clean_already(raw, separator)) out += raw;
+    else out += clean_csv_value(raw, utf8, separator);
 }
 
 CsvShape check_csv_shape(CsvSource source) {

@@ -107,6 +107,12 @@ bool open_interchange(Job job, Opening& o) {
             show_error(msg::file_not_found, box_notice, name);
             return close_interchange_window(), false;
         }
+        // The data set's own data or pointer file as the CSV file would be rewritten while it is read.
+        const Definition& d = store().definition;
+        if (same_host_file(name, d.data_file_path) || same_host_file(name, d.pointer_file_path)) {
+            show_error(msg::job_failed, box_notice, sj("データファイル自身は取り込めません。"));
+            return close_interchange_window(), false;
+        }
     }
     put_text(5, 11, sj(is_export(job) ? "範囲を指定して下さい。 開始ＩＤ = " : "取り込み範囲の指定。   開始ＩＤ = "));
     put_text(49, 11, sj("終了ＩＤ = "));
@@ -283,17 +289,10 @@ bool check_import_file(const Opening& o, int chosen) {
 // Reads every existing record of the range once, so that an unreadable one stops the import before
 // anything is written.
 bool pre_read(const Opening& o) {
-    const std::int32_t last = std::min(o.end, o.records);
-    for (std::int32_t id = o.start; id <= last; ++id) {
-        std::int32_t length = 0;
-        int status = 0;
-        read_record(store().record_values, id, length, status);
-        if (status != record_status::read) {
-            report_read_status(status);
-            return false;
-        }
-    }
-    return true;
+    std::int32_t at = 0;
+    const int status = check_records(o.start, std::min(o.end, o.records), at);
+    if (status != record_status::read) report_read_status(status);
+    return status == record_status::read;
 }
 
 // The import's walk over the CSV file.

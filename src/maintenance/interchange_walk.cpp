@@ -2,6 +2,12 @@
 // the CSV file as it goes and writes each record in place or appended.
 #include "maintenance/interchange_walk.h"
 
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <span>
+#include <vector>
+
 #include "datastore/data_file.h"
 #include "datastore/definition.h"
 #include "datastore/item_tables.h"
@@ -15,10 +21,52 @@ namespace {
 
 constexpr std::size_t write_block = 1 << 20;
 
-bool flush_block(DosFile& out, std::string& block) {
-    const bool ok = block.empty() || file_write(out, block) == io::ok;
-    block.clear();
+// A chosen item of an export.
+struct ExportItem {
+    std::size_t slot;
+    bool character_type;
+};
+
+// The lines of an export gathered in one block of bytes, written when it holds write_block bytes; a line
+// is written straight into it, so the block has room past write_block for the longest line.
+struct ExportBlock {
+    std::vector<char> bytes;
+    std::size_t used = 0;
+};
+
+bool flush_block(DosFile& out, ExportBlock& block) {
+    const bool ok = block.used == 0 || file_write(out, block.bytes.data(), block.used) == io::ok;
+    block.used = 0;
     return ok;
+}
+
+// The line of the current record at out: the chosen values, a comma (CSV) or a blank between them, CR LF.
+template <bool csv>
+char* put_export_line(char* out, const RecordStream& stream, const std::vector<ExportItem>& items,
+                      std::string_view placeholder) {
+    for (const ExportItem& item : items) {
+        const std::string_view value = stream.field[item.slot];
+        char* end = nullptr;
+        if constexpr (csv) {
+            if (!item.character_type) end = put_plain_digits(out, value);
+            out = end != nullptr ? end : put_csv_value(out, value, item.character_type);
+            *out++ = ',';
+        } else {
+            end = put_plain_text(out, value);
+            out = end != nullptr ? end : put_text_export_value(out, value, placeholder);
+            *out++ = ' ';
+        }
+    }
+    if (!items.empty()) --out;  // no separator after the last value
+    *out++ = '\r';
+    *out++ = '\n';
+    return out;
+}
+
+char* put_export_line(char* out, const RecordStream& stream, const std::vector<ExportItem>& items,
+                      const ExportSpec& spec) {
+    return spec.csv ? put_export_line<true>(out, stream, items, spec.placeholder)
+                    : put_export_line<false>(out, stream, items, spec.placeholder);
 }
 
 }  // namespace
@@ -27,9 +75,19 @@ int export_range(RecordStream& stream, const ExportSpec& spec, DosFile& out, con
                  std::int32_t& failed_id) {
     const int n = store().definition.item_count;
     const ItemFlags& flags = *spec.flags;
-    std::string block;
-    block.reserve(write_block + 4096);
-    std::string line;  // a UTF-8 line is built here first, then converted into the block
+    std::vector<ExportItem> items;
+    // The longest line: every value at its longest form (the stream's values hold at most 255 bytes).
+    std::size_t line_room = 2;
+    for (int i = 1; i <= n; ++i) {
+        const std::uint8_t f = flags[static_cast<std::size_t>(i)];
+        if (!(f & item_flag::selected)) continue;
+        items.push_back({static_cast<std::size_t>(i), (f & item_flag::character_type) != 0});
+        line_room += 1 + std::max(csv_value_room(max_text_length), spec.placeholder.size() + max_text_length);
+    }
+    // A UTF-8 line is built apart first and converted into the block: a character takes up to three bytes.
+    std::vector<char> line(spec.utf8 ? line_room : 0);
+    ExportBlock block;
+    block.bytes.resize(write_block + (spec.utf8 ? 3 : 1) * line_room);
     for (std::int32_t id = spec.start; id <= spec.end; ++id) {
         failed_id = id;
         // A stop keeps the lines written so far, as a partial file.
@@ -37,28 +95,89 @@ int export_range(RecordStream& stream, const ExportSpec& spec, DosFile& out, con
         std::int32_t length = 0;
         const int status = stream_record(stream, id, length);
         if (status != record_status::read) return flush_block(out, block) ? status : walk::write_failed;
-        std::string& to = spec.utf8 ? line : block;
-        if (spec.utf8) line.clear();
-        bool first = true;
-        for (int i = 1; i <= n; ++i) {
-            const std::uint8_t f = flags[static_cast<std::size_t>(i)];
-            if (!(f & item_flag::selected)) continue;
-            if (!first) to += spec.csv ? ',' : ' ';
-            first = false;
-            const std::string_view value = stream_field(stream, i);
-            if (spec.csv)
-                append_csv_value(to, value, (f & item_flag::character_type) != 0);
-            else
-                append_text_export_value(to, value, spec.placeholder);
+        char* const at = block.bytes.data() + block.used;
+        if (spec.utf8) {
+            const char* end = put_export_line(line.data(), stream, items, spec);
+            const std::string utf8 =
+                encode_line(std::string_view(line.data(), static_cast<std::size_t>(end - line.data())), true);
+            block.used += static_cast<std::size_t>(std::copy(utf8.begin(), utf8.end(), at) - at);
+        } else {
+            block.used += static_cast<std::size_t>(put_export_line(at, stream, items, spec) - at);
         }
-        to += "\r\n";
-        if (spec.utf8) block += encode_line(line, true);
-        if (block.size() >= write_block && !flush_block(out, block)) return walk::write_failed;
+        if (block.used >= write_block && !flush_block(out, block)) return walk::write_failed;
     }
     return flush_block(out, block) ? walk::done : walk::write_failed;
 }
 
 namespace {
+
+// What one record of the import did.
+enum class Step { done, fell_back, failed };
+
+// The common record, read in place: the old record in the plain shape in the data file's read buffer
+// and the heap ample, so that its values need not be stored in the record value table at all. The new
+// record's bytes are built from the CSV fields and the old values, and the table is charged once with
+// the sizes read_record and the stores would have left. Gives fell_back (nothing read or changed) when
+// the record is not of that kind.
+// Room the walk reuses from record to record (it is large: a view per slot).
+struct ImportRoom {
+    BufferedRecord old;
+    std::array<std::uint8_t, table_slots> sizes;  // the bytes each slot ends with
+    std::string raw, items;
+};
+
+Step import_buffered(CsvReader& reader, std::int32_t id, const ItemFlags& flags, ImportRoom& room, int& rc) {
+    const int n = store().definition.item_count;
+    ItemTable& values = store().record_values;
+    BufferedRecord& old = room.old;
+    if (!heap_ample_for(n + 1) || !buffered_record(id, old)) return Step::fell_back;
+    const std::uint8_t separator = program().env.separator;
+    std::array<std::uint8_t, table_slots>& sizes = room.sizes;
+    std::string& items = room.items;
+    std::string& raw = room.raw;
+    items.clear();
+    for (int i = 1; i <= n; ++i) {
+        const std::size_t before = items.size();
+        if (flags[static_cast<std::size_t>(i)] & item_flag::selected) {
+            std::string_view field;
+            if (!next_plain_field(reader, field)) {
+                ignore_status(static_cast<int>(read_csv_field(reader, raw)));
+                field = raw;
+            }
+            if (!reader.utf8 && clean_as_it_is(field, separator)) items += field;
+            else if (!field.empty()) append_clean_csv_value(items, field, reader.utf8, separator);
+        } else {
+            items += old.field[static_cast<std::size_t>(i)];
+        }
+        sizes[static_cast<std::size_t>(i - 1)] = static_cast<std::uint8_t>(items.size() - before);
+        items += static_cast<char>(separator);
+    }
+    sizes[static_cast<std::size_t>(n)] = static_cast<std::uint8_t>(old.field[static_cast<std::size_t>(n + 1)].size());
+    charge_sizes(values, std::span<const std::uint8_t>(sizes.data(), static_cast<std::size_t>(n + 1)));
+    if (reader.source.error != 0) {
+        rc = reader.source.error;
+        return Step::failed;
+    }
+    if (items.size() < static_cast<std::size_t>(old.length)) {
+        const Rewrite done = rewrite_in_place(values, id, old, items);
+        if (done == Rewrite::written) return Step::done;
+        if (done == Rewrite::failed) {
+            rc = walk::write_failed;
+            return Step::failed;
+        }
+    }
+    // A record that grows moves: the table gets the texts it was charged for, and write_record appends.
+    std::size_t at = 0;
+    for (int i = 1; i <= n; ++i) {
+        const std::size_t size = sizes[static_cast<std::size_t>(i - 1)];
+        values.text[static_cast<std::size_t>(i)].assign(items, at, size);
+        at += size + 1;
+    }
+    values.text[static_cast<std::size_t>(n + 1)] = old.field[static_cast<std::size_t>(n + 1)];
+    if (write_record(values, id, old.length)) return Step::done;
+    rc = walk::write_failed;
+    return Step::failed;
+}
 
 int import_ids(DosFile& csv, const ImportSpec& spec, const WalkPoll& poll, std::int32_t& failed_id) {
     const int n = store().definition.item_count;
@@ -66,13 +185,19 @@ int import_ids(DosFile& csv, const ImportSpec& spec, const WalkPoll& poll, std::
     CsvReader reader;
     reader.source.file = &csv;
     start_csv_reader(reader);
-    std::string raw;
+    auto room = std::make_unique<ImportRoom>();
+    room->items.reserve(static_cast<std::size_t>(n + 1) * (max_text_length + 1) + 2);
+    std::string& raw = room->raw;
     for (std::int32_t id = spec.start; id <= spec.end; ++id) {
         failed_id = id;
         if (poll && poll(id)) return walk::stopped;
         if (id > spec.start) skip_to_next_record(reader);
         std::int32_t length = 0;
         if (id <= store().record_count) {
+            int rc = 0;
+            const Step step = import_buffered(reader, id, flags, *room, rc);
+            if (step == Step::failed) return rc;
+            if (step == Step::done) continue;
             int status = 0;
             read_record(store().record_values, id, length, status);
             if (status != record_status::read) return status;
@@ -85,8 +210,8 @@ int import_ids(DosFile& csv, const ImportSpec& spec, const WalkPoll& poll, std::
         for (int i = 1; i <= n && stored; ++i) {
             if (!(flags[static_cast<std::size_t>(i)] & item_flag::selected)) continue;
             ignore_status(static_cast<int>(read_csv_field(reader, raw)));
-            stored = store_text(store().record_values, i, clean_csv_value(raw, reader.utf8, program().env.separator),
-                                tally);
+            stored =
+                store_text(store().record_values, i, clean_csv_value(raw, reader.utf8, program().env.separator), tally);
         }
         settle_tally(tally);
         if (!stored) return walk::no_memory;
@@ -97,6 +222,27 @@ int import_ids(DosFile& csv, const ImportSpec& spec, const WalkPoll& poll, std::
 }
 
 }  // namespace
+
+int check_records(std::int32_t start, std::int32_t last, std::int32_t& failed_id) {
+    const int n = store().definition.item_count;
+    auto room = std::make_unique<ImportRoom>();
+    for (std::int32_t id = start; id <= last; ++id) {
+        failed_id = id;
+        if (heap_ample_for(n + 1) && buffered_record(id, room->old)) {
+            for (int i = 1; i <= n + 1; ++i)
+                room->sizes[static_cast<std::size_t>(i - 1)] =
+                    static_cast<std::uint8_t>(room->old.field[static_cast<std::size_t>(i)].size());
+            charge_sizes(store().record_values,
+                         std::span<const std::uint8_t>(room->sizes.data(), static_cast<std::size_t>(n + 1)));
+            continue;
+        }
+        std::int32_t length = 0;
+        int status = 0;
+        read_record(store().record_values, id, length, status);
+        if (status != record_status::read) return status;
+    }
+    return record_status::read;
+}
 
 int import_range(DosFile& csv, const ImportSpec& spec, const WalkPoll& poll, std::int32_t& failed_id) {
     // One pass of record writes: the in-place rewrites are gathered, and what is gathered is written

@@ -42,4 +42,9 @@ struct ImportSpec {
 // of csv (records beyond the record count are appended); written through write_record.
 [[nodiscard]] int import_range(DosFile& csv, const ImportSpec& spec, const WalkPoll& poll, std::int32_t& failed_id);
 
+// With the data set open: reads records start .. last as read_record does, for their statuses only
+// (the record value table and the heap end as read_record leaves them); the first status that is not 0,
+// with failed_id at its ID. A record in the plain shape in the data file's read buffer is taken from there.
+[[nodiscard]] int check_records(std::int32_t start, std::int32_t last, std::int32_t& failed_id);
+
 }  // namespace talyx

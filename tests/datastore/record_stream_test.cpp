@@ -1,5 +1,7 @@
 // The streaming reader against read_record: for every ID of each data set the same status, the same
-// length and the same bytes in every slot, and the same heap charges.
+// length and the same bytes in every slot, and the same heap charges; each comparison is made with the
+// reader alone and with workers scanning ahead in tiny blocks (records across block ends, records
+// longer than a block's tail).
 #include "datastore/record_stream.h"
 
 #include <algorithm>
@@ -25,10 +27,21 @@ std::ostream& operator<<(std::ostream& o, const Read& r) {
     return o;
 }
 
+// The reader alone, and workers scanning ahead: one in blocks of 64 bytes with a tail of 24 (most
+// records cross a block's end, some by more than the tail), three in blocks of 512 bytes, two in blocks
+// of 4 KiB with a tail as long.
+const ScanAheadSetting scan_settings[] = {{0, 0, 0}, {1, 64, 24}, {3, 512, 64}, {2, 4096, 4096}};
+
 class RecordStreamTest : public DataStoreTest {
 protected:
+    void TearDown() override {
+        set_scan_ahead({});
+        DataStoreTest::TearDown();
+    }
     std::vector<int> only;  // the slots asked for (empty: all)
     std::string expected_unwanted = "";
+    std::int64_t taken_ahead = 0;                     // records of the last by_stream the workers scanned
+    std::vector<std::int64_t> taken_in_blocks_of_4k;  // the same for each asked set in blocks of 4 KiB
     // Every ID from 0 to two past the last, through read_record (values compared while the status is 0).
     std::vector<Read> by_read_record(std::int32_t last) {
         std::vector<Read> out;
@@ -65,6 +78,7 @@ protected:
                                               : expected_unwanted);
             out[static_cast<std::size_t>(id)] = r;
         }
+        taken_ahead = s.taken_ahead;
         close_record_stream(s);
         return out;
     }
@@ -74,22 +88,32 @@ protected:
         const std::int64_t used = pc98().mem_used;
         const auto expected = by_read_record(static_cast<std::int32_t>(pointers.size()));
         EXPECT_EQ(pc98().mem_used, used);
-        for (const std::vector<int>& asked : asked_sets) {
-            const bool restricted = !asked.empty();
-            SCOPED_TRACE(asked.size());
-            only = asked;
-            auto got = by_stream(static_cast<std::int32_t>(pointers.size()), order);
-            EXPECT_EQ(pc98().mem_used, used);  // everything charged is given back at the close
-            ASSERT_EQ(got.size(), expected.size());
-            for (std::size_t id = 0; id < got.size(); ++id) {
-                Read want = expected[id];
-                if (restricted)
-                    for (std::size_t v = 0; v < want.values.size(); ++v)
-                        if (std::find(asked.begin(), asked.end(), static_cast<int>(v) + 1) == asked.end())
-                            want.values[v] = "";
-                EXPECT_EQ(got[id], want) << "ID " << id;
+        taken_in_blocks_of_4k.clear();
+        for (const ScanAheadSetting& setting : scan_settings) {
+            SCOPED_TRACE(testing::Message() << "workers " << setting.workers << ", blocks of " << setting.block_bytes);
+            set_scan_ahead(setting);
+            for (const std::vector<int>& asked : asked_sets) {
+                const bool restricted = !asked.empty();
+                SCOPED_TRACE(asked.size());
+                only = asked;
+                auto got = by_stream(static_cast<std::int32_t>(pointers.size()), order);
+                if (setting.workers == 0) {
+                    EXPECT_EQ(taken_ahead, 0);
+                }
+                if (setting.block_bytes == 4096) taken_in_blocks_of_4k.push_back(taken_ahead);
+                EXPECT_EQ(pc98().mem_used, used);  // everything charged is given back at the close
+                ASSERT_EQ(got.size(), expected.size());
+                for (std::size_t id = 0; id < got.size(); ++id) {
+                    Read want = expected[id];
+                    if (restricted)
+                        for (std::size_t v = 0; v < want.values.size(); ++v)
+                            if (std::find(asked.begin(), asked.end(), static_cast<int>(v) + 1) == asked.end())
+                                want.values[v] = "";
+                    EXPECT_EQ(got[id], want) << "ID " << id;
+                }
             }
         }
+        set_scan_ahead({});
         only.clear();
     }
 };
@@ -133,12 +157,15 @@ TEST_F(RecordStreamTest, DamagedPointersGiveReadRecordsStatus) {
         expect_same({0, offset, 13});
     }
     put("SURVEY.EPS", pointer_bytes({0}) + "\x01\x02");  // a torn last entry
-    RecordStream s;
-    ASSERT_TRUE(open_record_stream(s));
-    std::int32_t length = 0;
-    EXPECT_EQ(stream_record(s, 1, length), 0);
-    EXPECT_EQ(stream_record(s, 2, length), 100);
-    close_record_stream(s);
+    for (const ScanAheadSetting& setting : scan_settings) {
+        set_scan_ahead(setting);
+        RecordStream s;
+        ASSERT_TRUE(open_record_stream(s));
+        std::int32_t length = 0;
+        EXPECT_EQ(stream_record(s, 1, length), 0);
+        EXPECT_EQ(stream_record(s, 2, length), 100);
+        close_record_stream(s);
+    }
 }
 
 // A record starts at the file's start or right after CR LF: a pointer after a bare LF is no start.
@@ -146,27 +173,39 @@ TEST_F(RecordStreamTest, ARecordStartsOnlyAfterCrLf) {
     use_layout(1, ',', 1);
     put("SURVEY.RSD", "\nA,*\r\nB\nC,*\r\n");
     put("SURVEY.EPS", pointer_bytes({1, 6, 8}));
-    RecordStream s;
-    ASSERT_TRUE(open_record_stream(s));
-    std::int32_t length = 0;
-    EXPECT_EQ(stream_record(s, 1, length), 1);
-    EXPECT_EQ(stream_record(s, 2, length), 0);
-    EXPECT_EQ(stream_field(s, 1), "B\nC");
-    EXPECT_EQ(stream_record(s, 3, length), 1);
-    close_record_stream(s);
+    for (const ScanAheadSetting& setting : scan_settings) {
+        SCOPED_TRACE(setting.block_bytes);
+        set_scan_ahead(setting);
+        RecordStream s;
+        ASSERT_TRUE(open_record_stream(s));
+        std::int32_t length = 0;
+        EXPECT_EQ(stream_record(s, 1, length), 1);
+        EXPECT_EQ(stream_record(s, 2, length), 0);
+        EXPECT_EQ(stream_field(s, 1), "B\nC");
+        EXPECT_EQ(stream_record(s, 3, length), 1);
+        EXPECT_EQ(s.taken_ahead, setting.workers > 0 ? 1 : 0);  // the workers found the one start
+        close_record_stream(s);
+    }
+}
+
+// count records of 3 items in ID order ("id,<id % spread bytes>,v<id % 7>,**"), their offsets appended
+// to pointers.
+std::string records_in_order(int count, int spread, std::vector<std::int32_t>& pointers) {
+    std::string data;
+    for (int id = 1; id <= count; ++id) {
+        pointers.push_back(static_cast<std::int32_t>(data.size()));
+        data += std::to_string(id) + "," + std::string(static_cast<std::size_t>(id % spread), 'x') + ",v" +
+                std::to_string(id % 7) + ",**\r\n";
+    }
+    return data;
 }
 
 // Records that cross the block boundaries, moved records far behind, a record longer than a block,
 // and many records read in ID order, forwards and jumping about.
 TEST_F(RecordStreamTest, LargeFilesAndMovedRecordsReadTheSame) {
     use_layout(3, ',', 2);
-    std::string data;
     std::vector<std::int32_t> pointers;
-    for (int id = 1; id <= 30000; ++id) {
-        pointers.push_back(static_cast<std::int32_t>(data.size()));
-        data += std::to_string(id) + "," + std::string(static_cast<std::size_t>(id % 50), 'x') + ",v" +
-                std::to_string(id % 7) + ",**\r\n";
-    }
+    std::string data = records_in_order(30000, 50, pointers);
     for (int id = 5; id <= 30000; id += 97) {  // rewritten and moved to the end
         pointers[static_cast<std::size_t>(id - 1)] = static_cast<std::int32_t>(data.size());
         data += "moved" + std::to_string(id) + ",,,**\r\n";
@@ -177,11 +216,44 @@ TEST_F(RecordStreamTest, LargeFilesAndMovedRecordsReadTheSame) {
     data += "last,1,2,**\r\n";
     put("SURVEY.RSD", data);
     expect_same(pointers);
+    for (std::int64_t taken : taken_in_blocks_of_4k) EXPECT_GT(taken, 29000);  // all but moved and crossing
     std::vector<std::int32_t> order;
     for (std::int32_t id = static_cast<std::int32_t>(pointers.size()) + 2; id >= 0; id -= 3) order.push_back(id);
     std::vector<Read> expected = by_read_record(static_cast<std::int32_t>(pointers.size()));
     std::vector<Read> got = by_stream(static_cast<std::int32_t>(pointers.size()), order);
     for (std::int32_t id : order) EXPECT_EQ(got[static_cast<std::size_t>(id)], expected[static_cast<std::size_t>(id)]);
+}
+
+// Passes for other slots on one open, as the cross tables make them, the first stopped halfway and
+// the last after a few records: every pass reads as read_record, the workers starting afresh for each.
+TEST_F(RecordStreamTest, PassesForOtherSlotsOnOneOpenReadTheSame) {
+    use_layout(3, ',', 2);
+    std::vector<std::int32_t> pointers;
+    put("SURVEY.RSD", records_in_order(3000, 30, pointers));
+    put("SURVEY.EPS", pointer_bytes(pointers));
+    const std::vector<Read> expected = by_read_record(3000);
+    const std::pair<std::vector<int>, std::int32_t> passes[] = {{{2}, 1500}, {{1, 3}, 3000}, {{3}, 10}};
+    for (const ScanAheadSetting& setting : scan_settings) {
+        SCOPED_TRACE(setting.block_bytes);
+        set_scan_ahead(setting);
+        RecordStream s;
+        ASSERT_TRUE(open_record_stream(s));
+        for (const auto& [asked, last] : passes) {
+            stream_only_fields(s, asked);
+            for (std::int32_t id = 1; id <= last; ++id) {
+                std::int32_t length = 0;
+                const int status = stream_record(s, id, length);
+                const Read& want = expected[static_cast<std::size_t>(id)];
+                ASSERT_EQ(status, want.status) << "ID " << id;
+                ASSERT_EQ(length, want.length) << "ID " << id;
+                for (int i : asked) ASSERT_EQ(stream_field(s, i), want.values[static_cast<std::size_t>(i - 1)]) << id;
+            }
+        }
+        if (setting.workers > 0) {
+            EXPECT_GT(s.taken_ahead, 4000);
+        }
+        close_record_stream(s);
+    }
 }
 
 // Many items with a few asked for: the fields between the asked ones are counted a stretch at a time
@@ -207,6 +279,7 @@ TEST_F(RecordStreamTest, FieldsBetweenTheAskedOnesAreCountedAsReadRecordCountsTh
     }
     put("SURVEY.RSD", data);
     expect_same(pointers, {}, {{2, 12, 24, 26}, {1, 40}, {2}, {30}, {41}, {13, 14, 15}, {39, 3}});
+    for (std::int64_t taken : taken_in_blocks_of_4k) EXPECT_GT(taken, 300);
 }
 
 // The heap is charged as read_record charges it: at every budget around the record's needs the same

@@ -21,9 +21,33 @@ TEST(CsvFormat, ExportValuesAreBareOnlyWhenTheyReadWhollyAsNumbers) {
         std::string written;
     };
     const std::vector<Case> cases = {
-        {"12", false, "12"},    {" 12", false, " 12"},         {"12a", false, "\"12a\""}, {"", false, "\"\""},
-        {"12", true, "\"12\""}, {"a\"b", false, "\"a\"\"b\""}, {"1e5", false, "1e5"},     {".5", false, ".5"},
-        {"5.", false, "5."},    {"-3", false, "-3"},           {"12 ", false, "\"12 \""}, {"a,b", false, "\"a,b\""},
+        {"12", false, "12"},
+        {" 12", false, " 12"},
+        {"12a", false, "\"12a\""},
+        {"", false, "\"\""},
+        {"12", true, "\"12\""},
+        {"a\"b", false, "\"a\"\"b\""},
+        {"1e5", false, "1e5"},
+        {".5", false, ".5"},
+        {"5.", false, "5."},
+        {"-3", false, "-3"},
+        {"12 ", false, "\"12 \""},
+        {"a,b", false, "\"a,b\""},
+        // The number test's edges: a form checked in place, a conversion only with an exponent.
+        {"+5", false, "+5"},
+        {"-.5", false, "-.5"},
+        {".", false, "\".\""},
+        {"1.2.3", false, "\"1.2.3\""},
+        {"12.3", false, "12.3"},
+        {"1e", false, "\"1e\""},
+        {"e5", false, "\"e5\""},
+        {" ", false, "\" \""},
+        {"1e400", false, "\"1e400\""},
+        {"1e-400", false, "1e-400"},
+        {"2E+3", false, "2E+3"},
+        {"- 1", false, "\"- 1\""},
+        {std::string(310, '9'), false, std::string(310, '9')},  // plain digits are a number at any length
+        {std::string(310, '9') + ".5", false, "\"" + std::string(310, '9') + ".5\""},  // beyond the real type
     };
     for (const Case& c : cases) EXPECT_EQ(csv_value(c.value, c.character_type), c.written) << c.value;
 }

@@ -345,5 +345,18 @@ TEST(MaintenanceScripts, ExportsRefuseTheDataSetsOwnFiles) {
     }
 }
 
+TEST(MaintenanceScripts, CsvImportRefusesTheDataSetsOwnDataAndPointerFiles) {
+    for (const char* name : {"C:\\SURVEY.RSD", "C:\\SURVEY.EPS"}) {
+        SCOPED_TRACE(name);
+        test::Survey s;
+        const auto before = s.files();
+        test::RunResult r = s.run("35" + erase(20) + name + "<SNAPWAIT><RET>" + leave);
+        ASSERT_EQ(r.status, 0) << r.err;
+        ASSERT_GE(r.snaps.size(), 1u);
+        EXPECT_TRUE(test::shows(r.snaps[0], "作業に失敗しました。データファイル自身は取り込めません。")) << r.snaps[0];
+        EXPECT_EQ(s.files(), before);
+    }
+}
+
 }  // namespace
 }  // namespace talyx

@@ -1,0 +1,335 @@
+// The scan ahead of the streaming reader: a few worker threads find the fields of the records of the
+// next blocks while the caller works through the current one.
+//
+// The caller's thread does everything that touches the DOS files: it reads a block of the data file
+// (keeping the bytes the block before it already holds), gives it the next IDs in order whose pointer
+// entries start a record inside it, and hands the block to the workers in shares of its records. The
+// workers only scan bytes in memory and write each record's result into its own place of the block;
+// the caller waits for a block when it reaches it (a mutex and a condition variable per handoff; a
+// block holds thousands of records). A ring of blocks keeps the workers a few blocks ahead.
+//
+// An ID whose entry points elsewhere (a moved record), a record that crosses the block's end by more
+// than the tail read with it, or one that does not start after CR LF, is left to the reader's own
+// scan, as is every record once the IDs come out of order.
+#include <signal.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#include "datastore/record_stream_internal.h"
+
+namespace talyx {
+
+namespace {
+
+using stream_scan::AheadBlock;
+using stream_scan::AheadRecord;
+using stream_scan::auto_block;
+using stream_scan::auto_tail;
+using stream_scan::ring_blocks;
+using stream_scan::ScanTask;
+namespace ahead_state = stream_scan::ahead_state;
+
+constexpr std::int64_t auto_threshold = std::int64_t{2} << 20;
+constexpr unsigned max_auto_workers = 6;
+constexpr std::size_t share_records = 4096;  // a share is worth waking a worker for
+constexpr std::size_t max_records_per_block = std::size_t{1} << 16;
+constexpr std::size_t max_places_per_block = std::size_t{1} << 19;  // 2 MiB of places
+constexpr std::size_t max_block = std::size_t{8} << 20;             // places pack offsets in 24 bits
+constexpr std::size_t max_tail = std::size_t{1} << 20;
+constexpr int elsewhere_run = 16;  // IDs in a row not in the block: the next block starts where they are
+
+ScanAheadSetting& setting() {
+    static ScanAheadSetting chosen;
+    return chosen;
+}
+
+}  // namespace
+
+void set_scan_ahead(const ScanAheadSetting& chosen) { setting() = chosen; }
+
+namespace {
+
+// A block in memory as a scan's source: its end ends the scan, as the file's end when it is there.
+struct BlockSource {
+    const char* base_at;
+    std::int64_t end_at;
+    bool file_end;
+    const char* base() const { return base_at; }
+    std::int64_t end() const { return end_at; }
+    stream_scan::More more(std::int64_t, int&) const {
+        return file_end ? stream_scan::More::end_of_file : stream_scan::More::out_of_bytes;
+    }
+};
+
+std::uint32_t packed(const stream_scan::RawField& f, std::int64_t from) {
+    return static_cast<std::uint32_t>(f.at - from) << stream_scan::place_shift | f.kept;
+}
+
+void scan_share(const ScanAhead& a, AheadBlock& b, std::size_t first, std::size_t end, stream_scan::RawRecord& raw) {
+    const BlockSource source{b.bytes.data() - b.from, b.from + static_cast<std::int64_t>(b.len), b.file_end};
+    for (std::size_t i = first; i < end; ++i) {
+        AheadRecord& rec = b.records[i];
+        if (rec.state != ahead_state::to_scan) continue;
+        const std::int64_t p = rec.offset;
+        // A record starts at the beginning of the file or right after CR LF.
+        if (p > 0 && (source.base_at[p - 2] != stream_scan::cr || source.base_at[p - 1] != stream_scan::lf)) {
+            rec.state = ahead_state::left;
+            continue;
+        }
+        stream_scan::scan_record(source, p, a.item_count, a.separator, a.next_read.data(), raw);
+        if (raw.status != record_status::read) {
+            rec.state = ahead_state::left;
+            continue;
+        }
+        rec.length = raw.length;
+        rec.pieces = static_cast<std::int32_t>(raw.pieces);
+        rec.count = static_cast<std::uint16_t>(raw.count);
+        std::uint32_t* out = b.places.data() + i * a.stride;
+        if (a.wanted.empty()) {
+            for (int k = 1; k <= raw.count; ++k) out[k - 1] = packed(raw.field[static_cast<std::size_t>(k)], b.from);
+        } else {
+            for (std::size_t j = 0; j < a.wanted.size(); ++j)
+                if (const int k = a.wanted[j]; k <= raw.count)
+                    out[j] = packed(raw.field[static_cast<std::size_t>(k)], b.from);
+        }
+        rec.state = ahead_state::complete;
+    }
+}
+
+void work(ScanAhead& a) {
+    auto raw = std::make_unique<stream_scan::RawRecord>();
+    std::unique_lock lock(a.m);
+    for (;;) {
+        a.work.wait(lock, [&] { return a.stopping || !a.tasks.empty(); });
+        if (a.stopping) return;
+        const ScanTask t = a.tasks.front();
+        a.tasks.pop_front();
+        lock.unlock();
+        scan_share(a, *t.block, t.from, t.to, *raw);
+        lock.lock();
+        if (--t.block->pending == 0) a.done.notify_all();
+    }
+}
+
+void wait_for(ScanAhead& a, const AheadBlock& b) {
+    std::unique_lock lock(a.m);
+    a.done.wait(lock, [&] { return b.pending == 0; });
+}
+
+// No block in flight any more: queued shares are dropped, shares being scanned are waited for.
+void drain(ScanAhead& a) {
+    std::unique_lock lock(a.m);
+    for (const ScanTask& t : a.tasks) --t.block->pending;
+    a.tasks.clear();
+    a.done.wait(lock, [&] {
+        return std::all_of(a.ring.begin(), a.ring.end(), [](const AheadBlock& b) { return b.pending == 0; });
+    });
+    for (AheadBlock& b : a.ring) b.filled = false;
+    a.last = nullptr;
+}
+
+bool in_block(std::int64_t p, std::int64_t start, std::size_t block) {
+    return p >= start && p < start + static_cast<std::int64_t>(block);
+}
+
+// Reads the bytes of block b, starting with the record at p (the bytes the block filled before holds
+// are taken from it). False on a read error.
+bool read_block(ScanAhead& a, RecordStream& s, AheadBlock& b, std::int32_t p) {
+    b.start = std::clamp<std::int64_t>(p, 0, a.data_size);
+    b.from = std::max<std::int64_t>(b.start - 2, 0);
+    const std::size_t want = a.block_bytes + a.tail_bytes + static_cast<std::size_t>(b.start - b.from);
+    if (b.bytes.size() < a.block_bytes + a.tail_bytes + 2) b.bytes.resize(a.block_bytes + a.tail_bytes + 2);
+    std::size_t kept = 0;
+    if (const AheadBlock* prev = a.last) {
+        const std::int64_t prev_end = prev->from + static_cast<std::int64_t>(prev->len);
+        if (b.from >= prev->from && b.from < prev_end) {
+            kept = std::min(static_cast<std::size_t>(prev_end - b.from), want);
+            std::copy_n(prev->bytes.data() + (b.from - prev->from), kept, b.bytes.data());
+        }
+    }
+    std::size_t got = 0;
+    if (kept < want) {
+        const std::int64_t at = b.from + static_cast<std::int64_t>(kept);
+        if (file_pos(s.data) != at && file_seek(s.data, at) != io::ok) return false;
+        if (file_read(s.data, b.bytes.data() + kept, want - kept, got) != io::ok) return false;
+    }
+    b.len = kept + got;
+    b.file_end = b.len < want;
+    return true;
+}
+
+// Fills block b with the next IDs in order and hands it to the workers. An ID belongs to the block
+// while its record starts inside it; the first one that starts just after it (and is not a lone moved
+// record, the one after it being back inside) begins the next block. False on a read error.
+bool fill_block(ScanAhead& a, RecordStream& s, AheadBlock& b) {
+    b.filled = false;
+    b.scanned = false;
+    if (a.ids_ended) return true;
+    std::int32_t p = 0;
+    if (stream_scan::pointer_entry(s, a.next_id, p) != io::ok) {
+        a.ids_ended = true;
+        return true;
+    }
+    if (!read_block(a, s, b, p)) return false;
+    b.first_id = a.next_id;
+    b.records.clear();
+    const std::size_t cap = std::max<std::size_t>(1, std::min(max_records_per_block, max_places_per_block / a.stride));
+    const std::int64_t beyond = b.start + static_cast<std::int64_t>(a.block_bytes);
+    int run = 0;  // IDs in a row not in the block
+    std::int32_t id = a.next_id;
+    for (; b.records.size() < cap; ++id) {
+        if (id != b.first_id && !stream_scan::held_pointer_entry(s, id, p) &&
+            stream_scan::pointer_entry(s, id, p) != io::ok) {
+            a.ids_ended = true;
+            break;
+        }
+        AheadRecord rec;
+        rec.offset = p;
+        const bool valid = p >= 0 && p != 1 && p <= a.data_size;
+        if (valid && in_block(p, b.start, a.block_bytes)) {
+            rec.state = ahead_state::to_scan;
+            run = 0;
+        } else {
+            if (valid && in_block(p, beyond, a.block_bytes)) {
+                std::int32_t after = 0;
+                if (stream_scan::pointer_entry(s, id + 1, after) != io::ok || !in_block(after, b.start, a.block_bytes))
+                    break;
+            }
+            if (++run > elsewhere_run) break;
+            rec.state = ahead_state::elsewhere;
+        }
+        b.records.push_back(rec);
+    }
+    a.next_id = id;
+    const std::size_t n = b.records.size();
+    if (b.places.size() < n * a.stride) b.places.resize(n * a.stride);
+    const std::size_t shares = std::clamp<std::size_t>(n / share_records, 1, a.workers.size());
+    {
+        std::lock_guard lock(a.m);
+        for (std::size_t k = 0; k < shares; ++k) a.tasks.push_back(ScanTask{&b, n * k / shares, n * (k + 1) / shares});
+        b.pending = static_cast<int>(shares);
+    }
+    for (std::size_t k = 0; k < shares; ++k) a.work.notify_one();
+    b.filled = true;
+    a.last = &b;
+    return true;
+}
+
+void switch_off(ScanAhead& a) {
+    drain(a);
+    a.mode = ScanAhead::Mode::off;
+}
+
+// The first read of a pass: the ring filled from id on, with what the workers need from the stream.
+bool begin(ScanAhead& a, RecordStream& s, std::int32_t id) {
+    a.item_count = s.item_count;
+    a.separator = s.separator;
+    a.next_read = s.next_read;
+    a.wanted = s.wanted_slots;
+    a.stride = a.wanted.empty() ? static_cast<std::size_t>(s.item_count + 1) : a.wanted.size();
+    a.expected = id;
+    a.next_id = id;
+    a.ids_ended = false;
+    a.current = 0;
+    for (AheadBlock& b : a.ring)
+        if (!fill_block(a, s, b)) return false;
+    a.mode = ScanAhead::Mode::running;
+    return true;
+}
+
+}  // namespace
+
+void ScanAheadStop::operator()(ScanAhead* a) const {
+    {
+        std::lock_guard lock(a->m);
+        a->stopping = true;
+    }
+    a->work.notify_all();
+    for (std::thread& t : a->workers) t.join();
+    delete a;
+}
+
+namespace stream_scan {
+
+void start_scan_ahead(RecordStream& s) {
+    s.ahead.reset();
+    const ScanAheadSetting& chosen = setting();
+    if (chosen.workers == 0) return;
+    unsigned workers = 0;
+    auto a = std::unique_ptr<ScanAhead, ScanAheadStop>(new ScanAhead);
+    if (chosen.workers > 0) {
+        workers = static_cast<unsigned>(chosen.workers);
+        if (chosen.block_bytes > 0) a->block_bytes = std::min(chosen.block_bytes, max_block);
+        if (chosen.tail_bytes > 0) a->tail_bytes = std::min(chosen.tail_bytes, max_tail);
+    } else {
+        const unsigned cores = std::thread::hardware_concurrency();
+        if (s.data_size < auto_threshold || cores < 2) return;
+        workers = std::min(cores - 1, max_auto_workers);
+    }
+    a->data_size = s.data_size;
+    // The workers take no signal sent to the program (the terminal's handlers run on the caller's
+    // thread); a fault of their own still reaches them.
+    sigset_t quiet, before;
+    sigfillset(&quiet);
+    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP}) sigdelset(&quiet, sig);
+    pthread_sigmask(SIG_BLOCK, &quiet, &before);
+    bool started = true;
+    try {
+        for (unsigned k = 0; k < workers; ++k) a->workers.emplace_back(work, std::ref(*a));
+    } catch (const std::system_error&) {
+        started = false;  // the workers started so far are joined: the reader reads alone
+    }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    if (started) s.ahead = std::move(a);
+}
+
+void restart_scan_ahead(RecordStream& s) {
+    if (!s.ahead) return;
+    drain(*s.ahead);
+    s.ahead->mode = ScanAhead::Mode::idle;
+}
+
+AheadHit ahead_record_moving_on(RecordStream& s, std::int32_t id) {
+    ScanAhead& a = *s.ahead;
+    if (a.mode == ScanAhead::Mode::off) return {};
+    if (a.mode == ScanAhead::Mode::idle) {
+        if (id < 1) return {};
+        if (!begin(a, s, id)) {
+            switch_off(a);
+            return {};
+        }
+    }
+    if (id != a.expected) {
+        switch_off(a);
+        return {};
+    }
+    ++a.expected;
+    for (;;) {
+        AheadBlock& b = a.ring[a.current];
+        if (!b.filled) return {};  // past the IDs of the pointer file
+        if (!b.scanned) {
+            wait_for(a, b);
+            b.scanned = true;
+        }
+        const auto i = static_cast<std::size_t>(id - b.first_id);
+        if (i < b.records.size()) {
+            const AheadRecord& rec = b.records[i];
+            if (rec.state != ahead_state::complete) return {};
+            return AheadHit{&rec, b.places.data() + i * a.stride, b.bytes.data()};
+        }
+        if (!fill_block(a, s, b)) {  // this block is read through: it takes the next one
+            switch_off(a);
+            return {};
+        }
+        a.current = (a.current + 1) % ring_blocks;
+    }
+}
+
+}  // namespace stream_scan
+
+}  // namespace talyx

@@ -1,0 +1,323 @@
+#pragma once
+// The record scan the streaming reader shares between its own thread and the scan-ahead workers
+// (record_stream.cpp, record_stream_ahead.cpp only). A scan reads bytes of a source: the reader's
+// window over the data file, which it moves on at the window's end, or a block already in memory,
+// whose end stops the scan with the record marked incomplete.
+#include <algorithm>
+#include <array>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "datastore/data_file.h"
+#include "datastore/item_tables.h"
+#include "datastore/record_stream.h"
+
+namespace talyx {
+namespace stream_scan {
+
+// Set bits of a mask, without a library call on machines built without a popcount instruction. The
+// empty asm keeps the compiler from recognising the steps as a popcount, which it would turn back into
+// that very call.
+inline int bits_set(std::uint64_t x) {
+    x = x - ((x >> 1) & 0x5555555555555555ull);
+    __asm__("" : "+r"(x));
+    x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    return static_cast<int>((x * 0x0101010101010101ull) >> 56);
+}
+
+inline constexpr char cr = 0x0D;
+inline constexpr char lf = 0x0A;
+
+// The raw fields of one record as file offsets: where each value starts, how many of its bytes a
+// slot keeps (at most 255) and where the byte that ended it stands.
+struct RawField {
+    std::int64_t at = 0;
+    std::uint32_t kept = 0;
+    std::int64_t end = 0;
+};
+
+// A scan that ran out of the bytes of a block in memory: the record is left to the reader's own scan.
+inline constexpr int incomplete = -1;
+
+struct RawRecord {
+    std::array<RawField, table_slots + 1> field;
+    int count = 0;
+    std::int64_t pieces = 0;  // nodes the values fill, without spares
+    std::int32_t length = 0;
+    int status = record_status::read;  // or an I/O code, or incomplete
+};
+
+// What a source gives when the scan reaches the end of its bytes.
+enum class More { bytes, end_of_file, failed, out_of_bytes };
+
+// Finds the fields of the record at offset p in the source's bytes, as read_record would. A source
+// has base() (base()[offset] is the byte at that file offset), end() (the offset after its last byte)
+// and more(p, rc) (moves on; p is the record's start, rc the I/O code when it failed).
+// next_read[c] is the first slot after c whose place the caller needs (above every slot when none):
+// the fields before it are only counted, stretches of them of at most 11 bytes each from the masks at
+// once, and their places are left as they were.
+template <class Source>
+inline void scan_record(Source& src, std::int64_t p, int item_count, std::uint8_t separator,
+                        const std::uint16_t* next_read, RawRecord& r) {
+    r.status = record_status::read;
+    int count = 0;  // kept in registers while the bytes are scanned
+    std::int64_t pieces = 0;
+    RawField* const fields = r.field.data();
+    const int last = item_count + 1;
+    const char sep = static_cast<char>(separator);
+    std::int64_t value_at = p;
+    std::int64_t pos = p;
+    bool after_cr = false;
+    auto close_value = [&](std::int64_t end) {
+        const auto kept = static_cast<std::uint32_t>(std::min<std::int64_t>(end - value_at, max_text_length));
+        pieces += text_nodes(kept);
+        fields[++count] = RawField{value_at, kept, end};
+        value_at = end + 1;
+        return count < last;  // false: the record ends here
+    };
+    auto finish = [&](std::int64_t length) {
+        r.count = count;
+        r.pieces = pieces;
+        r.length = static_cast<std::int32_t>(length);
+    };
+    for (;;) {
+        if (pos >= src.end()) {
+            int rc = io::ok;
+            const More more = src.more(p, rc);
+            if (more == More::failed) {
+                r.status = rc;
+                finish(pos - p);
+                return;
+            }
+            if (more == More::out_of_bytes) {
+                r.status = incomplete;
+                finish(pos - p);
+                return;
+            }
+            if (more == More::end_of_file) {  // the end of the file ends the record, keeping a last value with bytes
+                if (pos > value_at) close_value(pos);
+                finish(pos - p);
+                return;
+            }
+        }
+        const char* base = src.base();
+        const std::int64_t end = src.end();
+        if (sep != cr) {
+#if defined(__SSE2__)
+            // Sixteen bytes at a time into masks of 64 bytes: the separators and CRs among them, and the
+            // CRs alone; the record ends at its first CR or at its last field's separator.
+            const __m128i seps = _mm_set1_epi8(sep), crs = _mm_set1_epi8(cr);
+            while (end - pos >= 64) {
+                std::uint64_t delimiters = 0, returns = 0;
+                for (int q = 0; q < 4; ++q) {
+                    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + pos + 16 * q));
+                    const __m128i c = _mm_cmpeq_epi8(v, crs);
+                    delimiters |= static_cast<std::uint64_t>(static_cast<unsigned>(
+                                      _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, seps), c))))
+                                  << (16 * q);
+                    returns |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(c))) << (16 * q);
+                }
+                const std::uint64_t first_return = returns & (~returns + 1);
+                if (first_return != 0) delimiters &= first_return | (first_return - 1);
+                while (delimiters != 0) {
+                    if (const int skip = std::min<int>(next_read[count] - 1, last) - count; skip > 0) {
+                        // The fields before the next one read at once (up to the rest of the mask and the
+                        // record's last field), when none is longer than 11 bytes (one node each when not
+                        // empty).
+                        std::uint64_t run = delimiters;
+                        int ending = bits_set(delimiters);
+                        if (skip < ending) {
+                            std::uint64_t rest = delimiters;
+                            for (int k = 0; k < skip; ++k) rest &= rest - 1;
+                            run ^= rest;
+                            ending = skip;
+                        }
+                        const int lowest = __builtin_ctzll(run);
+                        const int highest = 63 - __builtin_clzll(run);
+                        const std::uint64_t zeros = ~run;
+                        const std::uint64_t r2 = zeros & (zeros >> 1), r4 = r2 & (r2 >> 2), r8 = r4 & (r4 >> 4);
+                        const std::uint64_t inside =
+                            ((std::uint64_t{1} << highest) - 1) & ~((std::uint64_t{2} << lowest) - 1);
+                        const std::int64_t first_length = pos + lowest - value_at;
+                        if (first_length <= 11 && (r8 & (r4 >> 8) & inside) == 0) {
+                            pieces += bits_set(run & ~(run << 1)) - (first_length == 0 ? 1 : 0);
+                            count += ending;
+                            value_at = pos + highest + 1;
+                            if (count == last) {  // the last field's separator (or the CR) ends the record
+                                finish(pos + highest + 1 - p);
+                                return;
+                            }
+                            delimiters ^= run;
+                            continue;
+                        }
+                    }
+                    const std::int64_t at = pos + __builtin_ctzll(delimiters);
+                    delimiters &= delimiters - 1;
+                    if (!close_value(at)) {
+                        finish(at + 1 - p);
+                        return;
+                    }
+                }
+                if (first_return != 0) {
+                    finish(pos + __builtin_ctzll(first_return) + 1 - p);
+                    return;
+                }
+                pos += 64;
+            }
+#endif
+            for (; pos < end; ++pos) {
+                const char c = base[pos];
+                if (c == sep) {
+                    if (!close_value(pos)) break;
+                } else if (c == cr) {
+                    close_value(pos);
+                    break;
+                }
+            }
+            if (pos < end) {
+                finish(pos + 1 - p);
+                return;
+            }
+        } else {
+            for (; pos < end; ++pos) {
+                const char c = base[pos];
+                if (c == lf && after_cr) {
+                    finish(pos - p);
+                    return;
+                }
+                after_cr = c == cr;
+                if (c == cr && !close_value(pos)) {
+                    finish(pos + 1 - p);
+                    return;
+                }
+            }
+        }
+    }
+}
+
+// The pointer entry of id (the reader's pointer block, read on as needed): 0, 100 beyond the file or
+// the I/O code.
+[[nodiscard]] int pointer_entry(RecordStream& s, std::int32_t id, std::int32_t& offset);
+// The same when id's entry is in the pointer block already (false, nothing read, when it is not).
+inline bool held_pointer_entry(const RecordStream& s, std::int32_t id, std::int32_t& offset) {
+    if (id < 1 || id < s.first_id || id >= s.first_id + s.entries) return false;
+    const auto* b =
+        reinterpret_cast<const unsigned char*>(s.pointer_block.data()) + static_cast<std::size_t>(id - s.first_id) * 4;
+    offset = static_cast<std::int32_t>(static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
+                                       static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24);
+    return true;
+}
+
+// A record the workers scanned: its start, length, nodes and field count as the reader's own scan
+// gives them, and whether that scan could be done in the block.
+struct AheadRecord {
+    std::int32_t offset = 0;
+    std::int32_t length = 0;
+    std::int32_t pieces = 0;
+    std::uint16_t count = 0;
+    std::uint8_t state = 0;  // ahead_state
+};
+namespace ahead_state {
+inline constexpr std::uint8_t elsewhere = 0;  // not in the block: the reader reads it itself
+inline constexpr std::uint8_t to_scan = 1;
+inline constexpr std::uint8_t complete = 2;
+inline constexpr std::uint8_t left = 3;  // crosses the block's end, or not at a record start
+}  // namespace ahead_state
+
+inline constexpr std::size_t auto_block = std::size_t{1} << 20;
+inline constexpr std::size_t auto_tail = std::size_t{64} << 10;  // more than the longest record of 512 items
+inline constexpr std::size_t ring_blocks = 6;
+
+struct AheadBlock {
+    std::vector<char> bytes;
+    std::int64_t from = 0;  // file offset of bytes[0]
+    std::size_t len = 0;
+    bool file_end = false;   // the bytes reach the end of the file
+    std::int64_t start = 0;  // records starting in [start, start + block) are scanned here
+    std::int32_t first_id = 0;
+    std::vector<AheadRecord> records;   // IDs first_id, first_id + 1, ...
+    std::vector<std::uint32_t> places;  // stride per record
+    int pending = 0;                    // shares not yet scanned (under the mutex)
+    bool filled = false;
+    bool scanned = false;  // the caller has seen pending at 0 (the caller's own)
+};
+
+struct ScanTask {
+    AheadBlock* block = nullptr;
+    std::size_t from = 0, to = 0;  // records of the share
+};
+
+}  // namespace stream_scan
+
+struct ScanAhead {
+    std::size_t block_bytes = stream_scan::auto_block;
+    std::size_t tail_bytes = stream_scan::auto_tail;
+    std::int64_t data_size = 0;
+
+    std::vector<std::thread> workers;
+    std::mutex m;
+    std::condition_variable work;  // tasks queued, or stopping
+    std::condition_variable done;  // a block's last share scanned
+    std::deque<stream_scan::ScanTask> tasks;
+    bool stopping = false;
+
+    // What the workers read; set only while no block is in flight.
+    int item_count = 0;
+    std::uint8_t separator = ',';
+    NextRead next_read{};
+    std::vector<int> wanted;  // empty: every slot from 1
+    std::size_t stride = 1;
+
+    // The caller's side.
+    enum class Mode { idle, running, off } mode = Mode::idle;
+    std::array<stream_scan::AheadBlock, stream_scan::ring_blocks> ring;
+    std::size_t current = 0;                  // the block the caller reads from
+    stream_scan::AheadBlock* last = nullptr;  // the block filled last
+    std::int32_t expected = 0;                // the ID the caller should ask next
+    std::int32_t next_id = 0;                 // the first ID no block holds yet
+    bool ids_ended = false;                   // the pointer file ended (or failed) at next_id
+};
+
+namespace stream_scan {
+
+// A place packed in 32 bits: the value's offset in the block's bytes above, the bytes kept below.
+inline constexpr int place_shift = 8;
+
+// The scanned record id when it is the next in order and complete: its places (one per wanted slot,
+// every slot from 1 when all are wanted) and the block's bytes they point into. record is null when the
+// reader must read id itself.
+struct AheadHit {
+    const AheadRecord* record = nullptr;
+    const std::uint32_t* places = nullptr;
+    const char* bytes = nullptr;
+};
+AheadHit ahead_record_moving_on(RecordStream& s, std::int32_t id);  // every case but the next of a scanned block
+inline AheadHit ahead_record(RecordStream& s, std::int32_t id) {
+    ScanAhead& a = *s.ahead;
+    const AheadBlock& b = a.ring[a.current];
+    const auto i = static_cast<std::size_t>(id - b.first_id);
+    if (id != a.expected || a.mode != ScanAhead::Mode::running || !b.scanned || i >= b.records.size())
+        return ahead_record_moving_on(s, id);
+    ++a.expected;
+    const AheadRecord& rec = b.records[i];
+    __builtin_prefetch(&rec + 4);
+    __builtin_prefetch(b.places.data() + (i + 4) * a.stride);
+    if (rec.state != ahead_state::complete) return {};
+    return AheadHit{&rec, b.places.data() + i * a.stride, b.bytes.data()};
+}
+// At the open: workers started for this stream when the file is large enough (s.ahead stays empty
+// otherwise, and when a thread cannot be started).
+void start_scan_ahead(RecordStream& s);
+// The wanted slots changed: blocks in flight are finished and dropped; the next read starts afresh.
+void restart_scan_ahead(RecordStream& s);
+
+}  // namespace stream_scan
+}  // namespace talyx

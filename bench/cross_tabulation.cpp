@@ -10,7 +10,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include "datastore/record_stream.h"
 #include "dos/dos_files.h"
 #include "survey_runs.h"
 #include "tabulation/cross_job.h"
@@ -44,31 +43,11 @@ void BM_Cross_2x3x4_Sum25(benchmark::State& s) { run_script(s, three_way); }
 void BM_Cross_Overflow_IDx2(benchmark::State& s) { run_script(s, "1\r\n3\r\n2\r\n3\r\n/END\r\n"); }
 void BM_WcL(benchmark::State& s) { bench::wc_l_case(s); }
 
-// The reader alone on the slots of a table (one pass per list), each value touched: what a table case
-// takes beyond this is the counting of its cells.
-void stream_only(benchmark::State& state, const std::vector<std::vector<int>>& passes) {
-    const bench::SurveySet& d = bench::survey_set(bench::record_total());
-    bench::start_headless(d);
-    for (auto _ : state) {
-        for (const std::vector<int>& items : passes) {
-            RecordStream s;
-            if (!open_record_stream(s)) state.SkipWithError("no data set");
-            stream_only_fields(s, items);
-            std::size_t bytes = 0;
-            for (std::int32_t id = 1; id <= static_cast<std::int32_t>(d.records); ++id) {
-                std::int32_t length = 0;
-                if (stream_record(s, id, length) != 0) state.SkipWithError("read failed");
-                for (int i : items) bytes += stream_field(s, i).size();
-            }
-            benchmark::DoNotOptimize(bytes);
-            close_record_stream(s);
-        }
-    }
-    bench::count_rates(state, d);
-}
-void BM_ReaderOnly_2_3(benchmark::State& s) { stream_only(s, {{2, 3}}); }
-void BM_ReaderOnly_2_3_4_25(benchmark::State& s) { stream_only(s, {{2, 3, 4, 25}}); }
-void BM_ReaderOnly_1_2(benchmark::State& s) { stream_only(s, {{1, 2}}); }
+// The reader alone on the slots of a table, without counting (bench::reader_only_case): what a table
+// case takes beyond it is the counting of its cells.
+void BM_ReaderOnly_2_3(benchmark::State& s) { bench::reader_only_case(s, {{2, 3}}); }
+void BM_ReaderOnly_2_3_4_25(benchmark::State& s) { bench::reader_only_case(s, {{2, 3, 4, 25}}); }
+void BM_ReaderOnly_1_2(benchmark::State& s) { bench::reader_only_case(s, {{1, 2}}); }
 // Main-menu C with both tables (2 × 3, then 2 × 3 × 4 with 25 summarised) into RESULT.TXT.
 void BM_Program_Cross_Both(benchmark::State& s) {
     bench::program_case(s, "C2<RET>33<RET>3<F5>2<RET>33<RET>34<RET>325<RET>51<F10><RET><RET>3<RET>x<ESC>y");

@@ -7,7 +7,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include "datastore/record_stream.h"
 #include "survey_runs.h"
 #include "tabulation/simple_tally.h"
 
@@ -72,32 +71,12 @@ void BM_ClassIntervals_24(benchmark::State& s) { run_method(s, TallyMethod::clas
 
 void BM_WcL(benchmark::State& s) { bench::wc_l_case(s); }
 
-// The reader alone: the same slots streamed over the whole range (one pass per list) and each value
-// touched, without any counting. What a tally case takes beyond this is the tally's own work.
-void stream_only(benchmark::State& state, const std::vector<std::vector<int>>& passes) {
-    const SurveySet& d = bench::survey_set(bench::record_total());
-    bench::start_headless(d);
-    for (auto _ : state) {
-        for (const std::vector<int>& items : passes) {
-            RecordStream s;
-            if (!open_record_stream(s)) state.SkipWithError("no data set");
-            stream_only_fields(s, items);
-            std::size_t bytes = 0;
-            for (std::int32_t id = 1; id <= static_cast<std::int32_t>(d.records); ++id) {
-                std::int32_t length = 0;
-                if (stream_record(s, id, length) != 0) state.SkipWithError("read failed");
-                for (int i : items) bytes += stream_field(s, i).size();
-            }
-            benchmark::DoNotOptimize(bytes);
-            close_record_stream(s);
-        }
-    }
-    bench::count_rates(state, d);
-}
-void BM_ReaderOnly_2_3_12_24_26(benchmark::State& s) { stream_only(s, {{2, 3, 12, 24, 26}}); }
-void BM_ReaderOnly_24_25(benchmark::State& s) { stream_only(s, {{24, 25}}); }
-void BM_ReaderOnly_12_then_20(benchmark::State& s) { stream_only(s, {{12}, {20}}); }
-void BM_ReaderOnly_24(benchmark::State& s) { stream_only(s, {{24}}); }
+// The reader alone on the same slots, without counting (bench::reader_only_case): what a tally case
+// takes beyond it is the tally's own work.
+void BM_ReaderOnly_2_3_12_24_26(benchmark::State& s) { bench::reader_only_case(s, {{2, 3, 12, 24, 26}}); }
+void BM_ReaderOnly_24_25(benchmark::State& s) { bench::reader_only_case(s, {{24, 25}}); }
+void BM_ReaderOnly_12_then_20(benchmark::State& s) { bench::reader_only_case(s, {{12}, {20}}); }
+void BM_ReaderOnly_24(benchmark::State& s) { bench::reader_only_case(s, {{24}}); }
 
 // The program itself: main-menu S, as-is of items 2, 3, 12, 24 and 26 into RESULT.TXT, back to the main
 // menu and out.

@@ -112,12 +112,13 @@ inline void reader_only_case(benchmark::State& state, const std::vector<std::vec
         for (const std::vector<int>& items : passes) {
             RecordStream s;
             if (!open_record_stream(s)) state.SkipWithError("no data set");
-            stream_only_fields(s, items);
+            if (!items.empty()) stream_only_fields(s, items);  // none listed: every field, as an export reads
             std::size_t bytes = 0;
             for (std::int32_t id = 1; id <= static_cast<std::int32_t>(d.records); ++id) {
                 std::int32_t length = 0;
                 if (stream_record(s, id, length) != 0) state.SkipWithError("read failed");
                 for (int i : items) bytes += stream_field(s, i).size();
+                if (items.empty()) bytes += stream_field(s, 2).size();
             }
             benchmark::DoNotOptimize(bytes);
             close_record_stream(s);

@@ -6,6 +6,7 @@
 // 1,000,000).
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -41,6 +42,12 @@ void BM_Cross_2x3(benchmark::State& s) { run_script(s, two_way); }
 void BM_Cross_2x3x4_Sum25(benchmark::State& s) { run_script(s, three_way); }
 void BM_Cross_Overflow_IDx2(benchmark::State& s) { run_script(s, "1\r\n3\r\n2\r\n3\r\n/END\r\n"); }
 void BM_WcL(benchmark::State& s) { bench::wc_l_case(s); }
+
+// The reader alone on the slots of a table, without counting (bench::reader_only_case): what a table
+// case takes beyond it is the counting of its cells.
+void BM_ReaderOnly_2_3(benchmark::State& s) { bench::reader_only_case(s, {{2, 3}}); }
+void BM_ReaderOnly_2_3_4_25(benchmark::State& s) { bench::reader_only_case(s, {{2, 3, 4, 25}}); }
+void BM_ReaderOnly_1_2(benchmark::State& s) { bench::reader_only_case(s, {{1, 2}}); }
 // Main-menu C with both tables (2 × 3, then 2 × 3 × 4 with 25 summarised) into RESULT.TXT.
 void BM_Program_Cross_Both(benchmark::State& s) {
     bench::program_case(s, "C2<RET>33<RET>3<F5>2<RET>33<RET>34<RET>325<RET>51<F10><RET><RET>3<RET>x<ESC>y");
@@ -50,6 +57,9 @@ BENCHMARK(BM_Cross_2x3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Cross_2x3x4_Sum25)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Cross_Overflow_IDx2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WcL)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReaderOnly_2_3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReaderOnly_2_3_4_25)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReaderOnly_1_2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Program_Cross_Both)->Arg(100'000)->Arg(1'000'000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -2,7 +2,8 @@
 // gawk and mawk doing what main-menu S and C do (frequencies of items as they are, sum and mean,
 // one-character decomposition plus rank counts, the two cross tables), in the C locale (bytes, not
 // characters: their fastest). Each case runs one shell command per iteration (wall time); a tool that is
-// not installed skips its case. GNU datamash is no peer here: it refuses the empty values of the file.
+// not installed skips its case. GNU datamash refuses empty values: it reads a copy of the file with NA
+// in every empty value (made once, outside the timing), which it skips.
 #include <stdlib.h>
 
 #include <cstdlib>
@@ -18,7 +19,7 @@ bool installed(const std::string& tool) {
     return std::system(("command -v " + tool + " > /dev/null 2>&1").c_str()) == 0;
 }
 
-// Runs `program` on the survey's data file (its text stands where {} is), output to /dev/null.
+// Runs `program` (the survey's data file stands where {} is), output to /dev/null.
 void peer_case(benchmark::State& state, const std::string& tool, const std::string& program) {
     if (!installed(tool)) {
         state.SkipWithError((tool + " is not installed").c_str());
@@ -66,6 +67,21 @@ void BM_Peer_AsIs5(benchmark::State& s, const char* tool) { peer_case(s, tool, w
 void BM_Peer_SumMean_24_25(benchmark::State& s, const char* tool) {
     peer_case(s, tool, with_tool(tool, sum_mean_24_25));
 }
+void BM_Peer_Datamash_SumMean_24_25(benchmark::State& s) {
+    if (!installed("datamash")) {
+        s.SkipWithError("datamash is not installed");
+        return;
+    }
+    const bench::SurveySet& d = bench::survey_set(bench::record_total());
+    const std::string copy = (d.dir / "SURVEY_NA.CSV").string();
+    const std::string make_copy = "sed -e 's/,,/,NA,/g' -e 's/,,/,NA,/g' '" + (d.dir / "SURVEY.RSD").string() +
+                                  "' > '" + copy + "'";
+    if (std::system(make_copy.c_str()) != 0) {
+        s.SkipWithError("the copy with NA could not be made");
+        return;
+    }
+    peer_case(s, "datamash", "datamash -t, --narm sum 24 mean 24 sum 25 mean 25 < '" + copy + "'");
+}
 void BM_Peer_Decomposition_12_Rank_20(benchmark::State& s, const char* tool) {
     peer_case(s, tool, with_tool(tool, decomposition_12_rank_20));
 }
@@ -76,6 +92,7 @@ BENCHMARK_CAPTURE(BM_Peer_AsIs5, gawk, "gawk")->Unit(benchmark::kMillisecond)->U
 BENCHMARK_CAPTURE(BM_Peer_AsIs5, mawk, "mawk")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_Peer_SumMean_24_25, gawk, "gawk")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_Peer_SumMean_24_25, mawk, "mawk")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Peer_Datamash_SumMean_24_25)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_Peer_Decomposition_12_Rank_20, gawk, "gawk")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_Peer_Decomposition_12_Rank_20, mawk, "mawk")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_Peer_CrossTables, gawk, "gawk")->Unit(benchmark::kMillisecond)->UseRealTime();

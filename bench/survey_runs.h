@@ -22,6 +22,7 @@
 #include <benchmark/benchmark.h>
 
 #include "datastore/definition.h"
+#include "datastore/record_stream.h"
 #include "datastore/store_state.h"
 #include "dos/dos_files.h"
 #include "host/host_headless.h"
@@ -99,6 +100,31 @@ inline void wc_l_case(benchmark::State& state) {
     for (auto _ : state)
         if (std::system(command.c_str()) != 0) state.SkipWithError("wc failed");
     state.SetBytesProcessed(state.iterations() * d.bytes);
+}
+
+// The streaming reader alone over the whole survey, one pass per list of slots, each wanted value
+// touched and nothing counted: the reader's share of a tabulation case on the same slots.
+inline void reader_only_case(benchmark::State& state, const std::vector<std::vector<int>>& passes) {
+    using namespace talyx;
+    const SurveySet& d = survey_set(record_total());
+    start_headless(d);
+    for (auto _ : state) {
+        for (const std::vector<int>& items : passes) {
+            RecordStream s;
+            if (!open_record_stream(s)) state.SkipWithError("no data set");
+            if (!items.empty()) stream_only_fields(s, items);  // none listed: every field, as an export reads
+            std::size_t bytes = 0;
+            for (std::int32_t id = 1; id <= static_cast<std::int32_t>(d.records); ++id) {
+                std::int32_t length = 0;
+                if (stream_record(s, id, length) != 0) state.SkipWithError("read failed");
+                for (int i : items) bytes += stream_field(s, i).size();
+                if (items.empty()) bytes += stream_field(s, 2).size();
+            }
+            benchmark::DoNotOptimize(bytes);
+            close_record_stream(s);
+        }
+    }
+    count_rates(state, d);
 }
 
 // The program itself (beside the benchmark's binary), headless in a child process on the survey of

@@ -71,6 +71,13 @@ void BM_ClassIntervals_24(benchmark::State& s) { run_method(s, TallyMethod::clas
 
 void BM_WcL(benchmark::State& s) { bench::wc_l_case(s); }
 
+// The reader alone on the same slots, without counting (bench::reader_only_case): what a tally case
+// takes beyond it is the tally's own work.
+void BM_ReaderOnly_2_3_12_24_26(benchmark::State& s) { bench::reader_only_case(s, {{2, 3, 12, 24, 26}}); }
+void BM_ReaderOnly_24_25(benchmark::State& s) { bench::reader_only_case(s, {{24, 25}}); }
+void BM_ReaderOnly_12_then_20(benchmark::State& s) { bench::reader_only_case(s, {{12}, {20}}); }
+void BM_ReaderOnly_24(benchmark::State& s) { bench::reader_only_case(s, {{24}}); }
+
 // The program itself: main-menu S, as-is of items 2, 3, 12, 24 and 26 into RESULT.TXT, back to the main
 // menu and out.
 void BM_Program_AsIs5(benchmark::State& state) {
@@ -89,5 +96,9 @@ BENCHMARK(BM_SumMean_24_25)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Decomposition_12_then_Rank_20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClassIntervals_24)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WcL)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReaderOnly_2_3_12_24_26)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReaderOnly_24_25)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReaderOnly_12_then_20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReaderOnly_24)->Unit(benchmark::kMillisecond);
 
 }  // namespace

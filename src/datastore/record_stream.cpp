@@ -82,13 +82,13 @@ void scan_record(DosFile& f, StreamWindow& w, std::size_t capacity, std::int64_t
 // Empties the slots as read_record does before it reads: false when not one node is free (the slots
 // then keep their nodes). What the slots held is given back by the caller (giving), together with what
 // the next record takes, in one step.
-bool empty_charges(RecordStream& s, std::int64_t& free_bytes, std::int64_t& giving) {
+bool empty_charges(RecordStream& s, const Pc98& m, std::int64_t& free_bytes, std::int64_t& giving) {
     if (s.wanted_slots.empty()) {
         for (int i = 1; i <= s.stored; ++i) s.field[static_cast<std::size_t>(i)] = {};
     } else {
         for (int i : s.wanted_slots) s.field[static_cast<std::size_t>(i)] = {};
     }
-    free_bytes = mem_free();
+    free_bytes = mem_free(m);
     giving = 0;
     if (free_bytes < node_bytes) return false;
     giving = s.held;
@@ -201,37 +201,44 @@ void close_record_stream(RecordStream& s) {
 namespace {
 
 // The record's nodes replace the emptied slots' (giving) in one step, within the free memory measured.
-void keep_charges(RecordStream& s, std::int64_t pieces, int count, std::int64_t& giving) {
+[[gnu::always_inline]] inline void keep_charges(RecordStream& s, Pc98& m, std::int64_t pieces, int count, std::int64_t& giving) {
     const std::int64_t net = pieces - giving;
-    if (net > 0) (void)mem_take(net * node_bytes);
-    else if (net < 0) mem_give(-net * node_bytes);
+    if (net > 0) (void)mem_take(m, net * node_bytes);
+    else if (net < 0) mem_give(m, -net * node_bytes);
     giving = 0;
     s.held = pieces;
     s.stored = count;
 }
 
-// The record the workers scanned, when every store surely fits as on the reader's own fast path.
-bool take_scanned(RecordStream& s, const stream_scan::AheadHit& hit, std::int64_t free_bytes, std::int64_t& giving) {
+// The record the workers scanned, when the slots can be emptied and every store surely fits as on the
+// reader's own fast path: the slots then hold the record's views, its nodes replace theirs. False, and
+// nothing changed, otherwise.
+bool take_scanned(RecordStream& s, Pc98& m, const stream_scan::AheadHit& hit) {
     const stream_scan::AheadRecord& r = *hit.record;
-    if (free_bytes + giving * node_bytes < (std::int64_t{r.pieces} + 1) * node_bytes) return false;
+    const std::int64_t free_bytes = mem_free(m);
+    if (free_bytes < node_bytes || free_bytes + s.held * node_bytes < (std::int64_t{r.pieces} + 1) * node_bytes)
+        return false;
     auto view = [&](std::uint32_t place) {
         return std::string_view(hit.bytes + (place >> stream_scan::place_shift), place & 0xFFu);
     };
     if (s.wanted_slots.empty()) {
         for (int k = 1; k <= r.count; ++k) s.field[static_cast<std::size_t>(k)] = view(hit.places[k - 1]);
+        for (int k = r.count + 1; k <= s.stored; ++k) s.field[static_cast<std::size_t>(k)] = {};
     } else {
-        for (std::size_t j = 0; j < s.wanted_slots.size(); ++j)
-            if (const int k = s.wanted_slots[j]; k <= r.count)
-                s.field[static_cast<std::size_t>(k)] = view(hit.places[j]);
+        for (std::size_t j = 0; j < s.wanted_slots.size(); ++j) {
+            const int k = s.wanted_slots[j];
+            s.field[static_cast<std::size_t>(k)] = k <= r.count ? view(hit.places[j]) : std::string_view();
+        }
     }
-    keep_charges(s, r.pieces, r.count, giving);
+    std::int64_t giving = s.held;
+    keep_charges(s, m, r.pieces, r.count, giving);
     return true;
 }
 
 // stream_record with the emptied slots' nodes (giving) not yet given back: the fast path settles them
 // with what the record takes, every other way gives them back first.
-int read_streamed(RecordStream& s, std::int32_t id, std::int32_t& length, std::int64_t free_bytes, std::int64_t& giving,
-                  bool short_of_memory) {
+int read_streamed(RecordStream& s, Pc98& m, std::int32_t id, std::int32_t& length, std::int64_t free_bytes,
+                  std::int64_t& giving, bool short_of_memory) {
     const int n = s.item_count;
     const bool emptied = !short_of_memory;  // false: the slots keep what they held, and so does the heap
 
@@ -289,11 +296,11 @@ int read_streamed(RecordStream& s, std::int32_t id, std::int32_t& length, std::i
                 s.field[static_cast<std::size_t>(k)] = std::string_view(base + fl.at, fl.kept);
             }
         }
-        keep_charges(s, r.pieces, r.count, giving);
+        keep_charges(s, m, r.pieces, r.count, giving);
         length = r.length;
         return r.status;
     }
-    if (giving > 0) mem_give(giving * node_bytes);
+    if (giving > 0) mem_give(m, giving * node_bytes);
     giving = 0;
     // Short of memory (or a record longer than a block): store value by value, as read_record does.
     if (!s.wanted_slots.empty()) {  // every field's place is needed now
@@ -346,18 +353,19 @@ int read_streamed(RecordStream& s, std::int32_t id, std::int32_t& length, std::i
 
 int stream_record(RecordStream& s, std::int32_t id, std::int32_t& length) {
     length = 0;
-    std::int64_t free_bytes = 0, giving = 0;
-    const bool emptied = empty_charges(s, free_bytes, giving);
+    Pc98& m = *s.machine;
     if (s.ahead) {
         const stream_scan::AheadHit hit = stream_scan::ahead_record(s, id);
-        if (hit.record != nullptr && emptied && take_scanned(s, hit, free_bytes, giving)) {
+        if (hit.record != nullptr && take_scanned(s, m, hit)) {
             length = hit.record->length;
             ++s.taken_ahead;
             return record_status::read;
         }
     }
-    const int status = read_streamed(s, id, length, free_bytes, giving, !emptied);
-    if (giving > 0) mem_give(giving * node_bytes);  // a record that ended before its values
+    std::int64_t free_bytes = 0, giving = 0;
+    const bool emptied = empty_charges(s, m, free_bytes, giving);
+    const int status = read_streamed(s, m, id, length, free_bytes, giving, !emptied);
+    if (giving > 0) mem_give(m, giving * node_bytes);  // a record that ended before its values
     return status;
 }
 

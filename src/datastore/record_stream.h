@@ -24,6 +24,7 @@
 
 #include "datastore/item_tables.h"
 #include "dos/dos_files.h"
+#include "machine/machine.h"
 
 namespace talyx {
 
@@ -78,6 +79,7 @@ struct RecordStream {
     std::vector<char> spill;  // values of a record longer than a block (copied, 255 bytes a slot)
     std::unique_ptr<ScanAhead, ScanAheadStop> ahead;  // none on a small file or when no thread started
     std::int64_t taken_ahead = 0;                     // records of this open taken as the workers scanned them
+    Pc98* machine = &pc98();  // whose heap budget the records charge (the machine stays where it is)
 };
 
 // Opens both files of the loaded definition for reading. False when either cannot be opened.

@@ -5,8 +5,9 @@
 // (keeping the bytes the block before it already holds), gives it the next IDs in order whose pointer
 // entries start a record inside it, and hands the block to the workers in shares of its records. The
 // workers only scan bytes in memory and write each record's result into its own place of the block;
-// the caller waits for a block when it reaches it (a mutex and a condition variable per handoff; a
-// block holds thousands of records). A ring of blocks keeps the workers a few blocks ahead.
+// the caller waits for a block when it reaches it. The shares are queued under a mutex and counted on
+// a semaphore the workers wait on; a block's last share wakes the caller through a condition variable
+// (a block holds thousands of records). A ring of blocks keeps the workers a few blocks ahead.
 //
 // An ID whose entry points elsewhere (a moved record), a record that crosses the block's end by more
 // than the tail read with it, or one that does not start after CR LF, is left to the reader's own
@@ -103,15 +104,18 @@ void scan_share(const ScanAhead& a, AheadBlock& b, std::size_t first, std::size_
 
 void work(ScanAhead& a) {
     auto raw = std::make_unique<stream_scan::RawRecord>();
-    std::unique_lock lock(a.m);
     for (;;) {
-        a.work.wait(lock, [&] { return a.stopping || !a.tasks.empty(); });
-        if (a.stopping) return;
-        const ScanTask t = a.tasks.front();
-        a.tasks.pop_front();
-        lock.unlock();
+        a.queued.wait();
+        ScanTask t;
+        {
+            std::lock_guard lock(a.m);
+            if (a.stopping) return;
+            if (a.tasks.empty()) continue;  // the share was dropped when the blocks in flight were
+            t = a.tasks.front();
+            a.tasks.pop_front();
+        }
         scan_share(a, *t.block, t.from, t.to, *raw);
-        lock.lock();
+        std::lock_guard lock(a.m);
         if (--t.block->pending == 0) a.done.notify_all();
     }
 }
@@ -214,7 +218,7 @@ bool fill_block(ScanAhead& a, RecordStream& s, AheadBlock& b) {
         for (std::size_t k = 0; k < shares; ++k) a.tasks.push_back(ScanTask{&b, n * k / shares, n * (k + 1) / shares});
         b.pending = static_cast<int>(shares);
     }
-    for (std::size_t k = 0; k < shares; ++k) a.work.notify_one();
+    for (std::size_t k = 0; k < shares; ++k) a.queued.post();
     b.filled = true;
     a.last = &b;
     return true;
@@ -249,7 +253,7 @@ void ScanAheadStop::operator()(ScanAhead* a) const {
         std::lock_guard lock(a->m);
         a->stopping = true;
     }
-    a->work.notify_all();
+    for (std::size_t k = 0; k < a->workers.size(); ++k) a->queued.post();
     for (std::thread& t : a->workers) t.join();
     delete a;
 }

@@ -14,6 +14,7 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#include <semaphore.h>
 
 #include "datastore/data_file.h"
 #include "datastore/item_tables.h"
@@ -255,6 +256,21 @@ struct ScanTask {
     std::size_t from = 0, to = 0;  // records of the share
 };
 
+// One count per share queued (and per worker at the stop). The caller's post never waits, where the
+// signal of a condition variable can wait for the waiters it woke before.
+struct TaskCount {
+    sem_t count;
+    TaskCount() { sem_init(&count, 0, 0); }
+    ~TaskCount() { sem_destroy(&count); }
+    TaskCount(const TaskCount&) = delete;
+    TaskCount& operator=(const TaskCount&) = delete;
+    void post() { sem_post(&count); }
+    void wait() {
+        while (sem_wait(&count) != 0) {  // only a signal breaks the wait: wait again
+        }
+    }
+};
+
 }  // namespace stream_scan
 
 struct ScanAhead {
@@ -264,7 +280,7 @@ struct ScanAhead {
 
     std::vector<std::thread> workers;
     std::mutex m;
-    std::condition_variable work;  // tasks queued, or stopping
+    stream_scan::TaskCount queued;  // shares queued, or stopping
     std::condition_variable done;  // a block's last share scanned
     std::deque<stream_scan::ScanTask> tasks;
     bool stopping = false;

@@ -25,20 +25,14 @@ std::int64_t memory_budget_from_env(const char* value) {
     return n * unit;
 }
 
-std::int64_t mem_free() { return std::max<std::int64_t>(0, pc98().mem_budget - pc98().mem_used); }
+std::int64_t mem_free() { return mem_free(pc98()); }
 
 // The budget is one block: no fragmentation is modelled.
 std::int64_t mem_largest_block() { return mem_free(); }
 
-bool mem_take(std::int64_t bytes) {
-    if (bytes < 0 || bytes > mem_free()) return false;
-    pc98().mem_used += bytes;
-    return true;
-}
+bool mem_take(std::int64_t bytes) { return mem_take(pc98(), bytes); }
 
-void mem_give(std::int64_t bytes) {
-    if (bytes > 0) pc98().mem_used = std::max<std::int64_t>(0, pc98().mem_used - bytes);
-}
+void mem_give(std::int64_t bytes) { mem_give(pc98(), bytes); }
 
 std::int64_t heap_mark() { return pc98().mem_used; }
 

@@ -18,20 +18,10 @@ constexpr std::size_t slot_count = 2048;  // a power of two above twice the 998 
 constexpr char placeholder = static_cast<char>(0xFD);
 constexpr int other_index = cross_cell_count - 1;
 
-// Identities are a few bytes per axis: hashed eight bytes at a time.
-std::size_t hash_id(std::string_view id) {
-    std::uint64_t h = id.size() * 0x9E3779B97F4A7C15ull;
-    std::size_t i = 0;
-    for (; i + 8 <= id.size(); i += 8) {
-        std::uint64_t w;
-        std::memcpy(&w, id.data() + i, 8);
-        h = (h ^ w) * 0xFF51AFD7ED558CCDull;
-        h ^= h >> 32;
-    }
-    std::uint64_t w = 0;
-    std::memcpy(&w, id.data() + i, id.size() - i);
-    h = (h ^ w) * 0xC4CEB9FE1A85EC53ull;
-    return static_cast<std::size_t>(h ^ (h >> 29) ^ (h >> 47));
+// One step of the hash of a longer identity.
+std::uint64_t mix(std::uint64_t h, std::uint64_t w) {
+    h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+    return h ^ (h >> 32);
 }
 
 // Heap bytes a stored key takes: its chain of item-table nodes.
@@ -65,27 +55,121 @@ int take_cell(CrossTable& t, CellKind kind, std::size_t key_length) {
     t.charged += bytes;
     CrossCell& c = t.cells[static_cast<std::size_t>(t.used)];
     reset_cell(c, kind);
-    if (kind == CellKind::combination) c.id = t.id;
+    if (kind == CellKind::combination) c.id.assign(t.id.data(), t.id_length);
     return t.used++;
 }
 
-int find_cell(CrossTable& t, bool too_long, std::size_t key_length) {
+// Up to 8 bytes at p as one number, the first byte lowest: two loads that may overlap (they give the
+// same bytes where they do) instead of one per byte.
+std::uint64_t load_bytes(const char* p, std::size_t n) {
+    if (n >= 4) {
+        std::uint32_t lo = 0, hi = 0;
+        std::memcpy(&lo, p, 4);
+        std::memcpy(&hi, p + n - 4, 4);
+        return lo | static_cast<std::uint64_t>(hi) << (8 * (n - 4));
+    }
+    if (n >= 2) {
+        std::uint16_t lo = 0, hi = 0;
+        std::memcpy(&lo, p, 2);
+        std::memcpy(&hi, p + n - 2, 2);
+        return lo | static_cast<std::uint64_t>(hi) << (8 * (n - 2));
+    }
+    return n == 1 ? static_cast<std::uint8_t>(p[0]) : 0;
+}
+
+// The identity of a combination: as one number when it is 1 to 7 bytes long, else 0, with its bytes in
+// the table's buffer and a hash of them.
+struct CellId {
+    std::uint64_t code = 0;
+    std::uint64_t hash = 0;
+};
+
+// The cell of the current combination.
+int find_cell(CrossTable& t, bool too_long, std::size_t key_length, CellId cell) {
+    const std::uint64_t code = cell.code;
     if (too_long) {
         if (t.too_long_cell >= 0) return t.too_long_cell;
         int i = take_cell(t, CellKind::too_long, key_length);
         if (i >= 0 && i != other_index) t.too_long_cell = i;
         return i;
     }
-    std::size_t mask = slot_count - 1;
-    for (std::size_t s = hash_id(t.id) & mask;; s = (s + 1) & mask) {
-        std::int16_t at = t.slots[s];
+    const std::string_view id(t.id.data(), t.id_length);
+    const std::size_t mask = slot_count - 1;
+    const std::size_t start = static_cast<std::size_t>(code != 0 ? (code * 0x9E3779B97F4A7C15ull) >> 53 : cell.hash);
+    for (std::size_t s = start & mask;; s = (s + 1) & mask) {
+        const std::int16_t at = t.slots[s];
         if (at < 0) {
+            if (code != 0) {  // a new cell stores its identity's bytes
+                t.id_length = static_cast<std::size_t>(code >> 56);
+                for (std::size_t b = 0; b < t.id_length; ++b) t.id[b] = static_cast<char>(code >> (8 * b));
+            }
             int i = take_cell(t, CellKind::combination, key_length);
-            if (i >= 0 && i != other_index) t.slots[s] = static_cast<std::int16_t>(i);
+            if (i >= 0 && i != other_index) {
+                t.slots[s] = static_cast<std::int16_t>(i);
+                t.slot_code[s] = code;
+            }
             return i;
         }
-        if (t.cells[static_cast<std::size_t>(at)].id == t.id) return at;
+        if (t.slot_code[s] == code && (code != 0 || t.cells[static_cast<std::size_t>(at)].id == id)) return at;
     }
+}
+
+// The identity of the current combination (the categories at the axes' positions). The number of a
+// short one is built without touching memory; a longer one is written to t.id and hashed from the
+// values themselves (reading back the bytes just written would wait on the stores).
+CellId combination_id(CrossTable& t, const CrossSet& set, int n) {
+    std::uint64_t code = 0;
+    std::size_t at = 0;
+    int k = 0;
+    for (; k < n; ++k) {
+        const std::string_view v = t.value[static_cast<std::size_t>(k)];
+        const auto p = static_cast<std::size_t>(t.position[static_cast<std::size_t>(k)]);
+        const int method = set.entries[static_cast<std::size_t>(k)].method;
+        const std::size_t piece = method == cross_method::decompose ? 1
+                                  : method == cross_method::rank    ? 3
+                                                                    : 1 + v.size();
+        if (at + piece > 7) break;
+        if (method == cross_method::decompose) {  // decomposed and ranked values are never empty here
+            code |= std::uint64_t{static_cast<std::uint8_t>(v[p])} << (8 * at);
+        } else if (method == cross_method::rank) {
+            code |= (v.size() | p << 8 | std::uint64_t{static_cast<std::uint8_t>(v[p])} << 16) << (8 * at);
+        } else {
+            code |= (v.size() | load_bytes(v.data(), v.size()) << 8) << (8 * at);
+        }
+        at += piece;
+    }
+    if (k == n && at > 0) return {code | static_cast<std::uint64_t>(at) << 56, 0};
+    char* id = t.id.data();
+    std::uint64_t h = static_cast<std::uint64_t>(n) * 0x9E3779B97F4A7C15ull;
+    at = 0;
+    for (k = 0; k < n; ++k) {
+        const std::string_view v = t.value[static_cast<std::size_t>(k)];
+        const auto p = static_cast<std::size_t>(t.position[static_cast<std::size_t>(k)]);
+        switch (set.entries[static_cast<std::size_t>(k)].method) {
+            case cross_method::decompose:
+                id[at++] = v[p];
+                h = mix(h, static_cast<std::uint8_t>(v[p]));
+                break;
+            case cross_method::rank:
+                id[at++] = static_cast<char>(v.size());
+                id[at++] = static_cast<char>(p);
+                id[at++] = v[p];
+                h = mix(h, v.size() | p << 8 | std::uint64_t{static_cast<std::uint8_t>(v[p])} << 16);
+                break;
+            default: {
+                id[at++] = static_cast<char>(v.size());
+                std::memcpy(id + at, v.data(), v.size());
+                at += v.size();
+                h = mix(h, v.size());
+                std::size_t i = 0;
+                for (; i + 8 <= v.size(); i += 8) h = mix(h, load_bytes(v.data() + i, 8));
+                if (i < v.size()) h = mix(h, load_bytes(v.data() + i, v.size() - i));
+                break;
+            }
+        }
+    }
+    t.id_length = at;
+    return {0, h ^ (h >> 29)};
 }
 
 void add_summary(CrossCell& c, bool valid, double x) {
@@ -115,6 +199,7 @@ void clear_cross_table(CrossTable& t, int axes) {
     t.other_used = false;
     t.too_long_cell = -1;
     t.slots.assign(slot_count, -1);
+    t.slot_code.assign(slot_count, 0);
     t.widths.assign(static_cast<std::size_t>(axes), 0);
     t.class_text.resize(static_cast<std::size_t>(axes));
     t.value.resize(static_cast<std::size_t>(axes));
@@ -174,26 +259,8 @@ CrossAdd add_cross_record(CrossTable& t, const CrossSet& set, const std::vector<
 
     for (bool first = true;; first = false) {
         if (!first && !tick(tick_context)) return CrossAdd::stopped;
-        if (!too_long) {
-            t.id.clear();
-            for (int k = 0; k < n; ++k) {
-                std::string_view v = t.value[static_cast<std::size_t>(k)];
-                int p = t.position[static_cast<std::size_t>(k)];
-                switch (set.entries[static_cast<std::size_t>(k)].method) {
-                    case cross_method::decompose: t.id.push_back(v[static_cast<std::size_t>(p)]); break;
-                    case cross_method::rank:
-                        t.id.push_back(static_cast<char>(v.size()));
-                        t.id.push_back(static_cast<char>(p));
-                        t.id.push_back(v[static_cast<std::size_t>(p)]);
-                        break;
-                    default:
-                        t.id.push_back(static_cast<char>(v.size()));
-                        t.id.append(v);
-                        break;
-                }
-            }
-        }
-        int i = find_cell(t, too_long, key_length);
+        const CellId id = too_long ? CellId{} : combination_id(t, set, n);
+        int i = find_cell(t, too_long, key_length, id);
         if (i < 0) return CrossAdd::short_of_memory;
         CrossCell& c = t.cells[static_cast<std::size_t>(i)];
         ++c.count;

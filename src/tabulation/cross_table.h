@@ -41,11 +41,16 @@ struct CrossTable {
     bool other_used = false;          // cell 999 has received a count
     int too_long_cell = -1;           // index of the "データ長さオーバー" cell, -1 before it is met
     std::vector<std::int16_t> slots;  // hash index of the ordinary cells (-1 free)
-    std::vector<int> widths;          // per axis: the longest category text met
-    std::int64_t charged = 0;         // heap bytes taken for stored keys
-    std::vector<int> order;           // after finish_cross_table: cell indexes in sorted order
-    // Scratch reused from record to record.
-    std::string id;
+    // Per slot, the cell's identity as one number when it is 1 to 7 bytes long (its bytes from the
+    // lowest up, its length in the top byte), 0 for a longer one: a probe compares numbers only.
+    std::vector<std::uint64_t> slot_code;
+    std::vector<int> widths;   // per axis: the longest category text met
+    std::int64_t charged = 0;  // heap bytes taken for stored keys
+    std::vector<int> order;    // after finish_cross_table: cell indexes in sorted order
+    // Scratch reused from record to record: the identity being counted (a key within the length limit
+    // takes at most 3 bytes per 2 of key, so it stays far below the buffer's size).
+    std::array<char, 512> id{};
+    std::size_t id_length = 0;
     std::vector<std::string> class_text;  // per axis, the category of a class-intervals axis
     std::vector<std::string_view> value;  // per axis, the value (a blank for an empty decomposed one)
     std::vector<int> positions, position;

@@ -170,6 +170,72 @@ TEST_F(CrossTableTest, The999thKeyAndLaterGoToOtherAndLongKeysToLengthOver) {
     EXPECT_EQ(c[998], 2);
 }
 
+// Identities of up to 7 bytes are looked up as numbers, longer ones as bytes: around that length, with
+// bytes 00h and FFh and values that differ only in length, every combination gets its own cell in the
+// order met, with the identity bytes of its categories.
+TEST_F(CrossTableTest, ShortAndLongIdentitiesFindTheSameCells) {
+    struct Case {
+        std::vector<CrossEntry> axes;
+        std::vector<Record> records;  // met in this order; each record is one combination
+    };
+    const std::string nul(1, '\0');
+    const std::vector<Case> cases = {
+        // as-is: identities of 2 + 1 .. 2 + 7 bytes, "" and NUL, 5 and 6 bytes of a value
+        {{entry(1, cross_method::as_is), entry(2, cross_method::as_is)},
+         {{"", ""},
+          {nul, ""},
+          {"", nul},
+          {nul + nul, ""},
+          {"abcde", ""},
+          {"abcde", "f"},
+          {"abcdef", ""},
+          {"abcde", "\xFF"},
+          {"\xFF\xFF\xFF\xFF\xFF", "\xFF"},
+          {"ab", "cdefg"}}},
+        // longer values, hashed eight bytes at a time: differing in the last byte, the ninth, the first
+        {{entry(1, cross_method::as_is), entry(2, cross_method::decompose)},
+         {{"abcdefgh", "1"},
+          {"abcdefgi", "1"},
+          {"abcdefghi", "1"},
+          {"abcdefghj", "1"},
+          {"bbcdefgh", "1"},
+          {std::string(16, 'x'), "1"},
+          {std::string(16, 'x') + nul, "1"},
+          {std::string(17, 'x'), "1"}}},
+        // rank axes of one byte (3 bytes each): 6 bytes, and 9 with a third axis
+        {{entry(1, cross_method::rank), entry(2, cross_method::rank)}, {{"a", "b"}, {"\xFF", nul}, {nul, "\xFF"}}},
+        {{entry(1, cross_method::rank), entry(2, cross_method::rank), entry(3, cross_method::rank)},
+         {{"a", "b", "c"}, {"a", "b", nul}}},
+        // seven decomposed bytes (7) and eight (8)
+        {{entry(1, cross_method::decompose), entry(2, cross_method::decompose), entry(3, cross_method::decompose),
+          entry(4, cross_method::decompose), entry(5, cross_method::decompose), entry(6, cross_method::decompose),
+          entry(7, cross_method::as_is)},
+         {{"a", "b", "c", "d", "e", "f", ""},
+          {"a", "b", "c", "d", "e", "f", "g"},
+          {"a", "b", "c", "d", "e", "f", nul}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.axes.size());
+        CrossSet set = set_of(c.axes);
+        std::vector<Record> twice = c.records;
+        twice.insert(twice.end(), c.records.begin(), c.records.end());
+        count(set, twice);
+        ASSERT_EQ(table.used, static_cast<int>(c.records.size()));
+        for (std::size_t i = 0; i < c.records.size(); ++i) {
+            std::string id;
+            for (std::size_t k = 0; k < c.axes.size(); ++k) {
+                const std::string& v = c.records[i][k];
+                if (c.axes[k].method == cross_method::decompose) id += v;
+                else if (c.axes[k].method == cross_method::rank)
+                    id += std::string{static_cast<char>(v.size()), '\0'} + v;
+                else id += static_cast<char>(v.size()) + v;
+            }
+            EXPECT_EQ(table.cells[i].id, id) << i;
+            EXPECT_EQ(table.cells[i].count, 2) << i;
+        }
+    }
+}
+
 TEST_F(CrossTableTest, MarkerBytesInTheDataAreOrdinaryBytes) {
     // FFh inside a value, FEh at its start and FDh kept in a rank pattern.
     CrossSet set = set_of({entry(1, cross_method::as_is), entry(2, cross_method::rank)});

@@ -2,7 +2,8 @@
 // crash; after a rewrite of one ID and an append, the rewritten and the appended ID read back their new
 // values and every other ID that read before reads the same as before.
 //
-// The streaming reader reads every ID as read_record does.
+// The streaming reader reads every ID as read_record does, alone and with the scan-ahead workers forced
+// on in tiny blocks (records across block ends, moved records between blocks).
 //
 // Input: byte 0 picks the separator (bit 0: CR, else ",") and the item count (bits 1-3: 1..8), byte 1
 // the cushion length (0..7), byte 2 the ID to rewrite, byte 3 the new values, byte 4 where the rest is
@@ -72,8 +73,10 @@ bool writable(const std::vector<std::string>& values, char separator) {
     return true;
 }
 
-// The streaming reader gives every ID the status, length and values read_record gives it.
-void check_stream_against_reader(std::int32_t count) {
+// The streaming reader gives every ID the status, length and values read_record gives it, under the
+// scan ahead chosen.
+void check_stream_against_reader(std::int32_t count, const ScanAheadSetting& scan_ahead) {
+    set_scan_ahead(scan_ahead);
     RecordStream s;
     if (!open_record_stream(s)) fuzz::fail("the record stream does not open");
     const std::int32_t last = std::min(count, ids_checked) + 1;  // one beyond the pointer file too
@@ -89,6 +92,7 @@ void check_stream_against_reader(std::int32_t count) {
                         "the stream and read_record give another value");
     }
     close_record_stream(s);
+    set_scan_ahead(ScanAheadSetting{});
 }
 
 // Writes values as record id; checks that the result reads back and the others stay as they were.
@@ -150,7 +154,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     fuzz::check(open_data_set(), "the data set does not open");
     const std::int32_t count = count_records();
-    check_stream_against_reader(count);
+    check_stream_against_reader(count, ScanAheadSetting{0, 0, 0});
+    // Blocks of 16 to 79 bytes with tails of 8 to 23, by the input, and two workers.
+    check_stream_against_reader(count, ScanAheadSetting{2, 16u + data[3] % 64u, 8u + data[2] % 16u});
     const std::int32_t id = 1 + data[2] % (std::min(count, ids_checked) + 1);
     write_and_check(id, new_values(n, data[3]));
     write_and_check(count_records() + 1, new_values(n, static_cast<std::uint8_t>(data[3] + 1)));

@@ -193,6 +193,7 @@ void close_record_stream(RecordStream& s) {
     }
     s.nodes.fill(0);
     s.field.fill({});
+    s.line = {};
     s.stored = 0;
     if (s.held > 0) mem_give(s.held * node_bytes);
     s.held = 0;
@@ -351,13 +352,24 @@ int read_streamed(RecordStream& s, Pc98& m, std::int32_t id, std::int32_t& lengt
 
 }  // namespace
 
+void stream_build_lines(RecordStream& s, const LineBuilder& builder) {
+    s.line = {};
+    if (builder.build == s.line_builder.build && builder.context == s.line_builder.context &&
+        builder.room == s.line_builder.room)
+        return;
+    s.line_builder = builder;
+    stream_scan::restart_scan_ahead(s);  // blocks in flight were built with the builder before
+}
+
 int stream_record(RecordStream& s, std::int32_t id, std::int32_t& length) {
     length = 0;
+    s.line = {};
     Pc98& m = *s.machine;
     if (s.ahead) {
         const stream_scan::AheadHit hit = stream_scan::ahead_record(s, id);
         if (hit.record != nullptr && take_scanned(s, m, hit)) {
             length = hit.record->length;
+            if (hit.line != nullptr) s.line = std::string_view(hit.line, hit.record->line_len);
             ++s.taken_ahead;
             return record_status::read;
         }

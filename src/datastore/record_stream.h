@@ -38,6 +38,17 @@ struct StreamWindow {
     bool loaded = false;
 };
 
+// Builds the output line of a record from its fields (field[1 .. N + 1] as stream_record gives them,
+// length as it reports it) at out, giving the end of the line; it may write up to room bytes from out.
+// A builder must be pure: the scan-ahead workers call it on their threads, with the context set before
+// the pass, while the caller reads on.
+using BuildLine = char* (*)(char* out, const std::string_view* field, std::int32_t length, const void* context);
+struct LineBuilder {
+    BuildLine build = nullptr;
+    const void* context = nullptr;
+    std::size_t room = 0;
+};
+
 // The workers that scan blocks ahead of the caller, and their blocks; stopped and joined when deleted.
 struct ScanAhead;
 struct ScanAheadStop {
@@ -79,6 +90,8 @@ struct RecordStream {
     std::vector<char> spill;  // values of a record longer than a block (copied, 255 bytes a slot)
     std::unique_ptr<ScanAhead, ScanAheadStop> ahead;  // none on a small file or when no thread started
     std::int64_t taken_ahead = 0;                     // records of this open taken as the workers scanned them
+    LineBuilder line_builder;                         // the workers build each scanned record's line with it
+    std::string_view line;                            // the current record's line built ahead, if any
     Pc98* machine = &pc98();  // whose heap budget the records charge (the machine stays where it is)
 };
 
@@ -87,6 +100,12 @@ struct RecordStream {
 // Only these slots are wanted as views from now on (a tally reads a few items of many): the others are
 // still found and charged exactly, but give empty views.
 void stream_only_fields(RecordStream& s, const std::vector<int>& slots);
+// From the next read on, the workers build each record they scan into a line with builder (none when
+// builder.build is null; set it to none before the context goes away). The reader's results do not change.
+void stream_build_lines(RecordStream& s, const LineBuilder& builder);
+// The current record's line as the builder made it, when the workers scanned the record; empty when the
+// caller must build it itself.
+inline std::string_view stream_line(const RecordStream& s) { return s.line; }
 // Closes both files and gives back what the current record charged to the heap.
 void close_record_stream(RecordStream& s);
 // Reads record id: its fields become s.field[1 .. N + 1], length as read_record reports it. Returns

@@ -38,6 +38,7 @@ namespace ahead_state = stream_scan::ahead_state;
 constexpr std::int64_t auto_threshold = std::int64_t{2} << 20;
 constexpr unsigned max_auto_workers = 6;
 constexpr std::size_t share_records = 4096;  // a share is worth waking a worker for
+constexpr std::size_t max_shares = 255;      // a record names its share in a byte
 constexpr std::size_t max_records_per_block = std::size_t{1} << 16;
 constexpr std::size_t max_places_per_block = std::size_t{1} << 19;  // 2 MiB of places
 constexpr std::size_t max_block = std::size_t{8} << 20;             // places pack offsets in 24 bits
@@ -71,8 +72,49 @@ std::uint32_t packed(const stream_scan::RawField& f, std::int64_t from) {
     return static_cast<std::uint32_t>(f.at - from) << stream_scan::place_shift | f.kept;
 }
 
-void scan_share(const ScanAhead& a, AheadBlock& b, std::size_t first, std::size_t end, stream_scan::RawRecord& raw) {
+// Room a worker reuses from share to share: the raw fields of a record, and its fields as views for a
+// line builder.
+struct WorkerRoom {
+    stream_scan::RawRecord raw;
+    std::array<std::string_view, table_slots + 1> field{};
+};
+
+// A share's lines grow by an eighth beyond what is needed, not twofold: the ring's blocks hold them all.
+void hold_bytes(std::vector<char>& lines, std::size_t need) {
+    if (lines.size() >= need) return;
+    need += need / 8;
+    lines.reserve(need);
+    lines.resize(need);
+}
+
+// The record's line, built from its fields as the caller would see them, into the share's lines.
+void build_line(const ScanAhead& a, AheadBlock& b, std::size_t share, AheadRecord& rec, const std::uint32_t* places,
+                WorkerRoom& room) {
+    std::vector<char>& lines = b.lines[share];
+    const std::size_t at = rec.line_at;
+    hold_bytes(lines, at + a.builder.room);
+    auto& field = room.field;
+    std::fill(field.begin() + 1, field.begin() + 1 + std::min(a.item_count + 1, table_slots), std::string_view());
+    auto view = [&](std::uint32_t place) {
+        return std::string_view(b.bytes.data() + (place >> stream_scan::place_shift), place & 0xFFu);
+    };
+    if (a.wanted.empty()) {
+        for (int k = 1; k <= rec.count; ++k) field[static_cast<std::size_t>(k)] = view(places[k - 1]);
+    } else {
+        for (std::size_t j = 0; j < a.wanted.size(); ++j)
+            if (const int k = a.wanted[j]; k <= rec.count) field[static_cast<std::size_t>(k)] = view(places[j]);
+    }
+    const char* end = a.builder.build(lines.data() + at, field.data(), rec.length, a.builder.context);
+    rec.line_len = static_cast<std::uint32_t>(end - (lines.data() + at));
+}
+
+void scan_share(const ScanAhead& a, AheadBlock& b, const ScanTask& t, WorkerRoom& room) {
     const BlockSource source{b.bytes.data() - b.from, b.from + static_cast<std::int64_t>(b.len), b.file_end};
+    const std::size_t first = t.from, end = t.to;
+    stream_scan::RawRecord& raw = room.raw;
+    std::uint32_t line_at = 0;
+    if (a.builder.build != nullptr)  // lines about as long as the records' bytes, as a rule
+        hold_bytes(b.lines[t.share], b.len / std::max<std::size_t>(b.records.size(), 1) * (end - first) + a.builder.room);
     for (std::size_t i = first; i < end; ++i) {
         AheadRecord& rec = b.records[i];
         if (rec.state != ahead_state::to_scan) continue;
@@ -99,11 +141,17 @@ void scan_share(const ScanAhead& a, AheadBlock& b, std::size_t first, std::size_
                     out[j] = packed(raw.field[static_cast<std::size_t>(k)], b.from);
         }
         rec.state = ahead_state::complete;
+        if (a.builder.build != nullptr) {
+            rec.share = static_cast<std::uint8_t>(t.share);
+            rec.line_at = line_at;
+            build_line(a, b, t.share, rec, out, room);
+            line_at += rec.line_len;
+        }
     }
 }
 
 void work(ScanAhead& a) {
-    auto raw = std::make_unique<stream_scan::RawRecord>();
+    auto room = std::make_unique<WorkerRoom>();
     for (;;) {
         a.queued.wait();
         ScanTask t;
@@ -114,7 +162,7 @@ void work(ScanAhead& a) {
             t = a.tasks.front();
             a.tasks.pop_front();
         }
-        scan_share(a, *t.block, t.from, t.to, *raw);
+        scan_share(a, *t.block, t, *room);
         std::lock_guard lock(a.m);
         if (--t.block->pending == 0) a.done.notify_all();
     }
@@ -212,10 +260,12 @@ bool fill_block(ScanAhead& a, RecordStream& s, AheadBlock& b) {
     a.next_id = id;
     const std::size_t n = b.records.size();
     if (b.places.size() < n * a.stride) b.places.resize(n * a.stride);
-    const std::size_t shares = std::clamp<std::size_t>(n / share_records, 1, a.workers.size());
+    const std::size_t shares = std::clamp<std::size_t>(n / share_records, 1, std::min<std::size_t>(a.workers.size(), max_shares));
+    if (b.lines.size() < shares) b.lines.resize(shares);
     {
         std::lock_guard lock(a.m);
-        for (std::size_t k = 0; k < shares; ++k) a.tasks.push_back(ScanTask{&b, n * k / shares, n * (k + 1) / shares});
+        for (std::size_t k = 0; k < shares; ++k)
+            a.tasks.push_back(ScanTask{&b, n * k / shares, n * (k + 1) / shares, k});
         b.pending = static_cast<int>(shares);
     }
     for (std::size_t k = 0; k < shares; ++k) a.queued.post();
@@ -236,6 +286,7 @@ bool begin(ScanAhead& a, RecordStream& s, std::int32_t id) {
     a.next_read = s.next_read;
     a.wanted = s.wanted_slots;
     a.stride = a.wanted.empty() ? static_cast<std::size_t>(s.item_count + 1) : a.wanted.size();
+    a.builder = s.line_builder;
     a.expected = id;
     a.next_id = id;
     a.ids_ended = false;
@@ -324,7 +375,8 @@ AheadHit ahead_record_moving_on(RecordStream& s, std::int32_t id) {
         if (i < b.records.size()) {
             const AheadRecord& rec = b.records[i];
             if (rec.state != ahead_state::complete) return {};
-            return AheadHit{&rec, b.places.data() + i * a.stride, b.bytes.data()};
+            return AheadHit{&rec, b.places.data() + i * a.stride, b.bytes.data(),
+                            rec.line_len != 0 ? b.lines[rec.share].data() + rec.line_at : nullptr};
         }
         if (!fill_block(a, s, b)) {  // this block is read through: it takes the next one
             switch_off(a);

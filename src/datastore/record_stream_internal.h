@@ -225,6 +225,9 @@ struct AheadRecord {
     std::int32_t pieces = 0;
     std::uint16_t count = 0;
     std::uint8_t state = 0;  // ahead_state
+    std::uint8_t share = 0;  // the share whose lines hold this record's line
+    std::uint32_t line_at = 0;
+    std::uint32_t line_len = 0;  // 0: no line built
 };
 namespace ahead_state {
 inline constexpr std::uint8_t elsewhere = 0;  // not in the block: the reader reads it itself
@@ -246,6 +249,7 @@ struct AheadBlock {
     std::int32_t first_id = 0;
     std::vector<AheadRecord> records;   // IDs first_id, first_id + 1, ...
     std::vector<std::uint32_t> places;  // stride per record
+    std::vector<std::vector<char>> lines;  // per share: the lines its records were built into
     int pending = 0;                    // shares not yet scanned (under the mutex)
     bool filled = false;
     bool scanned = false;  // the caller has seen pending at 0 (the caller's own)
@@ -254,6 +258,7 @@ struct AheadBlock {
 struct ScanTask {
     AheadBlock* block = nullptr;
     std::size_t from = 0, to = 0;  // records of the share
+    std::size_t share = 0;
 };
 
 // One count per share queued (and per worker at the stop). The caller's post never waits, where the
@@ -291,6 +296,7 @@ struct ScanAhead {
     NextRead next_read{};
     std::vector<int> wanted;  // empty: every slot from 1
     std::size_t stride = 1;
+    LineBuilder builder;
 
     // The caller's side.
     enum class Mode { idle, running, off } mode = Mode::idle;
@@ -314,6 +320,7 @@ struct AheadHit {
     const AheadRecord* record = nullptr;
     const std::uint32_t* places = nullptr;
     const char* bytes = nullptr;
+    const char* line = nullptr;  // the record's line when one was built
 };
 AheadHit ahead_record_moving_on(RecordStream& s, std::int32_t id);  // every case but the next of a scanned block
 inline AheadHit ahead_record(RecordStream& s, std::int32_t id) {
@@ -327,7 +334,8 @@ inline AheadHit ahead_record(RecordStream& s, std::int32_t id) {
     __builtin_prefetch(&rec + 4);
     __builtin_prefetch(b.places.data() + (i + 4) * a.stride);
     if (rec.state != ahead_state::complete) return {};
-    return AheadHit{&rec, b.places.data() + i * a.stride, b.bytes.data()};
+    return AheadHit{&rec, b.places.data() + i * a.stride, b.bytes.data(),
+                    rec.line_len != 0 ? b.lines[rec.share].data() + rec.line_at : nullptr};
 }
 // At the open: workers started for this stream when the file is large enough (s.ahead stays empty
 // otherwise, and when a thread cannot be started).

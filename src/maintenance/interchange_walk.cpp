@@ -6,6 +6,7 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -46,9 +47,9 @@ bool flush_block(DosFile& out, ExportBlock& block) {
 // bytes past its end masked, and stored as one word (the line has room past its end): no branch on its
 // length. The record's bytes run from length bytes before the cushion to the cushion's end.
 template <bool csv>
-char* put_export_line(char* out, const RecordStream& stream, const std::vector<ExportItem>& items,
+char* put_export_line(char* out, const std::string_view* field, int item_count, const std::vector<ExportItem>& items,
                       std::string_view placeholder, std::int32_t length) {
-    const std::string_view cushion = stream.field[static_cast<std::size_t>(stream.item_count + 1)];
+    const std::string_view cushion = field[item_count + 1];
     const auto record_end = reinterpret_cast<std::uintptr_t>(cushion.data()) + cushion.size();
     const std::uintptr_t record_bytes = cushion.size() + static_cast<std::uintptr_t>(std::max(length, 0));
     const std::uintptr_t record_start = record_end - record_bytes;
@@ -56,7 +57,7 @@ char* put_export_line(char* out, const RecordStream& stream, const std::vector<E
     const std::uintptr_t word_starts = !cushion.empty() && record_bytes >= 8 ? record_bytes - 8 : 0;
     const bool words = word_starts > 0;
     for (const ExportItem& item : items) {
-        const std::string_view value = stream.field[item.slot];
+        const std::string_view value = field[item.slot];
         const char* const p = value.data();
         const std::size_t n = value.size();
         if (words && n - 1 < 8 && (!csv || !item.character_type) &&
@@ -91,9 +92,34 @@ char* put_export_line(char* out, const RecordStream& stream, const std::vector<E
 
 char* put_export_line(char* out, const RecordStream& stream, const std::vector<ExportItem>& items,
                       const ExportSpec& spec, std::int32_t length) {
-    return spec.csv ? put_export_line<true>(out, stream, items, spec.placeholder, length)
-                    : put_export_line<false>(out, stream, items, spec.placeholder, length);
+    return spec.csv ? put_export_line<true>(out, stream.field.data(), stream.item_count, items, spec.placeholder, length)
+                    : put_export_line<false>(out, stream.field.data(), stream.item_count, items, spec.placeholder,
+                                             length);
 }
+
+// What the reader's workers need to build a Shift-JIS line: the builder only reads it.
+struct ExportLines {
+    const std::vector<ExportItem>* items;
+    std::string_view placeholder;
+    int item_count;
+};
+
+template <bool csv>
+char* build_export_line(char* out, const std::string_view* field, std::int32_t length, const void* context) {
+    const auto& lines = *static_cast<const ExportLines*>(context);
+    return put_export_line<csv>(out, field, lines.item_count, *lines.items, lines.placeholder, length);
+}
+
+// The workers build the lines while the walk runs; none once it is over (the context is the walk's own).
+struct LinesAhead {
+    RecordStream& stream;
+    LinesAhead(RecordStream& s, const ExportLines& lines, bool csv, std::size_t room) : stream(s) {
+        stream_build_lines(s, {csv ? build_export_line<true> : build_export_line<false>, &lines, room});
+    }
+    ~LinesAhead() { stream_build_lines(stream, {}); }
+    LinesAhead(const LinesAhead&) = delete;
+    LinesAhead& operator=(const LinesAhead&) = delete;
+};
 
 }  // namespace
 
@@ -114,6 +140,9 @@ int export_range(RecordStream& stream, const ExportSpec& spec, DosFile& out, con
     std::vector<char> line(spec.utf8 ? line_room : 0);
     ExportBlock block;
     block.bytes.resize(write_block + (spec.utf8 ? 3 : 1) * line_room);
+    const ExportLines lines{&items, spec.placeholder, n};
+    std::optional<LinesAhead> ahead;
+    if (!spec.utf8) ahead.emplace(stream, lines, spec.csv, line_room);
     for (std::int32_t id = spec.start; id <= spec.end; ++id) {
         failed_id = id;
         // A stop keeps the lines written so far, as a partial file.
@@ -127,6 +156,9 @@ int export_range(RecordStream& stream, const ExportSpec& spec, DosFile& out, con
             const std::string utf8 =
                 encode_line(std::string_view(line.data(), static_cast<std::size_t>(end - line.data())), true);
             block.used += static_cast<std::size_t>(std::copy(utf8.begin(), utf8.end(), at) - at);
+        } else if (const std::string_view built = stream_line(stream); !built.empty()) {
+            std::memcpy(at, built.data(), built.size());
+            block.used += built.size();
         } else {
             block.used += static_cast<std::size_t>(put_export_line(at, stream, items, spec, length) - at);
         }

@@ -32,6 +32,17 @@ std::ostream& operator<<(std::ostream& o, const Read& r) {
 // of 4 KiB with a tail as long.
 const ScanAheadSetting scan_settings[] = {{0, 0, 0}, {1, 64, 24}, {3, 512, 64}, {2, 4096, 4096}};
 
+// A line of every field and the length, for the workers' line building: "v1|v2|...|length".
+char* join_fields(char* out, const std::string_view* field, std::int32_t length, const void* context) {
+    const int n = *static_cast<const int*>(context);
+    for (int k = 1; k <= n + 1; ++k) {
+        out = std::copy(field[k].begin(), field[k].end(), out);
+        *out++ = '|';
+    }
+    const std::string digits = std::to_string(length);
+    return std::copy(digits.begin(), digits.end(), out);
+}
+
 class RecordStreamTest : public DataStoreTest {
 protected:
     void TearDown() override {
@@ -42,6 +53,7 @@ protected:
     std::string expected_unwanted = "";
     std::int64_t taken_ahead = 0;                     // records of the last by_stream the workers scanned
     std::vector<std::int64_t> taken_in_blocks_of_4k;  // the same for each asked set in blocks of 4 KiB
+    std::int64_t lines_built = 0;                     // records of the last by_stream with a line built ahead
     // Every ID from 0 to two past the last, through read_record (values compared while the status is 0).
     std::vector<Read> by_read_record(std::int32_t last) {
         std::vector<Read> out;
@@ -64,6 +76,9 @@ protected:
         RecordStream s;
         EXPECT_TRUE(open_record_stream(s));
         if (!only.empty()) stream_only_fields(s, only);
+        const int n = store().definition.item_count;
+        stream_build_lines(s, {join_fields, &n, static_cast<std::size_t>(n + 1) * 256 + 16});
+        lines_built = 0;
         std::vector<std::int32_t> ids = order;
         if (ids.empty())
             for (std::int32_t id = 0; id <= last + 2; ++id) ids.push_back(id);
@@ -76,8 +91,16 @@ protected:
                     r.values.emplace_back(only.empty() || std::find(only.begin(), only.end(), i) != only.end()
                                               ? std::string(stream_field(s, i))
                                               : expected_unwanted);
+            if (const std::string_view line = stream_line(s); !line.empty()) {
+                std::string want(static_cast<std::size_t>(n + 1) * 256 + 16, '\0');
+                want.resize(static_cast<std::size_t>(join_fields(want.data(), s.field.data(), r.length, &n) - want.data()));
+                EXPECT_EQ(line, want) << "ID " << id;
+                EXPECT_EQ(r.status, 0);
+                ++lines_built;
+            }
             out[static_cast<std::size_t>(id)] = r;
         }
+        stream_build_lines(s, {});
         taken_ahead = s.taken_ahead;
         close_record_stream(s);
         return out;
@@ -100,6 +123,7 @@ protected:
                 if (setting.workers == 0) {
                     EXPECT_EQ(taken_ahead, 0);
                 }
+                EXPECT_EQ(lines_built, taken_ahead);  // every record the workers scanned came with its line
                 if (setting.block_bytes == 4096) taken_in_blocks_of_4k.push_back(taken_ahead);
                 EXPECT_EQ(pc98().mem_used, used);  // everything charged is given back at the close
                 ASSERT_EQ(got.size(), expected.size());

@@ -359,16 +359,26 @@ TEST_F(InterchangeWalkTest, ExportLinesAreTheValuesJoinedOneByOneAcrossTheWriteB
         }
         close_data_set();
         release_table(store().record_values);
-        RecordStream stream;
-        ASSERT_TRUE(open_record_stream(stream));
-        DosFile out;
-        ASSERT_EQ(file_create(out, "C:\\OUT.TXT"), io::ok);
-        std::int32_t at = 0;
-        EXPECT_EQ(export_range(stream, {1, records, &flags, form.csv, form.utf8, "NA"}, out, nullptr, at), walk::done);
-        close_record_stream(stream);
-        ASSERT_EQ(file_close(out), io::ok);
         EXPECT_GT(want.size(), 1u << 20);
-        EXPECT_TRUE(get("OUT.TXT") == want);
+        // The walk alone, and with the reader's workers scanning (and building the lines) ahead in
+        // blocks of every size: records across block ends, records left to the caller.
+        for (const ScanAheadSetting& setting : {ScanAheadSetting{0, 0, 0}, ScanAheadSetting{1, 64, 24},
+                                                ScanAheadSetting{3, 512, 64}, ScanAheadSetting{2, 65536, 4096}}) {
+            SCOPED_TRACE(testing::Message() << "workers " << setting.workers << ", blocks of " << setting.block_bytes);
+            set_scan_ahead(setting);
+            RecordStream stream;
+            ASSERT_TRUE(open_record_stream(stream));
+            DosFile out;
+            ASSERT_EQ(file_create(out, "C:\\OUT.TXT"), io::ok);
+            std::int32_t at = 0;
+            EXPECT_EQ(export_range(stream, {1, records, &flags, form.csv, form.utf8, "NA"}, out, nullptr, at),
+                      walk::done);
+            EXPECT_EQ(stream.taken_ahead > 0, setting.workers > 0);
+            close_record_stream(stream);
+            set_scan_ahead({});
+            ASSERT_EQ(file_close(out), io::ok);
+            EXPECT_TRUE(get("OUT.TXT") == want);
+        }
     }
 }
 

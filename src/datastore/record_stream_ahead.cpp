@@ -113,8 +113,6 @@ void scan_share(const ScanAhead& a, AheadBlock& b, const ScanTask& t, WorkerRoom
     const std::size_t first = t.from, end = t.to;
     stream_scan::RawRecord& raw = room.raw;
     std::uint32_t line_at = 0;
-    if (a.builder.build != nullptr)  // lines about as long as the records' bytes, as a rule
-        hold_bytes(b.lines[t.share], b.len / std::max<std::size_t>(b.records.size(), 1) * (end - first) + a.builder.room);
     for (std::size_t i = first; i < end; ++i) {
         AheadRecord& rec = b.records[i];
         if (rec.state != ahead_state::to_scan) continue;
@@ -262,6 +260,8 @@ bool fill_block(ScanAhead& a, RecordStream& s, AheadBlock& b) {
     if (b.places.size() < n * a.stride) b.places.resize(n * a.stride);
     const std::size_t shares = std::clamp<std::size_t>(n / share_records, 1, std::min<std::size_t>(a.workers.size(), max_shares));
     if (b.lines.size() < shares) b.lines.resize(shares);
+    if (a.builder.build != nullptr)  // lines about as long as the records' bytes, as a rule
+        for (std::size_t k = 0; k < shares; ++k) hold_bytes(b.lines[k], b.len / shares + a.builder.room);
     {
         std::lock_guard lock(a.m);
         for (std::size_t k = 0; k < shares; ++k)

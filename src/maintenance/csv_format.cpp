@@ -93,16 +93,9 @@ char* put_csv_value(char* out, std::string_view value, bool character_type) {
     return out;
 }
 
-void append_csv_value(std::string& line, std::string_view value, bool character_type) {
-    const std::size_t before = line.size();
-    line.resize(before + csv_value_room(value.size()));
-    char* end = put_csv_value(line.data() + before, value, character_type);
-    line.resize(static_cast<std::size_t>(end - line.data()));
-}
-
 std::string csv_value(std::string_view value, bool character_type) {
-    std::string out;
-    append_csv_value(out, value, character_type);
+    std::string out(csv_value_room(value.size()), '\0');
+    out.resize(static_cast<std::size_t>(put_csv_value(out.data(), value, character_type) - out.data()));
     return out;
 }
 
@@ -116,16 +109,9 @@ char* put_text_export_value(char* out, std::string_view value, std::string_view 
     return out;
 }
 
-void append_text_export_value(std::string& line, std::string_view value, std::string_view placeholder) {
-    const std::size_t before = line.size();
-    line.resize(before + std::max(value.size(), placeholder.size()));
-    char* end = put_text_export_value(line.data() + before, value, placeholder);
-    line.resize(static_cast<std::size_t>(end - line.data()));
-}
-
 std::string text_export_value(std::string_view value, std::string_view placeholder) {
-    std::string out;
-    append_text_export_value(out, value, placeholder);
+    std::string out(std::max(value.size(), placeholder.size()), '\0');
+    out.resize(static_cast<std::size_t>(put_text_export_value(out.data(), value, placeholder) - out.data()));
     return out;
 }
 

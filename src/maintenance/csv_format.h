@@ -23,7 +23,6 @@ inline constexpr std::uint8_t selected = 2;        // takes part (○)
 // One CSV value: bare when it reads completely as a decimal number and its item is not of character
 // type, otherwise between double quotes with every inner double quote doubled.
 std::string csv_value(std::string_view value, bool character_type);
-void append_csv_value(std::string& line, std::string_view value, bool character_type);
 // The same written at out, which has room for csv_value_room(value.size()) bytes; gives the end.
 inline constexpr std::size_t csv_value_room(std::size_t n) { return 2 * n + 2; }
 char* put_csv_value(char* out, std::string_view value, bool character_type);
@@ -98,7 +97,6 @@ inline char* put_plain_text(char* out, std::string_view value) {
 
 // One value of the text export: its blanks removed, the placeholder when nothing is left of it.
 std::string text_export_value(std::string_view value, std::string_view placeholder);
-void append_text_export_value(std::string& line, std::string_view value, std::string_view placeholder);
 // The same written at out, which has room for the larger of value and placeholder; gives the end.
 char* put_text_export_value(char* out, std::string_view value, std::string_view placeholder);
 // A line of a file to write: Shift-JIS as it is, or converted to UTF-8.

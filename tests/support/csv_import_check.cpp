@@ -37,14 +37,32 @@ const char* check_csv_import(std::string_view csv) {
     CsvReader reader;
     reader.source.memory = csv;
     start_csv_reader(reader);
+    // The same CSV from a file, read as the import's walk reads it: a field in one piece from the read
+    // buffer when it can be taken so, else field by field. Both readers must give the same fields.
+    DosFile file;
+    if (file_create(file, "C:\\FUZZ.CSV") != io::ok || file_write(file, csv) != io::ok || file_seek(file, 0) != io::ok)
+        return "the CSV file cannot be written";
+    CsvReader buffered;
+    buffered.source.file = &file;
+    start_csv_reader(buffered);
+    std::string buffered_raw;
     std::vector<std::vector<std::string>> written;
     std::string raw;
     const char* broken = nullptr;
     for (std::int32_t id = 1; id <= records && broken == nullptr; ++id) {
-        if (id > 1) skip_to_next_record(reader);
+        if (id > 1) {
+            skip_to_next_record(reader);
+            skip_to_next_record(buffered);
+        }
         std::vector<std::string> values;
         for (int i = 1; i <= fields; ++i) {
             (void)read_csv_field(reader, raw);
+            std::string_view piece;
+            if (!next_plain_field(buffered, piece)) {
+                (void)read_csv_field(buffered, buffered_raw);
+                piece = buffered_raw;
+            }
+            if (piece != raw || buffered.last_end != reader.last_end) broken = "the buffered field reader reads otherwise";
             std::string v = clean_csv_value(raw, reader.utf8, program().env.separator);
             if (v.size() > 255) broken = "a value longer than 255 bytes";
             if (v.find_first_of(",\r\n") != std::string::npos) broken = "a separator or line end in a value";
@@ -69,6 +87,7 @@ const char* check_csv_import(std::string_view csv) {
                 written[static_cast<std::size_t>(id - 1)][static_cast<std::size_t>(i - 1)])
                 broken = "a value reads back changed";
     }
+    close_quietly(file);
     close_data_set();
     release_table(store().record_values);
     return broken;

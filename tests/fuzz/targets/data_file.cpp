@@ -3,7 +3,8 @@
 // values and every other ID that read before reads the same as before.
 //
 // The streaming reader reads every ID as read_record does, alone and with the scan-ahead workers forced
-// on in tiny blocks (records across block ends, moved records between blocks).
+// on in tiny blocks (records across block ends, moved records between blocks), and a record taken from
+// the data file's read buffer (buffered_record) reads as read_record reads it.
 //
 // Input: byte 0 picks the separator (bit 0: CR, else ",") and the item count (bits 1-3: 1..8), byte 1
 // the cushion length (0..7), byte 2 the ID to rewrite, byte 3 the new values, byte 4 where the rest is
@@ -95,6 +96,21 @@ void check_stream_against_reader(std::int32_t count, const ScanAheadSetting& sca
     set_scan_ahead(ScanAheadSetting{});
 }
 
+// Where buffered_record takes a record from the data file's read buffer (just filled by read_record),
+// it gives read_record's length and values.
+void check_buffered_against_reader(std::int32_t count) {
+    const std::int32_t last = std::min(count, ids_checked);
+    for (std::int32_t id = 1; id <= last; ++id) {
+        const Read r = read_id(id);
+        BufferedRecord b;
+        if (!buffered_record(id, b)) continue;
+        fuzz::check(r.status == 0 && b.length == r.length && b.offset == entry_of(id),
+                    "a buffered record and read_record differ in status, length or place");
+        for (std::size_t i = 0; i < r.values.size(); ++i)
+            fuzz::check(b.field[i + 1] == r.values[i], "a buffered record and read_record give another value");
+    }
+}
+
 // Writes values as record id; checks that the result reads back and the others stay as they were.
 void write_and_check(std::int32_t id, const std::vector<std::string>& values) {
     const char separator = static_cast<char>(program().env.separator);
@@ -157,6 +173,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check_stream_against_reader(count, ScanAheadSetting{0, 0, 0});
     // Blocks of 16 to 79 bytes with tails of 8 to 23, by the input, and two workers.
     check_stream_against_reader(count, ScanAheadSetting{2, 16u + data[3] % 64u, 8u + data[2] % 16u});
+    check_buffered_against_reader(count);
     const std::int32_t id = 1 + data[2] % (std::min(count, ids_checked) + 1);
     write_and_check(id, new_values(n, data[3]));
     write_and_check(count_records() + 1, new_values(n, static_cast<std::uint8_t>(data[3] + 1)));

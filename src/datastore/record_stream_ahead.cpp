@@ -22,6 +22,7 @@
 #include <thread>
 
 #include "datastore/record_stream_internal.h"
+#include "datastore/store_state.h"
 
 namespace talyx {
 
@@ -45,14 +46,9 @@ constexpr std::size_t max_block = std::size_t{8} << 20;             // places pa
 constexpr std::size_t max_tail = std::size_t{1} << 20;
 constexpr int elsewhere_run = 16;  // IDs in a row not in the block: the next block starts where they are
 
-ScanAheadSetting& setting() {
-    static ScanAheadSetting chosen;
-    return chosen;
-}
-
 }  // namespace
 
-void set_scan_ahead(const ScanAheadSetting& chosen) { setting() = chosen; }
+void set_scan_ahead(const ScanAheadSetting& chosen) { store().scan_ahead = chosen; }
 
 namespace {
 
@@ -313,7 +309,7 @@ namespace stream_scan {
 
 void start_scan_ahead(RecordStream& s) {
     s.ahead.reset();
-    const ScanAheadSetting& chosen = setting();
+    const ScanAheadSetting& chosen = store().scan_ahead;
     if (chosen.workers == 0) return;
     unsigned workers = 0;
     auto a = std::unique_ptr<ScanAhead, ScanAheadStop>(new ScanAhead);

@@ -6,6 +6,7 @@
 #include "datastore/data_file.h"
 #include "datastore/definition.h"
 #include "datastore/item_tables.h"
+#include "datastore/record_stream.h"
 
 namespace talyx {
 
@@ -18,6 +19,8 @@ struct StoreState {
     // The pointer file's entry count as last measured by count_records (write_record raises it when it
     // appends a record).
     std::int32_t record_count = 0;
+    // How the streaming reader's scan ahead is chosen at the next opens (the tests' seam set_scan_ahead).
+    ScanAheadSetting scan_ahead;
 };
 
 StoreState& store();

@@ -193,6 +193,7 @@ void close_record_stream(RecordStream& s) {
     }
     s.nodes.fill(0);
     s.field.fill({});
+    s.fields_set = false;
     s.line = {};
     s.stored = 0;
     if (s.held > 0) mem_give(s.held * node_bytes);
@@ -222,10 +223,15 @@ bool take_scanned(RecordStream& s, Pc98& m, const stream_scan::AheadHit& hit) {
     auto view = [&](std::uint32_t place) {
         return std::string_view(hit.bytes + (place >> stream_scan::place_shift), place & 0xFFu);
     };
-    if (s.wanted_slots.empty()) {
+    if (hit.line != nullptr && s.line_builder.only_line) {  // the caller reads the line alone
+        if (s.fields_set) s.field.fill({});
+        s.fields_set = false;
+    } else if (s.wanted_slots.empty()) {
+        s.fields_set = true;
         for (int k = 1; k <= r.count; ++k) s.field[static_cast<std::size_t>(k)] = view(hit.places[k - 1]);
         for (int k = r.count + 1; k <= s.stored; ++k) s.field[static_cast<std::size_t>(k)] = {};
     } else {
+        s.fields_set = true;
         for (std::size_t j = 0; j < s.wanted_slots.size(); ++j) {
             const int k = s.wanted_slots[j];
             s.field[static_cast<std::size_t>(k)] = k <= r.count ? view(hit.places[j]) : std::string_view();
@@ -355,7 +361,8 @@ int read_streamed(RecordStream& s, Pc98& m, std::int32_t id, std::int32_t& lengt
 void stream_build_lines(RecordStream& s, const LineBuilder& builder) {
     s.line = {};
     if (builder.build == s.line_builder.build && builder.context == s.line_builder.context &&
-        builder.room == s.line_builder.room)
+        builder.room == s.line_builder.room && builder.only_line == s.line_builder.only_line &&
+        builder.per_record == s.line_builder.per_record)
         return;
     s.line_builder = builder;
     stream_scan::restart_scan_ahead(s);  // blocks in flight were built with the builder before
@@ -375,6 +382,7 @@ int stream_record(RecordStream& s, std::int32_t id, std::int32_t& length) {
         }
     }
     std::int64_t free_bytes = 0, giving = 0;
+    s.fields_set = true;
     const bool emptied = empty_charges(s, m, free_bytes, giving);
     const int status = read_streamed(s, m, id, length, free_bytes, giving, !emptied);
     if (giving > 0) mem_give(m, giving * node_bytes);  // a record that ended before its values

@@ -43,10 +43,16 @@ struct StreamWindow {
 // A builder must be pure: the scan-ahead workers call it on their threads, with the context set before
 // the pass, while the caller reads on.
 using BuildLine = char* (*)(char* out, const std::string_view* field, std::int32_t length, const void* context);
+// A builder may make any bytes of a record, not only a line of text (a tally makes a digest of what it
+// needs). An end equal to out means no line: the caller then works from the fields.
 struct LineBuilder {
     BuildLine build = nullptr;
     const void* context = nullptr;
     std::size_t room = 0;
+    // The caller reads a record's line alone when one was built: the reader then leaves the fields of
+    // such a record empty instead of setting them (it still charges the heap for them).
+    bool only_line = false;
+    std::size_t per_record = 0;  // bytes a line takes as a rule (0: about as many as the record's own)
 };
 
 // The workers that scan blocks ahead of the caller, and their blocks; stopped and joined when deleted.
@@ -92,6 +98,7 @@ struct RecordStream {
     std::int64_t taken_ahead = 0;                     // records of this open taken as the workers scanned them
     LineBuilder line_builder;                         // the workers build each scanned record's line with it
     std::string_view line;                            // the current record's line built ahead, if any
+    bool fields_set = false;  // some slot may hold a view (false: every slot is an empty view)
     Pc98* machine = &pc98();  // whose heap budget the records charge (the machine stays where it is)
 };
 

@@ -239,6 +239,7 @@ inline constexpr std::uint8_t left = 3;  // crosses the block's end, or not at a
 inline constexpr std::size_t auto_block = std::size_t{1} << 20;
 inline constexpr std::size_t auto_tail = std::size_t{64} << 10;  // more than the longest record of 512 items
 inline constexpr std::size_t ring_blocks = 6;
+inline constexpr std::size_t ahead_distance = 8;  // records: how far ahead the caller prefetches
 
 struct AheadBlock {
     std::vector<char> bytes;
@@ -331,11 +332,21 @@ inline AheadHit ahead_record(RecordStream& s, std::int32_t id) {
         return ahead_record_moving_on(s, id);
     ++a.expected;
     const AheadRecord& rec = b.records[i];
-    __builtin_prefetch(&rec + 4);
-    __builtin_prefetch(b.places.data() + (i + 4) * a.stride);
+    // What the next records need, on its way while this one is counted: their results (from the workers'
+    // caches), and their places and bytes when the caller reads their fields.
+    __builtin_prefetch(&rec + 2 * ahead_distance);
+    if (!a.builder.only_line) {
+        __builtin_prefetch(b.places.data() + (i + ahead_distance) * a.stride);
+        if (i + ahead_distance < b.records.size()) {
+            const char* next = b.bytes.data() + (b.records[i + ahead_distance].offset - b.from);
+            __builtin_prefetch(next);
+            __builtin_prefetch(next + 64);
+        }
+    }
     if (rec.state != ahead_state::complete) return {};
-    return AheadHit{&rec, b.places.data() + i * a.stride, b.bytes.data(),
-                    rec.line_len != 0 ? b.lines[rec.share].data() + rec.line_at : nullptr};
+    const char* line = rec.line_len != 0 ? b.lines[rec.share].data() + rec.line_at : nullptr;
+    if (line != nullptr) __builtin_prefetch(line + 4 * 64);
+    return AheadHit{&rec, b.places.data() + i * a.stride, b.bytes.data(), line};
 }
 // At the open: workers started for this stream when the file is large enough (s.ahead stays empty
 // otherwise, and when a thread cannot be started).

@@ -114,7 +114,7 @@ char* build_export_line(char* out, const std::string_view* field, std::int32_t l
 struct LinesAhead {
     RecordStream& stream;
     LinesAhead(RecordStream& s, const ExportLines& lines, bool csv, std::size_t room) : stream(s) {
-        stream_build_lines(s, {csv ? build_export_line<true> : build_export_line<false>, &lines, room});
+        stream_build_lines(s, {csv ? build_export_line<true> : build_export_line<false>, &lines, room, true, 0});
     }
     ~LinesAhead() { stream_build_lines(stream, {}); }
     LinesAhead(const LinesAhead&) = delete;

@@ -11,6 +11,7 @@
 #include "program/messages.h"
 #include "program/printer_output.h"
 #include "program/program_state.h"
+#include "tabulation/cross_digest.h"
 #include "tabulation/cross_output.h"
 #include "tabulation/cross_screen.h"
 #include "tabulation/cross_table.h"
@@ -106,6 +107,14 @@ Pass count_set(CrossRun& r, const CrossSet& set) {
     std::vector<int> items;
     for (const CrossEntry& e : set.entries) items.push_back(e.item);
     stream_only_fields(r.stream, items);
+    // The reader's workers make a digest of each record of one combination; none once the pass is over
+    // (the plan is the pass's own).
+    const CrossDigestPlan plan = cross_digest_plan(set);
+    struct DigestsAhead {
+        RecordStream& stream;
+        ~DigestsAhead() { stream_build_lines(stream, {}); }
+    } digests{r.stream};
+    stream_build_lines(r.stream, cross_digest_builder(plan));
     start_pass(r.progress);
     for (r.id = std::max<std::int32_t>(r.out->first_id, 1); r.id <= r.out->last_id; ++r.id) {
         if (!tick(r)) return Pass::stopped;
@@ -116,11 +125,17 @@ Pass count_set(CrossRun& r, const CrossSet& set) {
             report_read_status(status);
             return Pass::stopped;
         }
-        for (int k = 0; k < axes; ++k)
-            values[static_cast<std::size_t>(k)] = stream_field(r.stream, set.entries[static_cast<std::size_t>(k)].item);
-        std::string_view summary =
-            set.has_summary ? stream_field(r.stream, set.entries.back().item) : std::string_view();
-        CrossAdd added = add_cross_record(r.table, set, values, summary, tick_of_combination, &r);
+        CrossAdd added = CrossAdd::done;
+        if (const std::string_view digest = stream_line(r.stream); !digest.empty()) {
+            added = add_cross_digest(r.table, axes, set.has_summary, digest);
+        } else {
+            for (int k = 0; k < axes; ++k)
+                values[static_cast<std::size_t>(k)] =
+                    stream_field(r.stream, set.entries[static_cast<std::size_t>(k)].item);
+            std::string_view summary =
+                set.has_summary ? stream_field(r.stream, set.entries.back().item) : std::string_view();
+            added = add_cross_record(r.table, set, values, summary, tick_of_combination, &r);
+        }
         if (added == CrossAdd::stopped) return Pass::stopped;
         if (added == CrossAdd::short_of_memory) {
             show_error(msg::out_of_memory, box_wait_key, "");

@@ -6,6 +6,8 @@
 
 #include "datastore/item_tables.h"
 #include "machine/memory_budget.h"
+#include "tabulation/cross_digest.h"
+#include "tabulation/cross_identity.h"
 #include "tabulation/tab_number.h"
 #include "text/number_text.h"
 #include "text/sjis.h"
@@ -17,12 +19,6 @@ namespace {
 constexpr std::size_t slot_count = 2048;  // a power of two above twice the 998 ordinary cells
 constexpr char placeholder = static_cast<char>(0xFD);
 constexpr int other_index = cross_cell_count - 1;
-
-// One step of the hash of a longer identity.
-std::uint64_t mix(std::uint64_t h, std::uint64_t w) {
-    h = (h ^ w) * 0xFF51AFD7ED558CCDull;
-    return h ^ (h >> 32);
-}
 
 // Heap bytes a stored key takes: its chain of item-table nodes.
 std::int64_t key_bytes(std::size_t length) { return std::int64_t{text_nodes(length)} * node_bytes; }
@@ -59,30 +55,7 @@ int take_cell(CrossTable& t, CellKind kind, std::size_t key_length) {
     return t.used++;
 }
 
-// Up to 8 bytes at p as one number, the first byte lowest: two loads that may overlap (they give the
-// same bytes where they do) instead of one per byte.
-std::uint64_t load_bytes(const char* p, std::size_t n) {
-    if (n >= 4) {
-        std::uint32_t lo = 0, hi = 0;
-        std::memcpy(&lo, p, 4);
-        std::memcpy(&hi, p + n - 4, 4);
-        return lo | static_cast<std::uint64_t>(hi) << (8 * (n - 4));
-    }
-    if (n >= 2) {
-        std::uint16_t lo = 0, hi = 0;
-        std::memcpy(&lo, p, 2);
-        std::memcpy(&hi, p + n - 2, 2);
-        return lo | static_cast<std::uint64_t>(hi) << (8 * (n - 2));
-    }
-    return n == 1 ? static_cast<std::uint8_t>(p[0]) : 0;
-}
-
-// The identity of a combination: as one number when it is 1 to 7 bytes long, else 0, with its bytes in
-// the table's buffer and a hash of them.
-struct CellId {
-    std::uint64_t code = 0;
-    std::uint64_t hash = 0;
-};
+using cross_identity::CellId;
 
 // The cell of the current combination.
 int find_cell(CrossTable& t, bool too_long, std::size_t key_length, CellId cell) {
@@ -112,64 +85,6 @@ int find_cell(CrossTable& t, bool too_long, std::size_t key_length, CellId cell)
         }
         if (t.slot_code[s] == code && (code != 0 || t.cells[static_cast<std::size_t>(at)].id == id)) return at;
     }
-}
-
-// The identity of the current combination (the categories at the axes' positions). The number of a
-// short one is built without touching memory; a longer one is written to t.id and hashed from the
-// values themselves (reading back the bytes just written would wait on the stores).
-CellId combination_id(CrossTable& t, const CrossSet& set, int n) {
-    std::uint64_t code = 0;
-    std::size_t at = 0;
-    int k = 0;
-    for (; k < n; ++k) {
-        const std::string_view v = t.value[static_cast<std::size_t>(k)];
-        const auto p = static_cast<std::size_t>(t.position[static_cast<std::size_t>(k)]);
-        const int method = set.entries[static_cast<std::size_t>(k)].method;
-        const std::size_t piece = method == cross_method::decompose ? 1
-                                  : method == cross_method::rank    ? 3
-                                                                    : 1 + v.size();
-        if (at + piece > 7) break;
-        if (method == cross_method::decompose) {  // decomposed and ranked values are never empty here
-            code |= std::uint64_t{static_cast<std::uint8_t>(v[p])} << (8 * at);
-        } else if (method == cross_method::rank) {
-            code |= (v.size() | p << 8 | std::uint64_t{static_cast<std::uint8_t>(v[p])} << 16) << (8 * at);
-        } else {
-            code |= (v.size() | load_bytes(v.data(), v.size()) << 8) << (8 * at);
-        }
-        at += piece;
-    }
-    if (k == n && at > 0) return {code | static_cast<std::uint64_t>(at) << 56, 0};
-    char* id = t.id.data();
-    std::uint64_t h = static_cast<std::uint64_t>(n) * 0x9E3779B97F4A7C15ull;
-    at = 0;
-    for (k = 0; k < n; ++k) {
-        const std::string_view v = t.value[static_cast<std::size_t>(k)];
-        const auto p = static_cast<std::size_t>(t.position[static_cast<std::size_t>(k)]);
-        switch (set.entries[static_cast<std::size_t>(k)].method) {
-            case cross_method::decompose:
-                id[at++] = v[p];
-                h = mix(h, static_cast<std::uint8_t>(v[p]));
-                break;
-            case cross_method::rank:
-                id[at++] = static_cast<char>(v.size());
-                id[at++] = static_cast<char>(p);
-                id[at++] = v[p];
-                h = mix(h, v.size() | p << 8 | std::uint64_t{static_cast<std::uint8_t>(v[p])} << 16);
-                break;
-            default: {
-                id[at++] = static_cast<char>(v.size());
-                std::memcpy(id + at, v.data(), v.size());
-                at += v.size();
-                h = mix(h, v.size());
-                std::size_t i = 0;
-                for (; i + 8 <= v.size(); i += 8) h = mix(h, load_bytes(v.data() + i, 8));
-                if (i < v.size()) h = mix(h, load_bytes(v.data() + i, v.size() - i));
-                break;
-            }
-        }
-    }
-    t.id_length = at;
-    return {0, h ^ (h >> 29)};
 }
 
 void add_summary(CrossCell& c, bool valid, double x) {
@@ -208,16 +123,25 @@ void clear_cross_table(CrossTable& t, int axes) {
     t.order.clear();
 }
 
-std::string class_category(std::string_view value, double step, double base) {
-    if (value.empty()) return sj("空のデータ");
+const ClassWords& class_words() {
+    static const ClassWords words{sj("空のデータ"), sj("無効データ"), sj(" 未満"), sj("～<")};
+    return words;
+}
+
+std::string class_category(std::string_view value, double step, double base, const ClassWords& words) {
+    if (value.empty()) return words.empty;
     double x = 0;
-    if (!tab_number(value, x)) return sj("無効データ");
-    if (x < base) return real_text(base) + sj(" 未満");
+    if (!tab_number(value, x)) return words.invalid;
+    if (x < base) return real_text(base) + words.under;
     // The quotient stays a real: a class far beyond the integer range is never converted. A quotient
     // beyond the reals themselves (a very small step) takes the lower bound from the remainder instead.
     const double q = std::trunc((x - base) / step);
     const double lo = std::isfinite(q) ? q * step + base : x - std::fmod(x - base, step);
-    return real_text(lo) + sj("～<") + real_text(lo + step);
+    return real_text(lo) + words.up_to + real_text(lo + step);
+}
+
+std::string class_category(std::string_view value, double step, double base) {
+    return class_category(value, step, base, class_words());
 }
 
 CrossAdd add_cross_record(CrossTable& t, const CrossSet& set, const std::vector<std::string_view>& values,
@@ -259,7 +183,9 @@ CrossAdd add_cross_record(CrossTable& t, const CrossSet& set, const std::vector<
 
     for (bool first = true;; first = false) {
         if (!first && !tick(tick_context)) return CrossAdd::stopped;
-        const CellId id = too_long ? CellId{} : combination_id(t, set, n);
+        const CellId id = too_long ? CellId{}
+                                   : cross_identity::combination_id(t.value.data(), t.position.data(),
+                                                                    set.entries.data(), n, t.id.data(), t.id_length);
         int i = find_cell(t, too_long, key_length, id);
         if (i < 0) return CrossAdd::short_of_memory;
         CrossCell& c = t.cells[static_cast<std::size_t>(i)];
@@ -274,6 +200,26 @@ CrossAdd add_cross_record(CrossTable& t, const CrossSet& set, const std::vector<
         }
         if (k == n) return CrossAdd::done;
     }
+}
+
+CrossAdd add_cross_digest(CrossTable& t, int axes, bool has_summary, std::string_view digest) {
+    cross_digest::Head h;
+    std::memcpy(&h, digest.data(), sizeof h);
+    const char* lengths = digest.data() + sizeof h;
+    for (int k = 0; k < axes; ++k) {
+        int& w = t.widths[static_cast<std::size_t>(k)];
+        w = std::max(w, static_cast<int>(static_cast<std::uint8_t>(lengths[k])));
+    }
+    if (h.code == 0 && h.too_long == 0) {  // a longer identity: its bytes follow the lengths
+        std::memcpy(t.id.data(), lengths + axes, h.id_length);
+        t.id_length = h.id_length;
+    }
+    const int i = find_cell(t, h.too_long != 0, h.key_length, CellId{h.code, h.hash});
+    if (i < 0) return CrossAdd::short_of_memory;
+    CrossCell& c = t.cells[static_cast<std::size_t>(i)];
+    ++c.count;
+    if (has_summary) add_summary(c, h.valid != 0, h.x);
+    return CrossAdd::done;
 }
 
 namespace {

@@ -63,6 +63,13 @@ void release_cross_keys(CrossTable& table);
 
 // The category text of a class-intervals value: "空のデータ", "無効データ", base " 未満" or "lo～<hi".
 std::string class_category(std::string_view value, double step, double base);
+// The words of those texts, taken once on the program's thread (the scan-ahead workers build
+// categories with a copy of them).
+struct ClassWords {
+    std::string empty, invalid, under, up_to;
+};
+const ClassWords& class_words();
+std::string class_category(std::string_view value, double step, double base, const ClassWords& words);
 
 // One poll tick per combination after a record's first: returns false when ESC stops the job.
 using CrossTick = bool (*)(void* context);
@@ -74,6 +81,10 @@ enum class CrossAdd { done, stopped, short_of_memory };
 // fastest; tick is called before every combination but the first.
 CrossAdd add_cross_record(CrossTable& table, const CrossSet& set, const std::vector<std::string_view>& values,
                           std::string_view summary, CrossTick tick, void* tick_context);
+
+// Counts one record from the digest the reader's workers made of it (cross_digest.h): the same as
+// add_cross_record on the record's fields, for a record of one combination. axes is axis_count(set).
+CrossAdd add_cross_digest(CrossTable& table, int axes, bool has_summary, std::string_view digest);
 
 // Lays the keys out in their columns and sorts the cells (order).
 void finish_cross_table(CrossTable& table, const CrossSet& set);

@@ -54,6 +54,7 @@ protected:
     std::int64_t taken_ahead = 0;                     // records of the last by_stream the workers scanned
     std::vector<std::int64_t> taken_in_blocks_of_4k;  // the same for each asked set in blocks of 4 KiB
     std::int64_t lines_built = 0;                     // records of the last by_stream with a line built ahead
+    bool only_line = false;  // the caller reads the built line alone: the values are taken from it
     // Every ID from 0 to two past the last, through read_record (values compared while the status is 0).
     std::vector<Read> by_read_record(std::int32_t last) {
         std::vector<Read> out;
@@ -77,7 +78,7 @@ protected:
         EXPECT_TRUE(open_record_stream(s));
         if (!only.empty()) stream_only_fields(s, only);
         const int n = store().definition.item_count;
-        stream_build_lines(s, {join_fields, &n, static_cast<std::size_t>(n + 1) * 256 + 16});
+        stream_build_lines(s, {join_fields, &n, static_cast<std::size_t>(n + 1) * 256 + 16, only_line, 0});
         lines_built = 0;
         std::vector<std::int32_t> ids = order;
         if (ids.empty())
@@ -86,15 +87,33 @@ protected:
             Read r;
             r.status = stream_record(s, id, r.length);
             r.charged = pc98().mem_used - before;
+            const std::string_view line = stream_line(s);
+            // With the line read alone, the fields of a record that has one stay empty; its values are
+            // the line's (no test value holds "|").
+            std::vector<std::string> from_line;
+            if (only_line && !line.empty()) {
+                for (int i = 1; i <= n + 1; ++i) EXPECT_TRUE(stream_field(s, i).empty()) << "ID " << id;
+                std::size_t at = 0;
+                for (int i = 1; i <= n + 1; ++i) {
+                    const std::size_t bar = line.find('|', at);
+                    from_line.emplace_back(line.substr(at, bar - at));
+                    at = bar + 1;
+                }
+                EXPECT_EQ(line.substr(at), std::to_string(r.length));
+            }
             if (r.status == 0)
                 for (int i = 1; i <= store().definition.item_count + 1; ++i)
-                    r.values.emplace_back(only.empty() || std::find(only.begin(), only.end(), i) != only.end()
-                                              ? std::string(stream_field(s, i))
-                                              : expected_unwanted);
-            if (const std::string_view line = stream_line(s); !line.empty()) {
-                std::string want(static_cast<std::size_t>(n + 1) * 256 + 16, '\0');
-                want.resize(static_cast<std::size_t>(join_fields(want.data(), s.field.data(), r.length, &n) - want.data()));
-                EXPECT_EQ(line, want) << "ID " << id;
+                    r.values.emplace_back(!only.empty() && std::find(only.begin(), only.end(), i) == only.end()
+                                              ? expected_unwanted
+                                          : from_line.empty() ? std::string(stream_field(s, i))
+                                                              : from_line[static_cast<std::size_t>(i - 1)]);
+            if (!line.empty()) {
+                if (!only_line) {
+                    std::string want(static_cast<std::size_t>(n + 1) * 256 + 16, '\0');
+                    want.resize(static_cast<std::size_t>(join_fields(want.data(), s.field.data(), r.length, &n) -
+                                                         want.data()));
+                    EXPECT_EQ(line, want) << "ID " << id;
+                }
                 EXPECT_EQ(r.status, 0);
                 ++lines_built;
             }
@@ -115,9 +134,13 @@ protected:
         for (const ScanAheadSetting& setting : scan_settings) {
             SCOPED_TRACE(testing::Message() << "workers " << setting.workers << ", blocks of " << setting.block_bytes);
             set_scan_ahead(setting);
-            for (const std::vector<int>& asked : asked_sets) {
+            // Each asked set with the line beside the fields, then (workers only) with the line alone.
+            const std::size_t passes = asked_sets.size() * (setting.workers > 0 ? 2 : 1);
+            for (std::size_t pass = 0; pass < passes; ++pass) {
+                const std::vector<int>& asked = asked_sets[pass % asked_sets.size()];
+                only_line = pass >= asked_sets.size();
                 const bool restricted = !asked.empty();
-                SCOPED_TRACE(asked.size());
+                SCOPED_TRACE(testing::Message() << asked.size() << (only_line ? " slots, line alone" : " slots"));
                 only = asked;
                 auto got = by_stream(static_cast<std::int32_t>(pointers.size()), order);
                 if (setting.workers == 0) {

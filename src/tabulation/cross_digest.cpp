@@ -1,0 +1,87 @@
+#include "tabulation/cross_digest.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <string>
+
+#include "tabulation/cross_identity.h"
+#include "tabulation/tab_number.h"
+
+namespace talyx {
+
+namespace {
+
+constexpr std::size_t most_axes = 20;  // a set holds at most 19 entries
+
+// Bytes a digest may take: the head, the lengths and a longer identity within the key limit (at most
+// 3 bytes per 2 of key).
+constexpr std::size_t digest_room = sizeof(cross_digest::Head) + most_axes + 2 * cross_key_limit;
+
+// As add_cross_record reads a record, for one of a single combination; nothing (the end at out) for
+// any other.
+char* build_digest(char* out, const std::string_view* field, std::int32_t, const void* context) {
+    const auto& plan = *static_cast<const CrossDigestPlan*>(context);
+    const CrossSet& set = *plan.set;
+    const int n = plan.axes;
+    thread_local std::array<std::string, most_axes> class_text;  // one per worker
+    std::array<std::string_view, most_axes> value;
+    std::array<int, most_axes> position{};
+    char* const lengths = out + sizeof(cross_digest::Head);
+    std::size_t key_length = 0;
+    for (int k = 0; k < n; ++k) {
+        const CrossEntry& e = set.entries[static_cast<std::size_t>(k)];
+        std::string_view v = field[e.item];
+        std::size_t length = v.size();
+        if (e.method == cross_method::decompose || e.method == cross_method::rank) {
+            if (v.size() > 1) return out;  // more than one combination
+            if (v.empty()) v = " ";
+            length = 1;
+        } else if (e.method == cross_method::classes) {
+            std::string& c = class_text[static_cast<std::size_t>(k)];
+            c = class_category(v, e.step, e.base, plan.words);
+            v = c;
+            length = c.size();
+        }
+        value[static_cast<std::size_t>(k)] = v;
+        lengths[k] = static_cast<char>(length);
+        key_length += length + 1;
+    }
+    cross_digest::Head h;
+    h.key_length = static_cast<std::uint16_t>(key_length);
+    h.too_long = key_length > static_cast<std::size_t>(cross_key_limit) ? 1 : 0;
+    if (set.has_summary) {
+        const CrossEntry& s = set.entries.back();
+        const std::string_view summary = field[s.item];
+        double x = 0;
+        h.valid = tab_number(summary.empty() && s.rule == 2 ? std::string_view("0") : summary, x) ? 1 : 0;
+        h.x = x;
+    }
+    std::size_t id_length = 0;
+    if (h.too_long == 0) {
+        const cross_identity::CellId id = cross_identity::combination_id(
+            value.data(), position.data(), set.entries.data(), n, lengths + n, id_length);
+        h.code = id.code;
+        h.hash = id.hash;
+        if (id.code != 0) id_length = 0;
+    }
+    h.id_length = static_cast<std::uint16_t>(id_length);
+    std::memcpy(out, &h, sizeof h);
+    return lengths + n + id_length;
+}
+
+}  // namespace
+
+CrossDigestPlan cross_digest_plan(const CrossSet& set) { return {&set, axis_count(set), class_words()}; }
+
+LineBuilder cross_digest_builder(const CrossDigestPlan& plan) {
+    LineBuilder b;
+    b.build = build_digest;
+    b.context = &plan;
+    b.room = digest_room;
+    b.only_line = true;
+    b.per_record = sizeof(cross_digest::Head) + static_cast<std::size_t>(plan.axes) + 8;
+    return b;
+}
+
+}  // namespace talyx

@@ -1,13 +1,17 @@
 // The scan ahead of the streaming reader: a few worker threads find the fields of the records of the
 // next blocks while the caller works through the current one.
 //
-// The caller's thread does everything that touches the DOS files: it reads a block of the data file
-// (keeping the bytes the block before it already holds), gives it the next IDs in order whose pointer
-// entries start a record inside it, and hands the block to the workers in shares of its records. The
-// workers only scan bytes in memory and write each record's result into its own place of the block;
-// the caller waits for a block when it reaches it. The shares are queued under a mutex and counted on
-// a semaphore the workers wait on; a block's last share wakes the caller through a condition variable
-// (a block holds thousands of records). A ring of blocks keeps the workers a few blocks ahead.
+// The caller's thread reads the pointer file and decides each block: where it starts (at the record of
+// the next ID in order), and which IDs it holds (those whose pointer entries start a record inside it).
+// It hands the block to the workers: one of them reads the block's bytes from the data file at that
+// offset (file_read_at, the DOS layer's one call made for another thread: the caller's thread keeps the
+// file's position and buffer to itself) and queues the block's shares of records; the workers scan the
+// bytes in memory and write each record's result into its own place of the block. The caller waits for
+// a block when it reaches it. Tasks are queued under a mutex and counted on a semaphore the workers
+// wait on; a block's last share (or its failed read) wakes the caller through a condition variable (a
+// block holds thousands of records). A ring of blocks keeps the workers a few blocks ahead. A block
+// whose read failed switches the scan ahead off: the reader reads on alone, through its own calls, and
+// meets the failure there if it stays.
 //
 // An ID whose entry points elsewhere (a moved record), a record that crosses the block's end by more
 // than the tail read with it, or one that does not start after CR LF, is left to the reader's own
@@ -144,6 +148,29 @@ void scan_share(const ScanAhead& a, AheadBlock& b, const ScanTask& t, WorkerRoom
     }
 }
 
+// A worker reads the bytes of block b (from b.from: the two bytes before its first record, the block and
+// the tail), then queues its shares; a failed read leaves the block unscanned and marked.
+void read_block(ScanAhead& a, AheadBlock& b) {
+    const std::size_t want = a.block_bytes + a.tail_bytes + static_cast<std::size_t>(b.start - b.from);
+    std::size_t got = 0;
+    const bool read = file_read_at(*a.data, b.from, b.bytes.data(), want, got) == io::ok;
+    b.len = got;
+    b.file_end = got < want;
+    {
+        std::lock_guard lock(a.m);
+        if (!read) {
+            b.read_failed = true;
+            b.pending = 0;
+            a.done.notify_all();
+            return;
+        }
+        const std::size_t n = b.records.size();
+        for (std::size_t k = 0; k < b.shares; ++k)
+            a.tasks.push_back(ScanTask{&b, false, n * k / b.shares, n * (k + 1) / b.shares, k});
+    }
+    for (std::size_t k = 0; k < b.shares; ++k) a.queued.post();
+}
+
 void work(ScanAhead& a) {
     auto room = std::make_unique<WorkerRoom>();
     for (;;) {
@@ -155,6 +182,10 @@ void work(ScanAhead& a) {
             if (a.tasks.empty()) continue;  // the share was dropped when the blocks in flight were
             t = a.tasks.front();
             a.tasks.pop_front();
+        }
+        if (t.read) {
+            read_block(a, *t.block);
+            continue;
         }
         scan_share(a, *t.block, t, *room);
         std::lock_guard lock(a.m);
@@ -170,48 +201,29 @@ void wait_for(ScanAhead& a, const AheadBlock& b) {
 // No block in flight any more: queued shares are dropped, shares being scanned are waited for.
 void drain(ScanAhead& a) {
     std::unique_lock lock(a.m);
-    for (const ScanTask& t : a.tasks) --t.block->pending;
+    for (const ScanTask& t : a.tasks) {
+        if (t.read) {
+            t.block->pending = 0;  // none of its shares was queued
+            t.block->read_failed = true;
+        } else {
+            --t.block->pending;
+        }
+    }
     a.tasks.clear();
     a.done.wait(lock, [&] {
         return std::all_of(a.ring.begin(), a.ring.end(), [](const AheadBlock& b) { return b.pending == 0; });
     });
     for (AheadBlock& b : a.ring) b.filled = false;
-    a.last = nullptr;
 }
 
 bool in_block(std::int64_t p, std::int64_t start, std::size_t block) {
     return p >= start && p < start + static_cast<std::int64_t>(block);
 }
 
-// Reads the bytes of block b, starting with the record at p (the bytes the block filled before holds
-// are taken from it). False on a read error.
-bool read_block(ScanAhead& a, RecordStream& s, AheadBlock& b, std::int32_t p) {
-    b.start = std::clamp<std::int64_t>(p, 0, a.data_size);
-    b.from = std::max<std::int64_t>(b.start - 2, 0);
-    const std::size_t want = a.block_bytes + a.tail_bytes + static_cast<std::size_t>(b.start - b.from);
-    if (b.bytes.size() < a.block_bytes + a.tail_bytes + 2) b.bytes.resize(a.block_bytes + a.tail_bytes + 2);
-    std::size_t kept = 0;
-    if (const AheadBlock* prev = a.last) {
-        const std::int64_t prev_end = prev->from + static_cast<std::int64_t>(prev->len);
-        if (b.from >= prev->from && b.from < prev_end) {
-            kept = std::min(static_cast<std::size_t>(prev_end - b.from), want);
-            std::copy_n(prev->bytes.data() + (b.from - prev->from), kept, b.bytes.data());
-        }
-    }
-    std::size_t got = 0;
-    if (kept < want) {
-        const std::int64_t at = b.from + static_cast<std::int64_t>(kept);
-        if (file_pos(s.data) != at && file_seek(s.data, at) != io::ok) return false;
-        if (file_read(s.data, b.bytes.data() + kept, want - kept, got) != io::ok) return false;
-    }
-    b.len = kept + got;
-    b.file_end = b.len < want;
-    return true;
-}
-
 // Fills block b with the next IDs in order and hands it to the workers. An ID belongs to the block
 // while its record starts inside it; the first one that starts just after it (and is not a lone moved
-// record, the one after it being back inside) begins the next block. False on a read error.
+// record, the one after it being back inside) begins the next block. Always true: a block's read fails
+// on the worker that makes it.
 bool fill_block(ScanAhead& a, RecordStream& s, AheadBlock& b) {
     b.filled = false;
     b.scanned = false;
@@ -221,7 +233,10 @@ bool fill_block(ScanAhead& a, RecordStream& s, AheadBlock& b) {
         a.ids_ended = true;
         return true;
     }
-    if (!read_block(a, s, b, p)) return false;
+    b.start = std::clamp<std::int64_t>(p, 0, a.data_size);
+    b.from = std::max<std::int64_t>(b.start - 2, 0);
+    if (b.bytes.size() < a.block_bytes + a.tail_bytes + 2) b.bytes.resize(a.block_bytes + a.tail_bytes + 2);
+    b.read_failed = false;
     b.first_id = a.next_id;
     b.records.clear();
     const std::size_t cap = std::max<std::size_t>(1, std::min(max_records_per_block, max_places_per_block / a.stride));
@@ -257,18 +272,18 @@ bool fill_block(ScanAhead& a, RecordStream& s, AheadBlock& b) {
     const std::size_t shares = std::clamp<std::size_t>(n / share_records, 1, std::min<std::size_t>(a.workers.size(), max_shares));
     if (b.lines.size() < shares) b.lines.resize(shares);
     if (a.builder.build != nullptr) {  // lines about as long as the records' bytes, unless the builder says
-        const std::size_t share_bytes = a.builder.per_record != 0 ? (n / shares + 1) * a.builder.per_record : b.len / shares;
+        const std::size_t share_bytes = a.builder.per_record != 0 ? (n / shares + 1) * a.builder.per_record
+                                                                   : (a.block_bytes + a.tail_bytes) / shares;
         for (std::size_t k = 0; k < shares; ++k) hold_bytes(b.lines[k], share_bytes + a.builder.room);
     }
+    b.shares = shares;
     {
         std::lock_guard lock(a.m);
-        for (std::size_t k = 0; k < shares; ++k)
-            a.tasks.push_back(ScanTask{&b, n * k / shares, n * (k + 1) / shares, k});
+        a.tasks.push_back(ScanTask{&b, true, 0, 0, 0});  // the read queues the shares
         b.pending = static_cast<int>(shares);
     }
-    for (std::size_t k = 0; k < shares; ++k) a.queued.post();
+    a.queued.post();
     b.filled = true;
-    a.last = &b;
     return true;
 }
 
@@ -279,6 +294,7 @@ void switch_off(ScanAhead& a) {
 
 // The first read of a pass: the ring filled from id on, with what the workers need from the stream.
 bool begin(ScanAhead& a, RecordStream& s, std::int32_t id) {
+    a.data = &s.data;
     a.item_count = s.item_count;
     a.separator = s.separator;
     a.next_read = s.next_read;
@@ -367,6 +383,10 @@ AheadHit ahead_record_moving_on(RecordStream& s, std::int32_t id) {
         if (!b.filled) return {};  // past the IDs of the pointer file
         if (!b.scanned) {
             wait_for(a, b);
+            if (b.read_failed) {  // the reader reads on itself, and meets the failure itself if it stays
+                switch_off(a);
+                return {};
+            }
             b.scanned = true;
         }
         const auto i = static_cast<std::size_t>(id - b.first_id);

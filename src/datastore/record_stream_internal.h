@@ -251,13 +251,17 @@ struct AheadBlock {
     std::vector<AheadRecord> records;   // IDs first_id, first_id + 1, ...
     std::vector<std::uint32_t> places;  // stride per record
     std::vector<std::vector<char>> lines;  // per share: the lines its records were built into
+    std::size_t shares = 0;             // its records are scanned in this many shares
     int pending = 0;                    // shares not yet scanned (under the mutex)
+    bool read_failed = false;           // the read of its bytes failed: nothing of it was scanned
     bool filled = false;
     bool scanned = false;  // the caller has seen pending at 0 (the caller's own)
 };
 
+// A worker's task: the read of a block's bytes (which then queues the block's shares), or a share.
 struct ScanTask {
     AheadBlock* block = nullptr;
+    bool read = false;
     std::size_t from = 0, to = 0;  // records of the share
     std::size_t share = 0;
 };
@@ -292,6 +296,7 @@ struct ScanAhead {
     bool stopping = false;
 
     // What the workers read; set only while no block is in flight.
+    const DosFile* data = nullptr;  // the data file, read at offsets (file_read_at)
     int item_count = 0;
     std::uint8_t separator = ',';
     NextRead next_read{};
@@ -303,7 +308,6 @@ struct ScanAhead {
     enum class Mode { idle, running, off } mode = Mode::idle;
     std::array<stream_scan::AheadBlock, stream_scan::ring_blocks> ring;
     std::size_t current = 0;                  // the block the caller reads from
-    stream_scan::AheadBlock* last = nullptr;  // the block filled last
     std::int32_t expected = 0;                // the ID the caller should ask next
     std::int32_t next_id = 0;                 // the first ID no block holds yet
     bool ids_ended = false;                   // the pointer file ended (or failed) at next_id

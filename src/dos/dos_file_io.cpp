@@ -233,6 +233,20 @@ int file_read(DosFile& f, void* data, std::size_t n, std::size_t& got) {
     return io::ok;
 }
 
+int file_read_at(const DosFile& f, std::int64_t at, void* data, std::size_t n, std::size_t& got) {
+    got = 0;
+    if (f.fd < 0) return io::file_not_open;
+    char* out = static_cast<char*>(data);
+    while (got < n) {
+        const ssize_t r = ::pread(f.fd, out + got, n - got, at + static_cast<std::int64_t>(got));
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) return dosfs::errno_to_io(errno, io::device_io_error);
+        if (r == 0) break;
+        got += static_cast<std::size_t>(r);
+    }
+    return io::ok;
+}
+
 int file_read_byte_slow(DosFile& f, std::uint8_t& b) {
     if (f.fd < 0) return io::file_not_open;
     if (int rc = fill_buffer(f)) return rc;

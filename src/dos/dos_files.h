@@ -65,6 +65,11 @@ void close_quietly(DosFile& f);
 [[nodiscard]] int file_flush(DosFile& f);
 [[nodiscard]] int file_read(DosFile& f, void* data, std::size_t n,
                             std::size_t& got);                       // short count at the end, status 0
+// Reads up to n bytes at offset at of a file opened for reading only, without moving its position or
+// touching its buffer (got: the bytes read, fewer only at the end of the file). The one file call that may
+// run on another thread while the opening thread goes on using the file, as long as the file stays open
+// and unwritten meanwhile: the streaming reader's workers read the data file's blocks with it.
+[[nodiscard]] int file_read_at(const DosFile& f, std::int64_t at, void* data, std::size_t n, std::size_t& got);
 [[nodiscard]] int file_read_byte_slow(DosFile& f, std::uint8_t& b);  // refills the buffer
 // One byte; 100 at the end. The buffer's bytes cost no call into the host.
 inline int file_read_byte(DosFile& f, std::uint8_t& b) {

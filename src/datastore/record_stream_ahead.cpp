@@ -115,7 +115,12 @@ void scan_share(const ScanAhead& a, AheadBlock& b, const ScanTask& t, WorkerRoom
     std::uint32_t line_at = 0;
     for (std::size_t i = first; i < end; ++i) {
         AheadRecord& rec = b.records[i];
-        if (rec.state != ahead_state::to_scan) continue;
+        rec.line_len = 0;
+        rec.offset = b.offsets[i];
+        if (rec.offset < 0) {
+            rec.state = ahead_state::elsewhere;
+            continue;
+        }
         const std::int64_t p = rec.offset;
         // A record starts at the beginning of the file or right after CR LF.
         if (p > 0 && (source.base_at[p - 2] != stream_scan::cr || source.base_at[p - 1] != stream_scan::lf)) {
@@ -164,7 +169,7 @@ void read_block(ScanAhead& a, AheadBlock& b) {
             a.done.notify_all();
             return;
         }
-        const std::size_t n = b.records.size();
+        const std::size_t n = b.count;
         for (std::size_t k = 0; k < b.shares; ++k)
             a.tasks.push_back(ScanTask{&b, false, n * k / b.shares, n * (k + 1) / b.shares, k});
     }
@@ -238,22 +243,20 @@ bool fill_block(ScanAhead& a, RecordStream& s, AheadBlock& b) {
     if (b.bytes.size() < a.block_bytes + a.tail_bytes + 2) b.bytes.resize(a.block_bytes + a.tail_bytes + 2);
     b.read_failed = false;
     b.first_id = a.next_id;
-    b.records.clear();
+    b.offsets.clear();
     const std::size_t cap = std::max<std::size_t>(1, std::min(max_records_per_block, max_places_per_block / a.stride));
     const std::int64_t beyond = b.start + static_cast<std::int64_t>(a.block_bytes);
     int run = 0;  // IDs in a row not in the block
     std::int32_t id = a.next_id;
-    for (; b.records.size() < cap; ++id) {
+    for (; b.offsets.size() < cap; ++id) {
         if (id != b.first_id && !stream_scan::held_pointer_entry(s, id, p) &&
             stream_scan::pointer_entry(s, id, p) != io::ok) {
             a.ids_ended = true;
             break;
         }
-        AheadRecord rec;
-        rec.offset = p;
         const bool valid = p >= 0 && p != 1 && p <= a.data_size;
         if (valid && in_block(p, b.start, a.block_bytes)) {
-            rec.state = ahead_state::to_scan;
+            b.offsets.push_back(p);
             run = 0;
         } else {
             if (valid && in_block(p, beyond, a.block_bytes)) {
@@ -262,12 +265,15 @@ bool fill_block(ScanAhead& a, RecordStream& s, AheadBlock& b) {
                     break;
             }
             if (++run > elsewhere_run) break;
-            rec.state = ahead_state::elsewhere;
+            b.offsets.push_back(-1);
         }
-        b.records.push_back(rec);
     }
     a.next_id = id;
-    const std::size_t n = b.records.size();
+    const std::size_t n = b.offsets.size();
+    b.count = n;
+    // The results stay where the workers wrote them: sized once, never written here (a write would have
+    // to take the cache lines back from the workers' caches).
+    if (b.records.size() < n) b.records.resize(n);
     if (b.places.size() < n * a.stride) b.places.resize(n * a.stride);
     const std::size_t shares = std::clamp<std::size_t>(n / share_records, 1, std::min<std::size_t>(a.workers.size(), max_shares));
     if (b.lines.size() < shares) b.lines.resize(shares);
@@ -390,7 +396,7 @@ AheadHit ahead_record_moving_on(RecordStream& s, std::int32_t id) {
             b.scanned = true;
         }
         const auto i = static_cast<std::size_t>(id - b.first_id);
-        if (i < b.records.size()) {
+        if (i < b.count) {
             const AheadRecord& rec = b.records[i];
             if (rec.state != ahead_state::complete) return {};
             return AheadHit{&rec, b.places.data() + i * a.stride, b.bytes.data(),

@@ -231,7 +231,6 @@ struct AheadRecord {
 };
 namespace ahead_state {
 inline constexpr std::uint8_t elsewhere = 0;  // not in the block: the reader reads it itself
-inline constexpr std::uint8_t to_scan = 1;
 inline constexpr std::uint8_t complete = 2;
 inline constexpr std::uint8_t left = 3;  // crosses the block's end, or not at a record start
 }  // namespace ahead_state
@@ -248,7 +247,9 @@ struct AheadBlock {
     bool file_end = false;   // the bytes reach the end of the file
     std::int64_t start = 0;  // records starting in [start, start + block) are scanned here
     std::int32_t first_id = 0;
-    std::vector<AheadRecord> records;   // IDs first_id, first_id + 1, ...
+    std::size_t count = 0;              // IDs first_id .. first_id + count - 1 are the block's
+    std::vector<std::int32_t> offsets;  // per ID: its record's offset, -1 when not in the block (the caller's)
+    std::vector<AheadRecord> records;   // per ID: what the workers found (the first count are the block's)
     std::vector<std::uint32_t> places;  // stride per record
     std::vector<std::vector<char>> lines;  // per share: the lines its records were built into
     std::size_t shares = 0;             // its records are scanned in this many shares
@@ -332,7 +333,7 @@ inline AheadHit ahead_record(RecordStream& s, std::int32_t id) {
     ScanAhead& a = *s.ahead;
     const AheadBlock& b = a.ring[a.current];
     const auto i = static_cast<std::size_t>(id - b.first_id);
-    if (id != a.expected || a.mode != ScanAhead::Mode::running || !b.scanned || i >= b.records.size())
+    if (id != a.expected || a.mode != ScanAhead::Mode::running || !b.scanned || i >= b.count)
         return ahead_record_moving_on(s, id);
     ++a.expected;
     const AheadRecord& rec = b.records[i];
@@ -341,8 +342,8 @@ inline AheadHit ahead_record(RecordStream& s, std::int32_t id) {
     __builtin_prefetch(&rec + 2 * ahead_distance);
     if (!a.builder.only_line) {
         __builtin_prefetch(b.places.data() + (i + ahead_distance) * a.stride);
-        if (i + ahead_distance < b.records.size()) {
-            const char* next = b.bytes.data() + (b.records[i + ahead_distance].offset - b.from);
+        if (i + ahead_distance < b.count && b.offsets[i + ahead_distance] >= 0) {
+            const char* next = b.bytes.data() + (b.offsets[i + ahead_distance] - b.from);
             __builtin_prefetch(next);
             __builtin_prefetch(next + 64);
         }

@@ -60,6 +60,13 @@ struct ScanAhead;
 struct ScanAheadStop {
     void operator()(ScanAhead* a) const;
 };
+// The blocks' buffers, kept in the data store's state from one pass to the next so that a pass neither
+// asks the system for their memory again nor takes their first page faults.
+struct ScanRing;
+struct ScanRingFree {
+    void operator()(ScanRing* r) const;
+};
+using ScanRingHold = std::unique_ptr<ScanRing, ScanRingFree>;
 
 struct RecordStream {
     DosFile pointers;

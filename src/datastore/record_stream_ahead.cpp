@@ -80,7 +80,7 @@ struct WorkerRoom {
 };
 
 // A share's lines grow by an eighth beyond what is needed, not twofold: the ring's blocks hold them all.
-void hold_bytes(std::vector<char>& lines, std::size_t need) {
+void hold_bytes(stream_scan::ScanBuffer<char>& lines, std::size_t need) {
     if (lines.size() >= need) return;
     need += need / 8;
     lines.reserve(need);
@@ -90,7 +90,7 @@ void hold_bytes(std::vector<char>& lines, std::size_t need) {
 // The record's line, built from its fields as the caller would see them, into the share's lines.
 void build_line(const ScanAhead& a, AheadBlock& b, std::size_t share, AheadRecord& rec, const std::uint32_t* places,
                 WorkerRoom& room) {
-    std::vector<char>& lines = b.lines[share];
+    stream_scan::ScanBuffer<char>& lines = b.lines[share];
     const std::size_t at = rec.line_at;
     hold_bytes(lines, at + a.builder.room);
     auto& field = room.field;
@@ -326,8 +326,34 @@ void ScanAheadStop::operator()(ScanAhead* a) const {
     }
     for (std::size_t k = 0; k < a->workers.size(); ++k) a->queued.post();
     for (std::thread& t : a->workers) t.join();
+    for (AheadBlock& b : a->ring) {  // the tasks still queued go with the workers: no block is in flight
+        b.pending = 0;
+        b.filled = false;
+    }
+    store().spare_ring = std::move(a->held);  // for the next pass
     delete a;
 }
+
+void ScanRingFree::operator()(ScanRing* r) const { delete r; }
+
+namespace {
+
+// Sizes a block's buffers for blocks of block_bytes with tail_bytes and up to workers shares, before the
+// workers start: nothing is written (the buffers leave their elements uninitialized) and nothing is
+// asked of the system during the pass, where it would wait on the workers' page faults.
+void size_block(AheadBlock& b, std::size_t block_bytes, std::size_t tail_bytes, std::size_t workers) {
+    const std::size_t bytes = block_bytes + tail_bytes + 2;
+    if (b.bytes.size() < bytes) b.bytes.resize(bytes);
+    b.offsets.reserve(max_records_per_block);
+    if (b.records.size() < max_records_per_block) b.records.resize(max_records_per_block);
+    if (b.places.size() < max_places_per_block) b.places.resize(max_places_per_block);
+    const std::size_t shares = std::min(workers, max_shares);
+    if (b.lines.size() < shares) b.lines.resize(shares);
+    for (std::size_t k = 0; k < shares; ++k)
+        if (b.lines[k].size() < bytes / 2) b.lines[k].resize(bytes / 2);
+}
+
+}  // namespace
 
 namespace stream_scan {
 
@@ -336,16 +362,22 @@ void start_scan_ahead(RecordStream& s) {
     const ScanAheadSetting& chosen = store().scan_ahead;
     if (chosen.workers == 0) return;
     unsigned workers = 0;
-    auto a = std::unique_ptr<ScanAhead, ScanAheadStop>(new ScanAhead);
+    std::size_t block_bytes = auto_block, tail_bytes = auto_tail;
     if (chosen.workers > 0) {
         workers = static_cast<unsigned>(chosen.workers);
-        if (chosen.block_bytes > 0) a->block_bytes = std::min(chosen.block_bytes, max_block);
-        if (chosen.tail_bytes > 0) a->tail_bytes = std::min(chosen.tail_bytes, max_tail);
+        if (chosen.block_bytes > 0) block_bytes = std::min(chosen.block_bytes, max_block);
+        if (chosen.tail_bytes > 0) tail_bytes = std::min(chosen.tail_bytes, max_tail);
     } else {
         const unsigned cores = std::thread::hardware_concurrency();
         if (s.data_size < auto_threshold || cores < 2) return;
         workers = std::min(cores - 1, max_auto_workers);
     }
+    ScanRingHold ring = std::move(store().spare_ring);
+    if (!ring) ring.reset(new ScanRing);
+    for (AheadBlock& b : ring->block) size_block(b, block_bytes, tail_bytes, workers);
+    auto a = std::unique_ptr<ScanAhead, ScanAheadStop>(new ScanAhead(std::move(ring)));
+    a->block_bytes = block_bytes;
+    a->tail_bytes = tail_bytes;
     a->data_size = s.data_size;
     // The workers take no signal sent to the program (the terminal's handlers run on the caller's
     // thread); a fault of their own still reaches them.

@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -217,17 +218,43 @@ inline bool held_pointer_entry(const RecordStream& s, std::int32_t id, std::int3
     return true;
 }
 
+// An allocator that leaves new elements default-initialized: the scan's buffers are written before they
+// are read, so growing them writes nothing (and the caller's thread takes none of their first page
+// faults: the workers touch them first).
+template <class T>
+struct UninitializedAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = UninitializedAllocator<U>;
+    };
+    UninitializedAllocator() = default;
+    template <class U>
+    UninitializedAllocator(const UninitializedAllocator<U>&) noexcept {}
+    template <class U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+template <class T>
+using ScanBuffer = std::vector<T, UninitializedAllocator<T>>;
+
 // A record the workers scanned: its start, length, nodes and field count as the reader's own scan
 // gives them, and whether that scan could be done in the block.
+// Written by a worker at every scan of its block (no initial values: the results are left uninitialized
+// until then): offset, state and line_len always, the rest as they apply.
 struct AheadRecord {
-    std::int32_t offset = 0;
-    std::int32_t length = 0;
-    std::int32_t pieces = 0;
-    std::uint16_t count = 0;
-    std::uint8_t state = 0;  // ahead_state
-    std::uint8_t share = 0;  // the share whose lines hold this record's line
-    std::uint32_t line_at = 0;
-    std::uint32_t line_len = 0;  // 0: no line built
+    std::int32_t offset;
+    std::int32_t length;
+    std::int32_t pieces;
+    std::uint16_t count;
+    std::uint8_t state;  // ahead_state
+    std::uint8_t share;  // the share whose lines hold this record's line
+    std::uint32_t line_at;
+    std::uint32_t line_len;  // 0: no line built
 };
 namespace ahead_state {
 inline constexpr std::uint8_t elsewhere = 0;  // not in the block: the reader reads it itself
@@ -241,7 +268,7 @@ inline constexpr std::size_t ring_blocks = 6;
 inline constexpr std::size_t ahead_distance = 8;  // records: how far ahead the caller prefetches
 
 struct AheadBlock {
-    std::vector<char> bytes;
+    ScanBuffer<char> bytes;
     std::int64_t from = 0;  // file offset of bytes[0]
     std::size_t len = 0;
     bool file_end = false;   // the bytes reach the end of the file
@@ -249,9 +276,9 @@ struct AheadBlock {
     std::int32_t first_id = 0;
     std::size_t count = 0;              // IDs first_id .. first_id + count - 1 are the block's
     std::vector<std::int32_t> offsets;  // per ID: its record's offset, -1 when not in the block (the caller's)
-    std::vector<AheadRecord> records;   // per ID: what the workers found (the first count are the block's)
-    std::vector<std::uint32_t> places;  // stride per record
-    std::vector<std::vector<char>> lines;  // per share: the lines its records were built into
+    ScanBuffer<AheadRecord> records;    // per ID: what the workers found (the first count are the block's)
+    ScanBuffer<std::uint32_t> places;   // stride per record
+    std::vector<ScanBuffer<char>> lines;  // per share: the lines its records were built into
     std::size_t shares = 0;             // its records are scanned in this many shares
     int pending = 0;                    // shares not yet scanned (under the mutex)
     bool read_failed = false;           // the read of its bytes failed: nothing of it was scanned
@@ -284,7 +311,14 @@ struct TaskCount {
 
 }  // namespace stream_scan
 
+struct ScanRing {
+    std::array<stream_scan::AheadBlock, stream_scan::ring_blocks> block;
+};
+
 struct ScanAhead {
+    explicit ScanAhead(ScanRingHold r) : held(std::move(r)), ring(held->block) {}
+    ScanRingHold held;
+    std::array<stream_scan::AheadBlock, stream_scan::ring_blocks>& ring;
     std::size_t block_bytes = stream_scan::auto_block;
     std::size_t tail_bytes = stream_scan::auto_tail;
     std::int64_t data_size = 0;
@@ -307,7 +341,6 @@ struct ScanAhead {
 
     // The caller's side.
     enum class Mode { idle, running, off } mode = Mode::idle;
-    std::array<stream_scan::AheadBlock, stream_scan::ring_blocks> ring;
     std::size_t current = 0;                  // the block the caller reads from
     std::int32_t expected = 0;                // the ID the caller should ask next
     std::int32_t next_id = 0;                 // the first ID no block holds yet

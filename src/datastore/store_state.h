@@ -21,6 +21,7 @@ struct StoreState {
     std::int32_t record_count = 0;
     // How the streaming reader's scan ahead is chosen at the next opens (the tests' seam set_scan_ahead).
     ScanAheadSetting scan_ahead;
+    ScanRingHold spare_ring;  // the scan ahead's blocks between passes (none before the first)
 };
 
 StoreState& store();

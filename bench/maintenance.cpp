@@ -1,5 +1,6 @@
 // The maintenance walks on the generated survey: CSV and text export of all items, the clean-up copy,
 // and the CSV import of all items in place; and the peak memory of each, measured per size in a child.
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -133,7 +134,11 @@ bool run_import(std::int32_t records) {
 }
 
 // The peak resident memory (KiB) of a child that runs job: the child's own rusage from wait4.
+// The scan ahead's buffers this process keeps between passes, and its freed heap, are given back first:
+// a forked child's peak also counts what the parent holds resident at the fork.
 long child_peak_kib(const std::function<bool()>& job) {
+    talyx::store().spare_ring.reset();
+    malloc_trim(0);
     const pid_t pid = ::fork();
     if (pid == 0) ::_exit(job() ? 0 : 1);
     int status = 0;
@@ -205,9 +210,9 @@ void csv_import(benchmark::State& state) {
 
 // Argument: the number of records (about 95 bytes each). The export and clean-up cases run before the
 // import of the same size, which removes the data set at its end.
-BENCHMARK(stream_only)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(csv_export)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(text_export)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(stream_only)->Arg(100000)->Arg(1000000)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(csv_export)->Arg(100000)->Arg(1000000)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(text_export)->Arg(100000)->Arg(1000000)->UseRealTime()->Unit(benchmark::kMillisecond);
 // Second argument 1: ID by ID through read_record (the first reading as it was), 0: check_records.
 BENCHMARK(import_pre_read)
     ->Args({100000, 0})
@@ -215,5 +220,5 @@ BENCHMARK(import_pre_read)
     ->Args({1000000, 0})
     ->Args({1000000, 1})
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(clean_up)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(csv_import)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(clean_up)->Arg(100000)->Arg(1000000)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(csv_import)->Arg(100000)->Arg(1000000)->UseRealTime()->Unit(benchmark::kMillisecond);

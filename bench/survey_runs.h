@@ -136,7 +136,9 @@ inline void program_case(benchmark::State& state, const std::string& keys) {
     const std::filesystem::path key_file = d.dir / "keys.txt";
     std::ofstream(key_file, std::ios::binary) << keys;
     // A forked child's peak RSS also counts what this process holds resident when it forks: give the
-    // freed buffers back first. The figure stays an upper bound of the program's own.
+    // freed buffers back first (and the scan ahead's buffers kept between passes). The figure stays an
+    // upper bound of the program's own.
+    talyx::store().spare_ring.reset();
     malloc_trim(0);
     long peak_kb = 0;
     for (auto _ : state) {

@@ -67,14 +67,7 @@ protected:
     // The tables of the script into RESULT.TXT, with budget bytes of heap beyond what is in use (ample
     // when 0).
     Run run(std::int64_t budget) {
-        std::string lines;
-        for (const std::string& l : script) lines += l + "\r\n";
-        put("TEMPFILE.$$$", lines);
-        DosFile f;
-        ScriptStamp stamp;
-        EXPECT_EQ(file_open(f, "C:\\TEMPFILE.$$$", OpenMode::read), io::ok);
-        EXPECT_EQ(file_get_time(f, stamp.date, stamp.time), io::ok);
-        EXPECT_EQ(file_close(f), io::ok);
+        const ScriptStamp stamp = put_script(script);
         TabOutput out;
         out.first_id = 1;
         out.last_id = 1200;

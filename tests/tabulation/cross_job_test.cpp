@@ -37,16 +37,6 @@ protected:
         use_records({"Q1", "Q2", "Q3"}, records);
         store().definition.name_width = 3;
     }
-    // Puts the script into the work file and takes its stamp as the entry screen does.
-    ScriptStamp put_script(const std::vector<std::string>& lines) {
-        put("TEMPFILE.$$$", crlf(lines));
-        DosFile f;
-        ScriptStamp s;
-        EXPECT_EQ(file_open(f, "C:\\TEMPFILE.$$$", OpenMode::read), io::ok);
-        EXPECT_EQ(file_get_time(f, s.date, s.time), io::ok);
-        EXPECT_EQ(file_close(f), io::ok);
-        return s;
-    }
     static TabOutput output(int mode) {
         TabOutput out;
         out.first_id = 1;

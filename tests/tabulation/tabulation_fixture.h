@@ -14,6 +14,7 @@
 #include "program/program_state.h"
 #include "support/dos_fixture.h"
 #include "support/session.h"
+#include "tabulation/cross_script.h"
 #include "text/sjis.h"
 
 namespace talyx::testing_tabulation {
@@ -43,6 +44,19 @@ protected:
         }
         put("SURVEY.RSD", data);
         put("SURVEY.EPS", pointers);
+    }
+    // Puts a cross-set script into the work file (CR LF lines) and takes its stamp as the entry screen
+    // does.
+    ScriptStamp put_script(const std::vector<std::string>& lines) {
+        std::string text;
+        for (const std::string& l : lines) text += l + "\r\n";
+        put("TEMPFILE.$$$", text);
+        DosFile f;
+        ScriptStamp s;
+        EXPECT_EQ(file_open(f, "C:\\TEMPFILE.$$$", OpenMode::read), io::ok);
+        EXPECT_EQ(file_get_time(f, s.date, s.time), io::ok);
+        EXPECT_EQ(file_close(f), io::ok);
+        return s;
     }
 };
 

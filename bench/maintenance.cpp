@@ -155,19 +155,33 @@ void report(benchmark::State& state, const SurveySet& set, std::int32_t records,
     state.counters["peak_KiB"] = static_cast<double>(child_peak_kib(job));
 }
 
+// The last run's output file goes outside the timing: an export over an old file first truncates it,
+// and on a file system mounted with discard that waits for the device (about 20 ms for 127 MB here),
+// whatever the program does.
+void remove_untimed(benchmark::State& state, const std::filesystem::path& file) {
+    state.PauseTiming();
+    std::error_code ec;
+    std::filesystem::remove(file, ec);
+    state.ResumeTiming();
+}
+
 void csv_export(benchmark::State& state) {
     const auto records = static_cast<std::int32_t>(state.range(0));
     const auto set = use_survey(records);
-    for (auto _ : state)
+    for (auto _ : state) {
+        remove_untimed(state, set.dir / "BENCH.CSV");
         if (!run_export(records, true, "C:\\BENCH.CSV")) state.SkipWithError("the export failed");
+    }
     report(state, set, records, [records] { return run_export(records, true, "C:\\BENCH.CSV"); });
 }
 
 void text_export(benchmark::State& state) {
     const auto records = static_cast<std::int32_t>(state.range(0));
     const auto set = use_survey(records);
-    for (auto _ : state)
+    for (auto _ : state) {
+        remove_untimed(state, set.dir / "BENCH.TXT");
         if (!run_export(records, false, "C:\\BENCH.TXT")) state.SkipWithError("the export failed");
+    }
     report(state, set, records, [records] { return run_export(records, false, "C:\\BENCH.TXT"); });
 }
 

@@ -161,6 +161,7 @@ void read_block(ScanAhead& a, AheadBlock& b) {
     const bool read = file_read_at(*a.data, b.from, b.bytes.data(), want, got) == io::ok;
     b.len = got;
     b.file_end = got < want;
+    std::size_t shares = 0;  // taken under the lock: once the shares are queued the block may be refilled
     {
         std::lock_guard lock(a.m);
         if (!read) {
@@ -170,10 +171,11 @@ void read_block(ScanAhead& a, AheadBlock& b) {
             return;
         }
         const std::size_t n = b.count;
-        for (std::size_t k = 0; k < b.shares; ++k)
-            a.tasks.push_back(ScanTask{&b, false, n * k / b.shares, n * (k + 1) / b.shares, k});
+        shares = b.shares;
+        for (std::size_t k = 0; k < shares; ++k)
+            a.tasks.push_back(ScanTask{&b, false, n * k / shares, n * (k + 1) / shares, k});
     }
-    for (std::size_t k = 0; k < b.shares; ++k) a.queued.post();
+    for (std::size_t k = 0; k < shares; ++k) a.queued.post();
 }
 
 void work(ScanAhead& a) {

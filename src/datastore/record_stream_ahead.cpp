@@ -73,10 +73,12 @@ std::uint32_t packed(const stream_scan::RawField& f, std::int64_t from) {
 }
 
 // Room a worker reuses from share to share: the raw fields of a record, and its fields as views for a
-// line builder.
+// line builder (slots 1 .. set_upto may hold views of the pass numbered pass; every other slot is empty).
 struct WorkerRoom {
     stream_scan::RawRecord raw;
     std::array<std::string_view, table_slots + 1> field{};
+    int set_upto = 0;
+    std::uint64_t pass = 0;
 };
 
 // A share's lines grow by an eighth beyond what is needed, not twofold: the ring's blocks hold them all.
@@ -87,22 +89,31 @@ void hold_bytes(stream_scan::ScanBuffer<char>& lines, std::size_t need) {
     lines.resize(need);
 }
 
-// The record's line, built from its fields as the caller would see them, into the share's lines.
-void build_line(const ScanAhead& a, AheadBlock& b, std::size_t share, AheadRecord& rec, const std::uint32_t* places,
-                WorkerRoom& room) {
+// The record's line, built from its fields as the caller would see them (views straight from the raw
+// fields), into the share's lines.
+void build_line(const ScanAhead& a, AheadBlock& b, std::size_t share, AheadRecord& rec, WorkerRoom& room) {
     stream_scan::ScanBuffer<char>& lines = b.lines[share];
     const std::size_t at = rec.line_at;
     hold_bytes(lines, at + a.builder.room);
     auto& field = room.field;
-    std::fill(field.begin() + 1, field.begin() + 1 + std::min(a.item_count + 1, table_slots), std::string_view());
-    auto view = [&](std::uint32_t place) {
-        return std::string_view(b.bytes.data() + (place >> stream_scan::place_shift), place & 0xFFu);
+    if (room.pass != a.pass) {  // another pass may have asked for other slots
+        field.fill({});
+        room.set_upto = 0;
+        room.pass = a.pass;
+    }
+    const char* const base = b.bytes.data() - b.from;
+    auto view = [&](int k) {
+        const stream_scan::RawField& f = room.raw.field[static_cast<std::size_t>(k)];
+        return std::string_view(base + f.at, f.kept);
     };
+    const int count = rec.count;
     if (a.wanted.empty()) {
-        for (int k = 1; k <= rec.count; ++k) field[static_cast<std::size_t>(k)] = view(places[k - 1]);
+        for (int k = 1; k <= count; ++k) field[static_cast<std::size_t>(k)] = view(k);
+        for (int k = count + 1; k <= room.set_upto; ++k) field[static_cast<std::size_t>(k)] = {};
+        room.set_upto = count;
     } else {
-        for (std::size_t j = 0; j < a.wanted.size(); ++j)
-            if (const int k = a.wanted[j]; k <= rec.count) field[static_cast<std::size_t>(k)] = view(places[j]);
+        for (const int k : a.wanted) field[static_cast<std::size_t>(k)] = k <= count ? view(k) : std::string_view();
+        room.set_upto = std::max(room.set_upto, a.wanted.back());
     }
     const char* end = a.builder.build(lines.data() + at, field.data(), rec.length, a.builder.context);
     rec.line_len = static_cast<std::uint32_t>(end - (lines.data() + at));
@@ -135,6 +146,14 @@ void scan_share(const ScanAhead& a, AheadBlock& b, const ScanTask& t, WorkerRoom
         rec.length = raw.length;
         rec.pieces = static_cast<std::int32_t>(raw.pieces);
         rec.count = static_cast<std::uint16_t>(raw.count);
+        rec.state = ahead_state::complete;
+        if (a.builder.build != nullptr) {
+            rec.share = static_cast<std::uint8_t>(t.share);
+            rec.line_at = line_at;
+            build_line(a, b, t.share, rec, room);
+            line_at += rec.line_len;
+            if (a.builder.only_line && rec.line_len != 0) continue;  // the caller reads the line alone
+        }
         std::uint32_t* out = b.places.data() + i * a.stride;
         if (a.wanted.empty()) {
             for (int k = 1; k <= raw.count; ++k) out[k - 1] = packed(raw.field[static_cast<std::size_t>(k)], b.from);
@@ -142,13 +161,6 @@ void scan_share(const ScanAhead& a, AheadBlock& b, const ScanTask& t, WorkerRoom
             for (std::size_t j = 0; j < a.wanted.size(); ++j)
                 if (const int k = a.wanted[j]; k <= raw.count)
                     out[j] = packed(raw.field[static_cast<std::size_t>(k)], b.from);
-        }
-        rec.state = ahead_state::complete;
-        if (a.builder.build != nullptr) {
-            rec.share = static_cast<std::uint8_t>(t.share);
-            rec.line_at = line_at;
-            build_line(a, b, t.share, rec, out, room);
-            line_at += rec.line_len;
         }
     }
 }
@@ -303,6 +315,7 @@ void switch_off(ScanAhead& a) {
 // The first read of a pass: the ring filled from id on, with what the workers need from the stream.
 bool begin(ScanAhead& a, RecordStream& s, std::int32_t id) {
     a.data = &s.data;
+    ++a.pass;
     a.item_count = s.item_count;
     a.separator = s.separator;
     a.next_read = s.next_read;

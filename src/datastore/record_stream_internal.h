@@ -332,6 +332,7 @@ struct ScanAhead {
 
     // What the workers read; set only while no block is in flight.
     const DosFile* data = nullptr;  // the data file, read at offsets (file_read_at)
+    std::uint64_t pass = 0;         // counts the passes begun (a worker's views belong to one)
     int item_count = 0;
     std::uint8_t separator = ',';
     NextRead next_read{};

@@ -285,6 +285,9 @@ TEST_F(RecordStreamTest, PassesForOtherSlotsOnOneOpenReadTheSame) {
         set_scan_ahead(setting);
         RecordStream s;
         ASSERT_TRUE(open_record_stream(s));
+        // The workers' lines, read alone, show the asked slots of each pass only (none of an earlier pass).
+        const int n = 3;
+        stream_build_lines(s, {join_fields, &n, static_cast<std::size_t>(n + 1) * 256 + 16, true, 0});
         for (const auto& [asked, last] : passes) {
             stream_only_fields(s, asked);
             for (std::int32_t id = 1; id <= last; ++id) {
@@ -293,9 +296,20 @@ TEST_F(RecordStreamTest, PassesForOtherSlotsOnOneOpenReadTheSame) {
                 const Read& want = expected[static_cast<std::size_t>(id)];
                 ASSERT_EQ(status, want.status) << "ID " << id;
                 ASSERT_EQ(length, want.length) << "ID " << id;
+                if (const std::string_view line = stream_line(s); !line.empty()) {
+                    std::string joined;
+                    for (int i = 1; i <= n + 1; ++i)
+                        joined += (std::find(asked.begin(), asked.end(), i) != asked.end()
+                                       ? want.values[static_cast<std::size_t>(i - 1)]
+                                       : std::string()) +
+                                  "|";
+                    ASSERT_EQ(line, joined + std::to_string(length)) << id;
+                    continue;
+                }
                 for (int i : asked) ASSERT_EQ(stream_field(s, i), want.values[static_cast<std::size_t>(i - 1)]) << id;
             }
         }
+        stream_build_lines(s, {});
         if (setting.workers > 0) {
             EXPECT_GT(s.taken_ahead, 4000);
         }

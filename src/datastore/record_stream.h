@@ -118,8 +118,12 @@ void stream_only_fields(RecordStream& s, const std::vector<int>& slots);
 // builder.build is null; set it to none before the context goes away). The reader's results do not change.
 void stream_build_lines(RecordStream& s, const LineBuilder& builder);
 // The current record's line as the builder made it, when the workers scanned the record; empty when the
-// caller must build it itself.
+// caller must build it itself. It stays valid until the next stream_record, and through that call too when
+// stream_line_stays says so.
 inline std::string_view stream_line(const RecordStream& s) { return s.line; }
+// Whether reading next_id keeps the lines built so far in the current block where they are (the next
+// record is the next of the same block): a caller may then write a run of lines straight from them.
+[[nodiscard]] bool stream_line_stays(const RecordStream& s, std::int32_t next_id);
 // Closes both files and gives back what the current record charged to the heap.
 void close_record_stream(RecordStream& s);
 // Reads record id: its fields become s.field[1 .. N + 1], length as read_record reports it. Returns

@@ -54,6 +54,14 @@ constexpr int elsewhere_run = 16;  // IDs in a row not in the block: the next bl
 
 void set_scan_ahead(const ScanAheadSetting& chosen) { store().scan_ahead = chosen; }
 
+bool stream_line_stays(const RecordStream& s, std::int32_t next_id) {
+    if (!s.ahead || s.line.empty()) return false;
+    const ScanAhead& a = *s.ahead;
+    const AheadBlock& b = a.ring[a.current];
+    return a.mode == ScanAhead::Mode::running && next_id == a.expected && b.scanned &&
+           static_cast<std::size_t>(next_id - b.first_id) < b.count;
+}
+
 namespace {
 
 // A block in memory as a scan's source: its end ends the scan, as the file's end when it is there.

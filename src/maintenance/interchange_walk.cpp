@@ -42,6 +42,26 @@ bool flush_block(DosFile& out, ExportBlock& block) {
     return ok;
 }
 
+// Lines the reader's workers built one after another in their own buffer, written from there in one
+// piece (no copy into the block): the run goes out before the reader moves past them, before a line of
+// another kind goes into the block, and when it holds write_block bytes.
+struct LineRun {
+    const char* at = nullptr;
+    std::size_t size = 0;
+};
+
+bool flush_run(DosFile& out, LineRun& run) {
+    const bool ok = run.size == 0 || file_write(out, run.at, run.size) == io::ok;
+    run.size = 0;
+    return ok;
+}
+
+// Everything gathered so far, in the order of the lines: a run and the block are never both non-empty.
+bool flush_lines(DosFile& out, ExportBlock& block, LineRun& run) {
+    const bool ok = flush_run(out, run);
+    return flush_block(out, block) && ok;
+}
+
 // The line of the current record at out: the chosen values, a comma (CSV) or a blank between them, CR LF.
 // A value of 1 to 8 bytes with 8 bytes of its record from its start is read as one word, tested with the
 // bytes past its end masked, and stored as one word (the line has room past its end): no branch on its
@@ -143,28 +163,36 @@ int export_range(RecordStream& stream, const ExportSpec& spec, DosFile& out, con
     const ExportLines lines{&items, spec.placeholder, n};
     std::optional<LinesAhead> ahead;
     if (!spec.utf8) ahead.emplace(stream, lines, spec.csv, line_room);
+    LineRun run;
     for (std::int32_t id = spec.start; id <= spec.end; ++id) {
         failed_id = id;
         // A stop keeps the lines written so far, as a partial file.
-        if (poll && poll(id)) return flush_block(out, block) ? walk::stopped : walk::write_failed;
+        if (poll && poll(id)) return flush_lines(out, block, run) ? walk::stopped : walk::write_failed;
+        if (run.size > 0 && !stream_line_stays(stream, id) && !flush_run(out, run)) return walk::write_failed;
         std::int32_t length = 0;
         const int status = stream_record(stream, id, length);
-        if (status != record_status::read) return flush_block(out, block) ? status : walk::write_failed;
+        if (status != record_status::read) return flush_lines(out, block, run) ? status : walk::write_failed;
+        if (const std::string_view built = spec.utf8 ? std::string_view() : stream_line(stream); !built.empty()) {
+            if (run.size > 0 && built.data() != run.at + run.size && !flush_run(out, run)) return walk::write_failed;
+            if (!flush_block(out, block)) return walk::write_failed;
+            if (run.size == 0) run.at = built.data();
+            run.size += built.size();
+            if (run.size >= write_block && !flush_run(out, run)) return walk::write_failed;
+            continue;
+        }
+        if (!flush_run(out, run)) return walk::write_failed;
         char* const at = block.bytes.data() + block.used;
         if (spec.utf8) {
             const char* end = put_export_line(line.data(), stream, items, spec, length);
             const std::string utf8 =
                 encode_line(std::string_view(line.data(), static_cast<std::size_t>(end - line.data())), true);
             block.used += static_cast<std::size_t>(std::copy(utf8.begin(), utf8.end(), at) - at);
-        } else if (const std::string_view built = stream_line(stream); !built.empty()) {
-            std::memcpy(at, built.data(), built.size());
-            block.used += built.size();
         } else {
             block.used += static_cast<std::size_t>(put_export_line(at, stream, items, spec, length) - at);
         }
         if (block.used >= write_block && !flush_block(out, block)) return walk::write_failed;
     }
-    return flush_block(out, block) ? walk::done : walk::write_failed;
+    return flush_lines(out, block, run) ? walk::done : walk::write_failed;
 }
 
 namespace {

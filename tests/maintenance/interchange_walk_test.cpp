@@ -343,6 +343,8 @@ TEST_F(InterchangeWalkTest, ExportLinesAreTheValuesJoinedOneByOneAcrossTheWriteB
         for (const int i : form.chosen) flags[static_cast<std::size_t>(i)] = item_flag::selected;
         if (form.character_item > 0) flags[static_cast<std::size_t>(form.character_item)] |= item_flag::character_type;
         std::string want;
+        std::vector<std::size_t> line_end;  // per ID: where its line ends in want
+        line_end.push_back(0);
         ASSERT_TRUE(open_data_set());
         for (std::int32_t id = 1; id <= records; ++id) {
             std::int32_t length = 0;
@@ -356,6 +358,7 @@ TEST_F(InterchangeWalkTest, ExportLinesAreTheValuesJoinedOneByOneAcrossTheWriteB
                 line += form.csv ? csv_value(v, i == form.character_item) : text_export_value(v, "NA");
             }
             want += encode_line(line + "\r\n", form.utf8);
+            line_end.push_back(want.size());
         }
         close_data_set();
         release_table(store().record_values);
@@ -378,6 +381,44 @@ TEST_F(InterchangeWalkTest, ExportLinesAreTheValuesJoinedOneByOneAcrossTheWriteB
             set_scan_ahead({});
             ASSERT_EQ(file_close(out), io::ok);
             EXPECT_TRUE(get("OUT.TXT") == want);
+        }
+        // A stop within a run of the workers' lines keeps every line before it, and only those.
+        for (const std::int32_t stop_at : {2, 7777, 15001}) {
+            SCOPED_TRACE(stop_at);
+            set_scan_ahead({2, 65536, 4096});
+            RecordStream stream;
+            ASSERT_TRUE(open_record_stream(stream));
+            DosFile out;
+            ASSERT_EQ(file_create(out, "C:\\OUT.TXT"), io::ok);
+            std::int32_t at = 0;
+            const WalkPoll stop = [stop_at](std::int32_t id) { return id == stop_at; };
+            EXPECT_EQ(export_range(stream, {1, records, &flags, form.csv, form.utf8, "NA"}, out, stop, at),
+                      walk::stopped);
+            close_record_stream(stream);
+            set_scan_ahead({});
+            ASSERT_EQ(file_close(out), io::ok);
+            EXPECT_TRUE(get("OUT.TXT") == want.substr(0, line_end[static_cast<std::size_t>(stop_at - 1)]));
+        }
+        // A failed write ends the walk there: what was written before is the lines' start, in order.
+        for (const int nth : {1, 2}) {  // every form writes more than 1 MiB: two writes at least
+            SCOPED_TRACE(nth);
+            set_scan_ahead({2, 65536, 4096});
+            RecordStream stream;
+            ASSERT_TRUE(open_record_stream(stream));
+            DosFile out;
+            ASSERT_EQ(file_create(out, "C:\\OUT.TXT"), io::ok);
+            clear_faults();
+            inject_fault(FaultOp::write, nth, io::disk_write_error);
+            std::int32_t at = 0;
+            EXPECT_EQ(export_range(stream, {1, records, &flags, form.csv, form.utf8, "NA"}, out, nullptr, at),
+                      walk::write_failed);
+            clear_faults();
+            close_record_stream(stream);
+            set_scan_ahead({});
+            ASSERT_EQ(file_close(out), io::ok);
+            const std::string got = get("OUT.TXT");
+            EXPECT_TRUE(want.starts_with(got));
+            EXPECT_EQ(got.empty(), nth == 1);
         }
     }
 }

@@ -5,10 +5,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -39,10 +41,22 @@ struct SurveySet {
     std::int64_t data_bytes = 0;
 };
 
+// The directories made by this process, removed when it ends (about 400 MB each at 1,000,000 records:
+// the data set and the outputs). A forked child ends with _exit and leaves them to the parent.
+struct MadeDirectories {
+    std::vector<std::filesystem::path> dirs;
+    ~MadeDirectories() {
+        std::error_code ec;
+        for (const auto& d : dirs) std::filesystem::remove_all(d, ec);
+    }
+};
+
 // The generated data set as the current target on drive C:.
 SurveySet use_survey(std::int32_t records) {
+    static MadeDirectories made;
     const std::filesystem::path dir = bench_dir(records);
     SurveySet set{dir};
+    if (std::find(made.dirs.begin(), made.dirs.end(), dir) == made.dirs.end()) made.dirs.push_back(dir);
     if (std::filesystem::exists(dir / "SURVEY.RSD")) {
         set.data_bytes = static_cast<std::int64_t>(std::filesystem::file_size(dir / "SURVEY.RSD"));
     } else {

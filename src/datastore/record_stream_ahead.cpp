@@ -249,16 +249,16 @@ bool in_block(std::int64_t p, std::int64_t start, std::size_t block) {
 
 // Fills block b with the next IDs in order and hands it to the workers. An ID belongs to the block
 // while its record starts inside it; the first one that starts just after it (and is not a lone moved
-// record, the one after it being back inside) begins the next block. Always true: a block's read fails
-// on the worker that makes it.
-bool fill_block(ScanAhead& a, RecordStream& s, AheadBlock& b) {
+// record, the one after it being back inside) begins the next block. A block's read fails on the worker
+// that makes it (read_failed), not here.
+void fill_block(ScanAhead& a, RecordStream& s, AheadBlock& b) {
     b.filled = false;
     b.scanned = false;
-    if (a.ids_ended) return true;
+    if (a.ids_ended) return;
     std::int32_t p = 0;
     if (stream_scan::pointer_entry(s, a.next_id, p) != io::ok) {
         a.ids_ended = true;
-        return true;
+        return;
     }
     b.start = std::clamp<std::int64_t>(p, 0, a.data_size);
     b.from = std::max<std::int64_t>(b.start - 2, 0);
@@ -312,7 +312,6 @@ bool fill_block(ScanAhead& a, RecordStream& s, AheadBlock& b) {
     }
     a.queued.post();
     b.filled = true;
-    return true;
 }
 
 void switch_off(ScanAhead& a) {
@@ -321,7 +320,7 @@ void switch_off(ScanAhead& a) {
 }
 
 // The first read of a pass: the ring filled from id on, with what the workers need from the stream.
-bool begin(ScanAhead& a, RecordStream& s, std::int32_t id) {
+void begin(ScanAhead& a, RecordStream& s, std::int32_t id) {
     a.data = &s.data;
     ++a.pass;
     a.item_count = s.item_count;
@@ -334,10 +333,8 @@ bool begin(ScanAhead& a, RecordStream& s, std::int32_t id) {
     a.next_id = id;
     a.ids_ended = false;
     a.current = 0;
-    for (AheadBlock& b : a.ring)
-        if (!fill_block(a, s, b)) return false;
+    for (AheadBlock& b : a.ring) fill_block(a, s, b);
     a.mode = ScanAhead::Mode::running;
-    return true;
 }
 
 }  // namespace
@@ -429,10 +426,7 @@ AheadHit ahead_record_moving_on(RecordStream& s, std::int32_t id) {
     if (a.mode == ScanAhead::Mode::off) return {};
     if (a.mode == ScanAhead::Mode::idle) {
         if (id < 1) return {};
-        if (!begin(a, s, id)) {
-            switch_off(a);
-            return {};
-        }
+        begin(a, s, id);
     }
     if (id != a.expected) {
         switch_off(a);
@@ -457,10 +451,7 @@ AheadHit ahead_record_moving_on(RecordStream& s, std::int32_t id) {
             return AheadHit{&rec, b.places.data() + i * a.stride, b.bytes.data(),
                             rec.line_len != 0 ? b.lines[rec.share].data() + rec.line_at : nullptr};
         }
-        if (!fill_block(a, s, b)) {  // this block is read through: it takes the next one
-            switch_off(a);
-            return {};
-        }
+        fill_block(a, s, b);  // this block is read through: it takes the next one
         a.current = (a.current + 1) % ring_blocks;
     }
 }

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "tabulation/cross_identity.h"
-#include "tabulation/tab_number.h"
 
 namespace talyx {
 
@@ -31,30 +30,19 @@ char* build_digest(char* out, const std::string_view* field, std::int32_t, const
     std::size_t key_length = 0;
     for (int k = 0; k < n; ++k) {
         const CrossEntry& e = set.entries[static_cast<std::size_t>(k)];
-        std::string_view v = field[e.item];
-        std::size_t length = v.size();
-        if (e.method == cross_method::decompose || e.method == cross_method::rank) {
-            if (v.size() > 1) return out;  // more than one combination
-            if (v.empty()) v = " ";
-            length = 1;
-        } else if (e.method == cross_method::classes) {
-            std::string& c = class_text[static_cast<std::size_t>(k)];
-            c = class_category(v, e.step, e.base, plan.words);
-            v = c;
-            length = c.size();
-        }
-        value[static_cast<std::size_t>(k)] = v;
-        lengths[k] = static_cast<char>(length);
-        key_length += length + 1;
+        const AxisCategory c = axis_category(e, field[e.item], class_text[static_cast<std::size_t>(k)], plan.words);
+        if (c.positions > 1) return out;  // more than one combination
+        value[static_cast<std::size_t>(k)] = c.value;
+        lengths[k] = static_cast<char>(c.length);
+        key_length += c.length + 1;
     }
     cross_digest::Head h;
     h.key_length = static_cast<std::uint16_t>(key_length);
     h.too_long = key_length > static_cast<std::size_t>(cross_key_limit) ? 1 : 0;
     if (set.has_summary) {
         const CrossEntry& s = set.entries.back();
-        const std::string_view summary = field[s.item];
         double x = 0;
-        h.valid = tab_number(summary.empty() && s.rule == 2 ? std::string_view("0") : summary, x) ? 1 : 0;
+        h.valid = summary_value(s, field[s.item], x) ? 1 : 0;
         h.x = x;
     }
     std::size_t id_length = 0;

@@ -144,42 +144,44 @@ std::string class_category(std::string_view value, double step, double base) {
     return class_category(value, step, base, class_words());
 }
 
+AxisCategory axis_category(const CrossEntry& e, std::string_view value, std::string& class_text,
+                           const ClassWords& words) {
+    if (e.method == cross_method::decompose || e.method == cross_method::rank) {
+        const std::string_view v = value.empty() ? std::string_view(" ") : value;
+        return {v, e.method == cross_method::decompose ? 1 : v.size(), static_cast<int>(v.size())};
+    }
+    if (e.method == cross_method::classes) {
+        class_text = class_category(value, e.step, e.base, words);
+        return {class_text, class_text.size(), 1};
+    }
+    return {value, value.size(), 1};
+}
+
+bool summary_value(const CrossEntry& summary_entry, std::string_view summary, double& x) {
+    return tab_number(summary.empty() && summary_entry.rule == 2 ? std::string_view("0") : summary, x);
+}
+
 CrossAdd add_cross_record(CrossTable& t, const CrossSet& set, const std::vector<std::string_view>& values,
                           std::string_view summary, CrossTick tick, void* tick_context) {
     const int n = axis_count(set);
+    const ClassWords& words = class_words();
     std::size_t key_length = 0;
     for (int k = 0; k < n; ++k) {
-        const CrossEntry& e = set.entries[static_cast<std::size_t>(k)];
-        std::string_view v = values[static_cast<std::size_t>(k)];
-        std::size_t length = v.size();
-        int positions = 1;
-        if (e.method == cross_method::decompose || e.method == cross_method::rank) {
-            if (v.empty()) v = " ";
-            positions = static_cast<int>(v.size());
-            length = e.method == cross_method::decompose ? 1 : v.size();
-        } else if (e.method == cross_method::classes) {
-            std::string& c = t.class_text[static_cast<std::size_t>(k)];
-            c = class_category(v, e.step, e.base);
-            v = c;
-            length = c.size();
-        }
-        t.value[static_cast<std::size_t>(k)] = v;
-        t.positions[static_cast<std::size_t>(k)] = positions;
+        const AxisCategory c = axis_category(set.entries[static_cast<std::size_t>(k)], values[static_cast<std::size_t>(k)],
+                                             t.class_text[static_cast<std::size_t>(k)], words);
+        t.value[static_cast<std::size_t>(k)] = c.value;
+        t.positions[static_cast<std::size_t>(k)] = c.positions;
         t.position[static_cast<std::size_t>(k)] = 0;
         int& w = t.widths[static_cast<std::size_t>(k)];
-        w = std::max(w, static_cast<int>(length));
-        key_length += length + 1;
+        w = std::max(w, static_cast<int>(c.length));
+        key_length += c.length + 1;
     }
     // Every combination of a record has categories of the same lengths: the key is too long for all
     // of them or for none.
     const bool too_long = key_length > static_cast<std::size_t>(cross_key_limit);
 
-    bool valid = false;
     double x = 0;
-    if (set.has_summary) {
-        const CrossEntry& s = set.entries.back();
-        valid = tab_number(summary.empty() && s.rule == 2 ? std::string_view("0") : summary, x);
-    }
+    const bool valid = set.has_summary && summary_value(set.entries.back(), summary, x);
 
     for (bool first = true;; first = false) {
         if (!first && !tick(tick_context)) return CrossAdd::stopped;

@@ -71,6 +71,19 @@ struct ClassWords {
 const ClassWords& class_words();
 std::string class_category(std::string_view value, double step, double base, const ClassWords& words);
 
+// The category of an axis entry for a record's value, as the table counts it: the value itself (a blank
+// for an empty decomposed or ranked one) or its class text (kept in class_text), the length it takes in
+// the key, and the positions its combinations run through (the value's bytes when decomposed or ranked).
+struct AxisCategory {
+    std::string_view value;
+    std::size_t length = 0;
+    int positions = 1;
+};
+AxisCategory axis_category(const CrossEntry& e, std::string_view value, std::string& class_text,
+                           const ClassWords& words);
+// A record's summary value under the summary entry's empty-value rule: false when it is no number.
+bool summary_value(const CrossEntry& summary_entry, std::string_view summary, double& x);
+
 // One poll tick per combination after a record's first: returns false when ESC stops the job.
 using CrossTick = bool (*)(void* context);
 

@@ -363,62 +363,58 @@ TEST_F(InterchangeWalkTest, ExportLinesAreTheValuesJoinedOneByOneAcrossTheWriteB
         close_data_set();
         release_table(store().record_values);
         EXPECT_GT(want.size(), 1u << 20);
+        // One export of every record into OUT.TXT with the scan ahead as set and the poll given: the walk's
+        // status, whether the workers scanned records, and the file.
+        struct Export {
+            int rc = 0;
+            bool ahead = false;
+            std::string file;
+        };
+        const auto export_all = [&](const ScanAheadSetting& setting, const WalkPoll& poll) {
+            Export e;
+            set_scan_ahead(setting);
+            RecordStream stream;
+            DosFile out;
+            if (open_record_stream(stream) && file_create(out, "C:\\OUT.TXT") == io::ok) {
+                std::int32_t at = 0;
+                e.rc = export_range(stream, {1, records, &flags, form.csv, form.utf8, "NA"}, out, poll, at);
+                e.ahead = stream.taken_ahead > 0;
+            } else {
+                ADD_FAILURE() << "the data set or OUT.TXT could not be opened";
+            }
+            close_record_stream(stream);
+            set_scan_ahead({});
+            EXPECT_EQ(file_close(out), io::ok);
+            e.file = get("OUT.TXT");
+            return e;
+        };
         // The walk alone, and with the reader's workers scanning (and building the lines) ahead in
         // blocks of every size: records across block ends, records left to the caller.
         for (const ScanAheadSetting& setting : {ScanAheadSetting{0, 0, 0}, ScanAheadSetting{1, 64, 24},
                                                 ScanAheadSetting{3, 512, 64}, ScanAheadSetting{2, 65536, 4096}}) {
             SCOPED_TRACE(testing::Message() << "workers " << setting.workers << ", blocks of " << setting.block_bytes);
-            set_scan_ahead(setting);
-            RecordStream stream;
-            ASSERT_TRUE(open_record_stream(stream));
-            DosFile out;
-            ASSERT_EQ(file_create(out, "C:\\OUT.TXT"), io::ok);
-            std::int32_t at = 0;
-            EXPECT_EQ(export_range(stream, {1, records, &flags, form.csv, form.utf8, "NA"}, out, nullptr, at),
-                      walk::done);
-            EXPECT_EQ(stream.taken_ahead > 0, setting.workers > 0);
-            close_record_stream(stream);
-            set_scan_ahead({});
-            ASSERT_EQ(file_close(out), io::ok);
-            EXPECT_TRUE(get("OUT.TXT") == want);
+            const Export e = export_all(setting, nullptr);
+            EXPECT_EQ(e.rc, walk::done);
+            EXPECT_EQ(e.ahead, setting.workers > 0);
+            EXPECT_TRUE(e.file == want);
         }
         // A stop within a run of the workers' lines keeps every line before it, and only those.
         for (const std::int32_t stop_at : {2, 7777, 15001}) {
             SCOPED_TRACE(stop_at);
-            set_scan_ahead({2, 65536, 4096});
-            RecordStream stream;
-            ASSERT_TRUE(open_record_stream(stream));
-            DosFile out;
-            ASSERT_EQ(file_create(out, "C:\\OUT.TXT"), io::ok);
-            std::int32_t at = 0;
-            const WalkPoll stop = [stop_at](std::int32_t id) { return id == stop_at; };
-            EXPECT_EQ(export_range(stream, {1, records, &flags, form.csv, form.utf8, "NA"}, out, stop, at),
-                      walk::stopped);
-            close_record_stream(stream);
-            set_scan_ahead({});
-            ASSERT_EQ(file_close(out), io::ok);
-            EXPECT_TRUE(get("OUT.TXT") == want.substr(0, line_end[static_cast<std::size_t>(stop_at - 1)]));
+            const Export e = export_all({2, 65536, 4096}, [stop_at](std::int32_t id) { return id == stop_at; });
+            EXPECT_EQ(e.rc, walk::stopped);
+            EXPECT_TRUE(e.file == want.substr(0, line_end[static_cast<std::size_t>(stop_at - 1)]));
         }
         // A failed write ends the walk there: what was written before is the lines' start, in order.
         for (const int nth : {1, 2}) {  // every form writes more than 1 MiB: two writes at least
             SCOPED_TRACE(nth);
-            set_scan_ahead({2, 65536, 4096});
-            RecordStream stream;
-            ASSERT_TRUE(open_record_stream(stream));
-            DosFile out;
-            ASSERT_EQ(file_create(out, "C:\\OUT.TXT"), io::ok);
             clear_faults();
             inject_fault(FaultOp::write, nth, io::disk_write_error);
-            std::int32_t at = 0;
-            EXPECT_EQ(export_range(stream, {1, records, &flags, form.csv, form.utf8, "NA"}, out, nullptr, at),
-                      walk::write_failed);
+            const Export e = export_all({2, 65536, 4096}, nullptr);
             clear_faults();
-            close_record_stream(stream);
-            set_scan_ahead({});
-            ASSERT_EQ(file_close(out), io::ok);
-            const std::string got = get("OUT.TXT");
-            EXPECT_TRUE(want.starts_with(got));
-            EXPECT_EQ(got.empty(), nth == 1);
+            EXPECT_EQ(e.rc, walk::write_failed);
+            EXPECT_TRUE(want.starts_with(e.file));
+            EXPECT_EQ(e.file.empty(), nth == 1);
         }
     }
 }

@@ -74,8 +74,8 @@ void BM_Peer_Datamash_SumMean_24_25(benchmark::State& s) {
     }
     const bench::SurveySet& d = bench::survey_set(bench::record_total());
     const std::string copy = (d.dir / "SURVEY_NA.CSV").string();
-    const std::string make_copy = "sed -e 's/,,/,NA,/g' -e 's/,,/,NA,/g' '" + (d.dir / "SURVEY.RSD").string() +
-                                  "' > '" + copy + "'";
+    const std::string make_copy =
+        "sed -e 's/,,/,NA,/g' -e 's/,,/,NA,/g' '" + (d.dir / "SURVEY.RSD").string() + "' > '" + copy + "'";
     if (std::system(make_copy.c_str()) != 0) {
         s.SkipWithError("the copy with NA could not be made");
         return;

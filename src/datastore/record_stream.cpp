@@ -203,7 +203,8 @@ void close_record_stream(RecordStream& s) {
 namespace {
 
 // The record's nodes replace the emptied slots' (giving) in one step, within the free memory measured.
-[[gnu::always_inline]] inline void keep_charges(RecordStream& s, Pc98& m, std::int64_t pieces, int count, std::int64_t& giving) {
+[[gnu::always_inline]] inline void keep_charges(RecordStream& s, Pc98& m, std::int64_t pieces, int count,
+                                                std::int64_t& giving) {
     const std::int64_t net = pieces - giving;
     if (net > 0) (void)mem_take(m, net * node_bytes);
     else if (net < 0) mem_give(m, -net * node_bytes);

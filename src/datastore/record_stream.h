@@ -105,7 +105,7 @@ struct RecordStream {
     std::int64_t taken_ahead = 0;                     // records of this open taken as the workers scanned them
     LineBuilder line_builder;                         // the workers build each scanned record's line with it
     std::string_view line;                            // the current record's line built ahead, if any
-    bool fields_set = false;  // some slot may hold a view (false: every slot is an empty view)
+    bool fields_set = false;                          // some slot may hold a view (false: every slot is an empty view)
     Pc98* machine = &pc98();  // whose heap budget the records charge (the machine stays where it is)
 };
 

@@ -297,11 +297,12 @@ void fill_block(ScanAhead& a, RecordStream& s, AheadBlock& b) {
     // to take the cache lines back from the workers' caches).
     if (b.records.size() < n) b.records.resize(n);
     if (b.places.size() < n * a.stride) b.places.resize(n * a.stride);
-    const std::size_t shares = std::clamp<std::size_t>(n / share_records, 1, std::min<std::size_t>(a.workers.size(), max_shares));
+    const std::size_t shares =
+        std::clamp<std::size_t>(n / share_records, 1, std::min<std::size_t>(a.workers.size(), max_shares));
     if (b.lines.size() < shares) b.lines.resize(shares);
     if (a.builder.build != nullptr) {  // lines about as long as the records' bytes, unless the builder says
         const std::size_t share_bytes = a.builder.per_record != 0 ? (n / shares + 1) * a.builder.per_record
-                                                                   : (a.block_bytes + a.tail_bytes) / shares;
+                                                                  : (a.block_bytes + a.tail_bytes) / shares;
         for (std::size_t k = 0; k < shares; ++k) hold_bytes(b.lines[k], share_bytes + a.builder.room);
     }
     b.shares = shares;

@@ -274,14 +274,14 @@ struct AheadBlock {
     bool file_end = false;   // the bytes reach the end of the file
     std::int64_t start = 0;  // records starting in [start, start + block) are scanned here
     std::int32_t first_id = 0;
-    std::size_t count = 0;              // IDs first_id .. first_id + count - 1 are the block's
-    std::vector<std::int32_t> offsets;  // per ID: its record's offset, -1 when not in the block (the caller's)
-    ScanBuffer<AheadRecord> records;    // per ID: what the workers found (the first count are the block's)
-    ScanBuffer<std::uint32_t> places;   // stride per record
+    std::size_t count = 0;                // IDs first_id .. first_id + count - 1 are the block's
+    std::vector<std::int32_t> offsets;    // per ID: its record's offset, -1 when not in the block (the caller's)
+    ScanBuffer<AheadRecord> records;      // per ID: what the workers found (the first count are the block's)
+    ScanBuffer<std::uint32_t> places;     // stride per record
     std::vector<ScanBuffer<char>> lines;  // per share: the lines its records were built into
-    std::size_t shares = 0;             // its records are scanned in this many shares
-    int pending = 0;                    // shares not yet scanned (under the mutex)
-    bool read_failed = false;           // the read of its bytes failed: nothing of it was scanned
+    std::size_t shares = 0;               // its records are scanned in this many shares
+    int pending = 0;                      // shares not yet scanned (under the mutex)
+    bool read_failed = false;             // the read of its bytes failed: nothing of it was scanned
     bool filled = false;
     bool scanned = false;  // the caller has seen pending at 0 (the caller's own)
 };
@@ -326,7 +326,7 @@ struct ScanAhead {
     std::vector<std::thread> workers;
     std::mutex m;
     stream_scan::TaskCount queued;  // shares queued, or stopping
-    std::condition_variable done;  // a block's last share scanned
+    std::condition_variable done;   // a block's last share scanned
     std::deque<stream_scan::ScanTask> tasks;
     bool stopping = false;
 
@@ -342,10 +342,10 @@ struct ScanAhead {
 
     // The caller's side.
     enum class Mode { idle, running, off } mode = Mode::idle;
-    std::size_t current = 0;                  // the block the caller reads from
-    std::int32_t expected = 0;                // the ID the caller should ask next
-    std::int32_t next_id = 0;                 // the first ID no block holds yet
-    bool ids_ended = false;                   // the pointer file ended (or failed) at next_id
+    std::size_t current = 0;    // the block the caller reads from
+    std::int32_t expected = 0;  // the ID the caller should ask next
+    std::int32_t next_id = 0;   // the first ID no block holds yet
+    bool ids_ended = false;     // the pointer file ended (or failed) at next_id
 };
 
 namespace stream_scan {

@@ -64,7 +64,7 @@ inline void ignore_status(int) {}
 void close_quietly(DosFile& f);
 [[nodiscard]] int file_flush(DosFile& f);
 [[nodiscard]] int file_read(DosFile& f, void* data, std::size_t n,
-                            std::size_t& got);                       // short count at the end, status 0
+                            std::size_t& got);  // short count at the end, status 0
 // Reads up to n bytes at offset at of a file opened for reading only, without moving its position or
 // touching its buffer (got: the bytes read, fewer only at the end of the file). The one file call that may
 // run on another thread while the opening thread goes on using the file, as long as the file stays open

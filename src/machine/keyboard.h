@@ -36,7 +36,7 @@ struct Keyboard {
     // 1-10 f1-f10, 11-20 SHIFT+f1-f10, 21-30 ROLL UP, ROLL DOWN, INS, DEL, up, left, right, down,
     // HOME/CLR, HELP; 31 SHIFT+HOME/CLR.
     std::array<std::array<std::uint8_t, 16>, 32> fkey{};
-    int system_key_mode = 1;  // 0 while the program has the console, 1 when DOS has it
+    int system_key_mode = 1;      // 0 while the program has the console, 1 when DOS has it
     std::uint64_t job_polls = 0;  // polls of a running job for ESC (poll_key), counted for key scripts
 };
 

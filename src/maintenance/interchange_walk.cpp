@@ -112,9 +112,9 @@ char* put_export_line(char* out, const std::string_view* field, int item_count, 
 
 char* put_export_line(char* out, const RecordStream& stream, const std::vector<ExportItem>& items,
                       const ExportSpec& spec, std::int32_t length) {
-    return spec.csv ? put_export_line<true>(out, stream.field.data(), stream.item_count, items, spec.placeholder, length)
-                    : put_export_line<false>(out, stream.field.data(), stream.item_count, items, spec.placeholder,
-                                             length);
+    return spec.csv
+               ? put_export_line<true>(out, stream.field.data(), stream.item_count, items, spec.placeholder, length)
+               : put_export_line<false>(out, stream.field.data(), stream.item_count, items, spec.placeholder, length);
 }
 
 // What the reader's workers need to build a Shift-JIS line: the builder only reads it.

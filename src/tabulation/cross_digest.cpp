@@ -47,8 +47,8 @@ char* build_digest(char* out, const std::string_view* field, std::int32_t, const
     }
     std::size_t id_length = 0;
     if (h.too_long == 0) {
-        const cross_identity::CellId id = cross_identity::combination_id(
-            value.data(), position.data(), set.entries.data(), n, lengths + n, id_length);
+        const cross_identity::CellId id = cross_identity::combination_id(value.data(), position.data(),
+                                                                         set.entries.data(), n, lengths + n, id_length);
         h.code = id.code;
         h.hash = id.hash;
         if (id.code != 0) id_length = 0;

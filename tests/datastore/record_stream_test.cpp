@@ -110,8 +110,8 @@ protected:
             if (!line.empty()) {
                 if (!only_line) {
                     std::string want(static_cast<std::size_t>(n + 1) * 256 + 16, '\0');
-                    want.resize(static_cast<std::size_t>(join_fields(want.data(), s.field.data(), r.length, &n) -
-                                                         want.data()));
+                    want.resize(
+                        static_cast<std::size_t>(join_fields(want.data(), s.field.data(), r.length, &n) - want.data()));
                     EXPECT_EQ(line, want) << "ID " << id;
                 }
                 EXPECT_EQ(r.status, 0);

@@ -7,9 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "program/program_state.h"
-#include "support/shell_session.h"
 #include "support/drive_fixture.h"
 #include "support/session.h"
+#include "support/shell_session.h"
 #include "support/snapshots.h"
 #include "text/sjis.h"
 #include "ui/screen.h"

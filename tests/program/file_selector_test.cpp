@@ -8,9 +8,9 @@
 
 #include "program/environment.h"
 #include "program/program_state.h"
-#include "support/shell_session.h"
 #include "support/drive_fixture.h"
 #include "support/session.h"
+#include "support/shell_session.h"
 #include "support/snapshots.h"
 #include "text/sjis.h"
 #include "ui/keys.h"

@@ -62,7 +62,8 @@ const char* check_csv_import(std::string_view csv) {
                 (void)read_csv_field(buffered, buffered_raw);
                 piece = buffered_raw;
             }
-            if (piece != raw || buffered.last_end != reader.last_end) broken = "the buffered field reader reads otherwise";
+            if (piece != raw || buffered.last_end != reader.last_end)
+                broken = "the buffered field reader reads otherwise";
             std::string v = clean_csv_value(raw, reader.utf8, program().env.separator);
             if (v.size() > 255) broken = "a value longer than 255 bytes";
             if (v.find_first_of(",\r\n") != std::string::npos) broken = "a separator or line end in a value";

@@ -36,14 +36,13 @@ std::vector<std::string> mixed_records() {
 // Every method among the sets: as-is with a summary; decomposed × ranked × as-is with a summary
 // counting an empty value as 0; classes with a base and the summary; two 130-byte axes (past the key
 // limit); an identity longer than 7 bytes; one cell per record (the overflow cell); a tiny step.
-const std::vector<std::string> script = {
-    "1", "3", "2", "3", "3", "5", "1", "/NEXT",                //
-    "2", "1", "5", "2", "1", "3", "3", "5", "2", "/NEXT",      //
-    "3", "4", "10/5", "1", "3", "3", "5", "1", "/NEXT",        //
-    "4", "3", "4", "3", "/NEXT",                               //
-    "1", "3", "4", "3", "6", "3", "/NEXT",                     //
-    "6", "3", "/NEXT",                                         //
-    "3", "4", "0.001", "2", "1", "/END"};
+const std::vector<std::string> script = {"1", "3", "2",     "3", "3",     "5",   "1",     "/NEXT",                    //
+                                         "2", "1", "5",     "2", "1",     "3",   "3",     "5",     "2",     "/NEXT",  //
+                                         "3", "4", "10/5",  "1", "3",     "3",   "5",     "1",     "/NEXT",           //
+                                         "4", "3", "4",     "3", "/NEXT",                                             //
+                                         "1", "3", "4",     "3", "6",     "3",   "/NEXT",                             //
+                                         "6", "3", "/NEXT",                                                           //
+                                         "3", "4", "0.001", "2", "1",     "/END"};
 
 class CrossDigestTest : public TabulationTest {
 protected:

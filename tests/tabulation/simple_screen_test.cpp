@@ -112,7 +112,8 @@ TEST_F(ItemListTest, TheListWindowHoldsRowsEightToScreenLinesMinusThree) {
         EXPECT_EQ(rows[6].find(sjis_to_utf8(sj("集計する項目"))), 15u) << rows[6];
         EXPECT_EQ(rows[7].find("   1] Q1"), 14u) << rows[7];
         EXPECT_EQ(rows[5].find("ABOVE"), 39u) << rows[5];
-        EXPECT_EQ(rows[static_cast<std::size_t>(lines - 3)].find("BELOW"), 39u) << rows[static_cast<std::size_t>(lines - 3)];
+        EXPECT_EQ(rows[static_cast<std::size_t>(lines - 3)].find("BELOW"), 39u)
+            << rows[static_cast<std::size_t>(lines - 3)];
     }
     set_line_mode(25);
 }

@@ -1,11 +1,11 @@
 // The number reading of the tabulations (simple and cross).
 #include "tabulation/tab_number.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "text/number_text.h"
 
@@ -31,9 +31,21 @@ TEST(TabNumber, WholeTextsWithinTheRealsRange) {
 // Plain decimals are read without the general reading: the same value to the last bit, the sign of
 // zero included, and 16 digits or odd forms still go the general way.
 TEST(TabNumber, PlainDecimalsReadAsTheGeneralReadingReadsThem) {
-    std::vector<std::string> texts = {"0",     "-0",  "-0.0", "+7",    "12.3",  "0.1",  "999999999999999",
-                                      "123456789.123456", "1234567890123456", "0.000000000000001", "007.50",
-                                      "-12.25", "3.3333333333333", "18", "90"};
+    std::vector<std::string> texts = {"0",
+                                      "-0",
+                                      "-0.0",
+                                      "+7",
+                                      "12.3",
+                                      "0.1",
+                                      "999999999999999",
+                                      "123456789.123456",
+                                      "1234567890123456",
+                                      "0.000000000000001",
+                                      "007.50",
+                                      "-12.25",
+                                      "3.3333333333333",
+                                      "18",
+                                      "90"};
     for (int i = 0; i < 2000; ++i) texts.push_back(std::to_string(i * 7919 % 100000) + "." + std::to_string(i % 97));
     for (const std::string& text : texts) {
         SCOPED_TRACE(text);

@@ -3,10 +3,11 @@
 # make bench - build and run the benchmarks
 # make fuzz  - build the fuzz targets with clang and run each for FUZZ_SECONDS (default 60)
 # make test-asan - every test under AddressSanitizer and UndefinedBehaviorSanitizer (build dir build-asan)
+# make test-tsan - the data store, tabulation and maintenance tests under ThreadSanitizer (build dir build-tsan)
 BUILD ?= build
 JOBS  ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all run test test-asan bench fuzz build clean deps
+.PHONY: all run test test-asan test-tsan bench fuzz build clean deps
 
 all: build
 
@@ -41,6 +42,22 @@ test-asan:
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=allocator_may_return_null=1:detect_leaks=1 \
 	  UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS) --timeout 600
+
+TSAN_BUILD ?= $(BUILD)-tsan
+TSAN_TESTS ?= test_datastore test_tabulation test_maintenance
+TSAN      = -fsanitize=thread -fno-omit-frame-pointer
+noblank   :=
+blank     := $(noblank) $(noblank)
+TSAN_REGEX = $(subst $(blank),|,$(patsubst test_%,%,$(TSAN_TESTS)))
+
+# The reader's scan-ahead workers are the program's only threads; these are the suites that run them.
+test-tsan:
+	@sh tools/install-deps.sh
+	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_CXX_FLAGS="$(TSAN)" -DCMAKE_EXE_LINKER_FLAGS="$(TSAN)"
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target talyx $(TSAN_TESTS)
+	cd $(TSAN_BUILD) && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+	  ctest --output-on-failure -j $(JOBS) --timeout 600 -R '^($(TSAN_REGEX))\.'
 
 fuzz:
 	@JOBS=$(JOBS) sh tools/fuzz.sh

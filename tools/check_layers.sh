@@ -1,19 +1,24 @@
 #!/usr/bin/env bash
 # The include rule of the source tree: a file in src/<layer>/ includes only headers of its own layer and of
 # the layers below it (docs/ARCHITECTURE.md). A job includes another job only where it calls that job's
-# routines (the pairs in JOB_USES, the same as TALYX_USES_<job> in CMakeLists.txt). Prints every include
+# routines (the "uses" lines of tools/layers.txt, which CMakeLists.txt reads too). Prints every include
 # that breaks the rule and fails when there is one.
 set -u
 cd "$(dirname "$0")/.."
 
-base=(text dos machine host terminal ui program datastore)
-jobs=(design entry tabulation maintenance splitentry)
-declare -A JOB_USES=(
-  [entry]="design"
-  [tabulation]="design"
-  [maintenance]="design tabulation"
-  [splitentry]="maintenance"
-)
+# The layer lists and the pairs of jobs, from tools/layers.txt (CMakeLists.txt reads the same file).
+base=()
+jobs=()
+declare -A JOB_USES=()
+while read -r kind rest; do
+  case "$kind" in
+    base) read -r -a base <<<"$rest" ;;
+    jobs) read -r -a jobs <<<"$rest" ;;
+    uses) read -r job used <<<"$rest"; JOB_USES[$job]="$used" ;;
+    ''|'#'*) ;;
+    *) echo "check_layers: tools/layers.txt: unknown line '$kind $rest'"; exit 1 ;;
+  esac
+done < tools/layers.txt
 
 rank_of() {  # the position of a base layer, 100 for a job, 200 for the shell, empty for anything else
   local i

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "host/backdrop.h"
 #include "host/host_printer.h"
 #include "host/host_process.h"
 #include "machine/host_interface.h"

@@ -1,31 +1,16 @@
 #include "terminal/term_renderer.h"
 
 #include <algorithm>
-#include <array>
 
-#include "machine/graphics_plane.h"
+#include "host/backdrop.h"
+#include "host/cell_glyphs.h"
+#include "host/palette.h"
 #include "machine/text_display.h"
 #include "terminal/term_glyphs.h"
 #include "text/sjis.h"
 
 namespace talyx {
 namespace {
-
-// SGR colour numbers of the 16 colours: GRB order mapped to ANSI's RGB order. The eight text colours
-// are the PC-98's full-intensity ones, so 1-7 use the bright set; 8 is grey, 9-14 the darker set.
-struct AnsiColour {
-    int base;  // 0-7 in ANSI order (1 red, 2 green, 4 blue)
-    bool bright;
-};
-constexpr int ansi_of_grb(int c) { return ((c >> 1) & 1) | (((c >> 2) & 1) << 1) | ((c & 1) << 2); }
-AnsiColour ansi_colour(int c) {
-    c &= 15;
-    if (c == 0) return {0, false};
-    if (c < 8) return {ansi_of_grb(c), true};
-    if (c == 8) return {0, true};
-    if (c == 15) return {7, true};
-    return {ansi_of_grb(c & 7), false};
-}
 
 void append_number(std::string& out, int n) { out += std::to_string(n); }
 
@@ -60,55 +45,6 @@ void set_colours(TermCell& cell, std::uint8_t a, const CellBackdrop& b) {
 }
 
 }  // namespace
-
-void sample_backdrop(const GraphicsPlane& gfx, int rows, std::vector<CellBackdrop>& out) {
-    int h = rows == 20 ? 20 : 16;
-    out.assign(static_cast<std::size_t>(rows * text_cols), CellBackdrop{});
-    if (gfx.pixel.size() < static_cast<std::size_t>(gfx_width * gfx_height)) return;
-    for (int r = 0; r < rows; ++r) {
-        for (int c = 0; c < text_cols; ++c) {
-            std::array<int, 16> count{};
-            int total = 0;
-            for (int y = r * h; y < (r + 1) * h && y < gfx_height; ++y) {
-                const std::uint8_t* p = &gfx.pixel[static_cast<std::size_t>(y * gfx_width + c * 8)];
-                for (int x = 0; x < 8; ++x) ++count[p[x] & 15];
-                total += 8;
-            }
-            int main = 0;
-            for (int k = 1; k < 16; ++k)
-                if (count[k] > count[main]) main = k;
-            int second = main == 0 ? 1 : 0;
-            for (int k = 0; k < 16; ++k)
-                if (k != main && count[k] > count[second]) second = k;
-            CellBackdrop& b = out[static_cast<std::size_t>(r * text_cols + c)];
-            b.main = static_cast<std::uint8_t>(main);
-            b.second = static_cast<std::uint8_t>(second);
-            // Solid unless the second colour covers an eighth of the cell: a one-pixel line along
-            // the cell (the title band's edge) does not make a whole row of shades.
-            if (total == 0 || count[second] * 8 < total) continue;
-            // How the second colour lies in the four quarters of the cell.
-            std::array<int, 4> quarter{};
-            for (int y = r * h; y < (r + 1) * h && y < gfx_height; ++y) {
-                const std::uint8_t* p = &gfx.pixel[static_cast<std::size_t>(y * gfx_width + c * 8)];
-                int lower = y - r * h >= h / 2 ? 2 : 0;
-                for (int x = 0; x < 8; ++x)
-                    if ((p[x] & 15) == second) ++quarter[static_cast<std::size_t>(lower + (x >= 4 ? 1 : 0))];
-            }
-            int per_quarter = total / 4;
-            bool even = true;
-            int mask = 0;
-            for (int q = 0; q < 4; ++q) {
-                int n = quarter[static_cast<std::size_t>(q)];
-                if (n * 4 < per_quarter || n * 4 > per_quarter * 3) even = false;
-                if (n * 2 >= per_quarter) mask |= 1 << q;
-            }
-            if (even && count[second] * 8 >= total * 3) b.shade = 2;
-            else if (mask == 0) b.shade = 1;
-            else if (mask == 15) b.shade = 2;
-            else b.quadrants = static_cast<std::uint8_t>(mask);
-        }
-    }
-}
 
 void compose_frame(const TextPage& page, int rows, const std::vector<CellBackdrop>& backdrop, bool narrow_safe,
                    std::vector<TermCell>& out) {
@@ -149,11 +85,9 @@ void compose_frame(const TextPage& page, int rows, const std::vector<CellBackdro
             }
             if (blank) {
                 cell.glyph = " ";
-                if (!reverse && b.quadrants != 0) {
-                    cell.glyph = one_cell(quadrant_glyph(b.quadrants));
-                    cell.fg = b.second;
-                } else if (!reverse && b.shade != 0) {
-                    cell.glyph = one_cell(b.shade == 2 ? glyph_medium_shade : glyph_light_shade);
+                const std::string_view over = reverse ? std::string_view() : backdrop_glyph(b);
+                if (!over.empty()) {
+                    cell.glyph = one_cell(over);
                     cell.fg = b.second;
                 }
                 if (a & attr_vline) {
@@ -174,11 +108,13 @@ void compose_frame(const TextPage& page, int rows, const std::vector<CellBackdro
 }
 
 std::string sgr_of(const TermCell& cell) {
-    AnsiColour f = ansi_colour(cell.fg), b = ansi_colour(cell.bg);
+    // The bright colours are SGR 90-97 and 100-107, the others 30-37 and 40-47; ANSI's order of the
+    // eight is the palette's red, green, blue bits.
+    const PaletteColour f = palette_colour(cell.fg), b = palette_colour(cell.bg);
     std::string s = "\x1B[0;";
-    append_number(s, (f.bright ? 90 : 30) + f.base);
+    append_number(s, (f.bright ? 90 : 30) + f.rgb);
     s += ';';
-    append_number(s, (b.bright ? 100 : 40) + b.base);
+    append_number(s, (b.bright ? 100 : 40) + b.rgb);
     if (cell.flags & term_underline) s += ";4";
     if (cell.flags & term_blink) s += ";5";
     s += 'm';

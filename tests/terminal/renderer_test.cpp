@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "host/backdrop.h"
 #include "machine/graphics_plane.h"
 #include "machine/text_display.h"
 #include "terminal/term_renderer.h"

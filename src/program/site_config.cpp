@@ -9,6 +9,7 @@
 #include "machine/console_driver.h"
 #include "machine/graphics.h"
 #include "machine/machine_services.h"
+#include "program/program_files.h"
 #include "program/program_state.h"
 #include "text/number_text.h"
 #include "text/sjis.h"
@@ -184,8 +185,7 @@ void read_site_config_text(std::string_view contents) {
 
 bool read_site_config() {
     reset_site_config();
-    std::string path = program().program_dir + program().program_name + ".INI";
-    if (!file_exists(path)) path = program().home_dir + "DEVEVA.INI";
+    const std::string path = site_config_path();
     DosFile f;
     if (file_open(f, path, OpenMode::read) != io::ok) return false;
     std::string contents;

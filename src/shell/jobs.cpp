@@ -3,7 +3,10 @@
 #include "design/new_design.h"
 #include "entry/data_entry.h"
 #include "maintenance/maintenance_menu.h"
+#include "program/dos_command.h"
 #include "program/environment.h"
+#include "program/messages.h"
+#include "program/program_state.h"
 #include "shell/main_menu.h"
 #include "tabulation/cross_job.h"
 #include "tabulation/simple_screen.h"
@@ -36,8 +39,17 @@ void job_environment() { environment_screen(); }
 void job_simple_tabulation() { run_simple_tabulation(); }
 void job_cross_tabulation() { run_cross_tabulation(); }
 void job_options() { job_not_available(); }
-void job_dos_command() { job_not_available(); }
-void job_usage() { job_not_available(); }
+// After a command the main screen is drawn again as at start-up; a command that could not be found or
+// run is told then, for a second.
+void job_dos_command() {
+    const DosCommandOutcome outcome = run_dos_command();
+    if (outcome == DosCommandOutcome::not_run) return;
+    draw_banner(0);
+    show_main_menu(program().menu_choice, false);
+    if (outcome == DosCommandOutcome::cannot_run)
+        show_error(msg::job_failed, box_notice, sj("コマンドがみつからないか、実行できません。"));
+}
+void job_usage() { show_usage(); }
 void job_logo() {}
 
 bool job_needs_target(int choice) {

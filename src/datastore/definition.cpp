@@ -2,12 +2,12 @@
 
 #include <string_view>
 
-#include "datastore/file_set.h"
 #include "datastore/item_tables.h"
 #include "datastore/store_state.h"
 #include "dos/dos_files.h"
 #include "dos/path_utils.h"
 #include "program/environment.h"
+#include "program/file_set_note.h"
 #include "program/file_utils.h"
 #include "program/messages.h"
 #include "program/program_state.h"
@@ -113,13 +113,12 @@ void set_identity_map(Definition& definition) {
 }
 
 void load_definition() {
-    if (!file_exists(program().current_target)) {
+    // A replacement of the data set's files cut short is finished first; until it is, the set is not used.
+    if (report_unsettled(settle_data_set(program().current_target), program().current_target)) {
         drop_target();
         return;
     }
-    // A replacement of the data set's files cut short is finished first; until it is, the set is not used.
-    if (!settle_file_set_note(file_set_note_path(program().current_target))) {
-        show_error(msg::job_failed, box_wait_key, program().current_target + sj(" は扱えません。"));
+    if (!file_exists(program().current_target)) {
         drop_target();
         return;
     }

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "datastore/item_tables.h"
+#include "program/job_locks.h"
 
 namespace talyx {
 
@@ -37,6 +38,11 @@ void set_identity_map(Definition& definition);
 // is no number or out of range, more than 512 items, a file that ends before its separator line, a
 // read error) drops the current target and the title as well.
 void load_definition();
+// The start of a job on the current target: the data set's lock of the kind taken (held in lock to the
+// job's end, so that no other program changes the set meanwhile) and the definition loaded under it.
+// false after the message that refuses either: message 8 with the path and " は使用中です。" when
+// another program holds the set, or what load_definition tells (the target is dropped then).
+[[nodiscard]] bool load_definition_locked(LockKind kind, JobLock& lock);
 // The title and item count of a definition file at any path, read as load_definition reads one but
 // without touching the item tables or the current target. false when the file does not read as a
 // definition (missing, damaged as above).
@@ -45,6 +51,12 @@ struct DefinitionSummary {
     std::int32_t item_count = 0;
 };
 [[nodiscard]] bool read_definition_summary(std::string_view path, DefinitionSummary& summary);
+// Reads the definition file from (a backup's) into memory as load_definition reads the target's, sets its
+// remembered backup base and writes it complete to staged, as the definition a restore leaves: the
+// restore replaces it together with the data and pointer files. false when the file does not read or the
+// staged file could not be written (it is removed then); the memory holds from's definition either way.
+[[nodiscard]] bool stage_definition_with_base(const std::string& from, const std::string& base,
+                                              const std::string& staged);
 // Writes the definition in memory to the current target's path. false after message 4 (too little
 // free space; nothing written) or message 7 (a write failed; the old file is left as it was).
 bool write_definition();

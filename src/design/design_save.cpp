@@ -9,6 +9,7 @@
 #include "program/file_selector.h"
 #include "program/file_set_note.h"
 #include "program/file_utils.h"
+#include "program/job_locks.h"
 #include "program/messages.h"
 #include "program/program_state.h"
 #include "text/sjis.h"
@@ -36,8 +37,9 @@ bool create_empty(const std::string& path) {
     return file_close(f) == io::ok;
 }
 
-// Checks a typed path before anything is written; false after the message that refuses it.
-bool acceptable(const PathParts& p) {
+// Checks a typed path before anything is written; false after the message that refuses it. The new
+// set's lock is taken (into lock) before its name is tested, so that two programs cannot both save it.
+bool acceptable(const PathParts& p, JobLock& lock) {
     if (report_drive_not_ready(p.directory)) return false;
     if (drive_state(p.directory) == write_protected_state) {
         show_error(msg::write_protected, box_notice, drive_letter_of(p.directory));
@@ -55,6 +57,7 @@ bool acceptable(const PathParts& p) {
     if (!dir_exists(p.directory)) make_directory(p.directory);
     if (!dir_exists(p.directory)) return false;
     const std::string base = p.directory + p.name;
+    if (!lock_data_set(base + p.extension, LockKind::exclusive, lock)) return false;
     // A replacement of a set of that name cut short is finished before the name is tested.
     if (report_unsettled(settle_data_set(base + p.extension), base + p.extension)) return false;
     if (file_exists(base + p.extension) || holds_data(base + ".RSD") || holds_data(base + ".EPS")) {
@@ -125,7 +128,8 @@ bool save_new_design(const std::string& file_name) {
         }
         // RETURN, and f10 as the key guide's "decide".
         if (!result_key_is(result, kt_return) && !result_function_key_is(result, 'J')) continue;
-        saved = acceptable(p) && write_data_set(p);
+        JobLock lock;
+        saved = acceptable(p, lock) && write_data_set(p);
     }
     close_window();
     show_key_guide(0, 1);

@@ -68,12 +68,9 @@ bool parse_error(std::string_view text, int& code) {
 }
 
 bool parse_op(std::string_view text, FaultOp& op) {
-    static constexpr std::pair<std::string_view, FaultOp> names[] = {{"write", FaultOp::write},
-                                                                     {"flush", FaultOp::flush},
-                                                                     {"close", FaultOp::close},
-                                                                     {"rename", FaultOp::rename},
-                                                                     {"sync", FaultOp::sync},
-                                                                     {"lock", FaultOp::lock}};
+    static constexpr std::pair<std::string_view, FaultOp> names[] = {
+        {"write", FaultOp::write},   {"flush", FaultOp::flush}, {"close", FaultOp::close},
+        {"rename", FaultOp::rename}, {"sync", FaultOp::sync},   {"lock", FaultOp::lock}};
     return look_up(names, text, op);
 }
 

@@ -116,8 +116,8 @@ void entry_screen_setup(EntryState& state) {
 }
 
 void data_entry() {
-    load_definition();
-    if (program().current_target.empty()) return;  // the definition was refused (message 8 or 13)
+    JobLock lock;  // the whole screen, record operations included, writes the set
+    if (!load_definition_locked(LockKind::exclusive, lock)) return;  // refused (message 8 or 13)
     if (store().definition.item_count == 0) {
         show_error(msg::job_failed, box_notice, program().current_target + sj(" は扱えません。"));
         return;

@@ -39,6 +39,7 @@ struct Opening {
     std::string file;
     std::int32_t start = 1, end = 0;
     std::int32_t records = 0;
+    JobLock lock;  // the set's: the exports rewrite the definition at their end, the import the records
 };
 
 bool is_export(Job job) { return job != Job::csv_import; }
@@ -55,8 +56,7 @@ void close_interchange_window() { close_window(); }
 // Steps 1 to 7 of every interchange job; the window stays open when it gives true.
 bool open_interchange(Job job, Opening& o) {
     ui().help_page = job == Job::csv_import ? 18 : 17;
-    load_definition();
-    if (program().current_target.empty()) return false;
+    if (!load_definition_locked(job == Job::text_export ? LockKind::shared : LockKind::exclusive, o.lock)) return false;
     o.records = count_records();
     const std::string& target = program().current_target;
     open_window(3, 6, 76, ui().screen_lines - 3, "", "", 1);

@@ -36,9 +36,7 @@ JobLock& JobLock::operator=(JobLock&& other) noexcept {
 
 JobLock::~JobLock() { release_lock(*this); }
 
-std::string data_set_lock_path(const std::string& definition_path) {
-    return change_extension(definition_path, ".$$L");
-}
+std::string data_set_lock_path(const std::string& definition_path) { return change_extension(definition_path, ".$$L"); }
 
 std::string work_file_lock_path(const std::string& work_file) { return change_extension(work_file, ".$$L"); }
 
@@ -83,6 +81,7 @@ void release_lock(LockHold& lock) {
 }
 
 bool lock_data_set(const std::string& definition_path, LockKind kind, JobLock& lock) {
+    if (definition_path.empty()) return true;  // no set: nothing to lock
     if (take_lock(data_set_lock_path(definition_path), kind, lock) != LockOutcome::refused) return true;
     show_error(msg::job_failed, box_wait_key, definition_path + sj(" は使用中です。"));
     return false;
@@ -91,8 +90,7 @@ bool lock_data_set(const std::string& definition_path, LockKind kind, JobLock& l
 bool lock_work_file() {
     const std::string path = work_file_lock_path(program().env.work_file);
     if (program().work_lock.held() && program().work_lock.host_path == dos_host_file(path)) return true;
-    if (take_lock(path, LockKind::exclusive, program().work_lock) != LockOutcome::refused)
-        return true;
+    if (take_lock(path, LockKind::exclusive, program().work_lock) != LockOutcome::refused) return true;
     show_error(msg::work_create_failed, box_notice, sj("使用中"));
     return false;
 }

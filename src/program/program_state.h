@@ -4,7 +4,6 @@
 // program's own files are and the console state captured at start-up.
 #include <cstdint>
 #include <string>
-
 #include <vector>
 
 #include "dos/dos_files.h"

@@ -197,9 +197,9 @@ void run_cross_tabulation() {
     show_key_guide(12, 1);
     open_window(3, 4, 78, lines - 11, sj(" ク ロ ス 集 計 "), "", 1);
     open_window(3, lines - 10, 78, lines - 3, "", cross_entry_footer(), 1);
-    load_definition();
+    JobLock lock;  // the set is only read
     ScriptStamp stamp;
-    if (!program().current_target.empty() && check_work_file() && edit_cross_sets(stamp)) {
+    if (load_definition_locked(LockKind::shared, lock) && check_work_file() && edit_cross_sets(stamp)) {
         close_window();
         open_window(6, 8, 75, 15, sj(" クロス集計開始 "), "", 1);
         TabOutput out;

@@ -10,7 +10,9 @@
 #include "jobkit/tab_number.h"
 #include "jobkit/tab_output.h"
 #include "machine/console_driver.h"
+#include "program/job_locks.h"
 #include "program/messages.h"
+#include "program/program_state.h"
 #include "tabulation/simple_tally.h"
 #include "tabulation/start_prompt.h"
 #include "text/sjis.h"
@@ -157,6 +159,11 @@ void run_simple_tabulation() {
     ui().help_page = 39;
     blank_rows(2, ui().screen_lines - 2);
     open_window(6, 4, 74, ui().screen_lines - 3, sj(" 単 純 集 計 "), "", 1);
+    JobLock lock;  // the set is only read
+    if (!lock_data_set(program().current_target, LockKind::shared, lock)) {
+        close_window();
+        return;
+    }
     load_definition();
     put_text(7, 5, sj("基礎的な単純集計を行います。"));
     SimpleTally job;

@@ -76,8 +76,8 @@ TEST_F(DesignSaveTest, AFailureAtAnyWriteFlushCloseOrRenameLeavesTheOldStateOrTh
             }
             EXPECT_EQ(get("OLD.EDF"), old_edf);
             EXPECT_EQ(test::host_names(root),
-                      (saved ? std::vector<std::string>{"NEW.EDF", "NEW.EPS", "NEW.RSD", "OLD.EDF", "PROG"}
-                             : std::vector<std::string>{"OLD.EDF", "PROG"}));
+                      (saved ? std::vector<std::string>{"NEW.$$L", "NEW.EDF", "NEW.EPS", "NEW.RSD", "OLD.EDF", "PROG"}
+                             : std::vector<std::string>{"NEW.$$L", "OLD.EDF", "PROG"}));
             EXPECT_EQ(test::host_names(root + "/PROG"), std::vector<std::string>{"TALYX.DEF"});
         }
     }
@@ -128,7 +128,7 @@ TEST_F(DesignSaveTest, AFullDiskIsToldAndLeavesNothing) {
     test::push_keys("<RET><SNAP><ESC>");
     EXPECT_FALSE(save_new_design("NEW"));
     EXPECT_TRUE(test::shows(test::snapshot(1), "ドライブ C の空き容量が少なすぎます。"));
-    EXPECT_EQ(test::host_names(root), (std::vector<std::string>{"OLD.EDF", "PROG"}));
+    EXPECT_EQ(test::host_names(root), (std::vector<std::string>{"NEW.$$L", "OLD.EDF", "PROG"}));
     EXPECT_EQ(program().current_target, "C:\\OLD.EDF");
 }
 

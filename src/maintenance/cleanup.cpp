@@ -7,6 +7,7 @@
 #include "datastore/store_state.h"
 #include "dos/dos_files.h"
 #include "dos/path_utils.h"
+#include "jobkit/job_window.h"
 #include "jobkit/tab_output.h"
 #include "jobkit/tally_progress.h"
 #include "maintenance/live_records.h"

@@ -4,20 +4,20 @@
 
 #include <vector>
 
+#include "datastore/attribute_string.h"
 #include "datastore/data_file.h"
 #include "datastore/definition.h"
 #include "datastore/item_tables.h"
 #include "datastore/record_stream.h"
 #include "datastore/store_state.h"
-#include "design/item_attributes.h"
 #include "dos/dos_files.h"
 #include "dos/path_utils.h"
+#include "jobkit/job_window.h"
 #include "jobkit/read_status.h"
 #include "jobkit/tab_output.h"
 #include "jobkit/tally_progress.h"
 #include "maintenance/csv_format.h"
 #include "maintenance/interchange_walk.h"
-#include "maintenance/maintenance_screen.h"
 #include "program/file_selector.h"
 #include "program/file_utils.h"
 #include "program/messages.h"

@@ -6,7 +6,7 @@
 #include "datastore/definition.h"
 #include "datastore/item_tables.h"
 #include "datastore/store_state.h"
-#include "design/item_attributes.h"
+#include "jobkit/item_list_line.h"
 #include "jobkit/tab_number.h"
 #include "jobkit/tab_output.h"
 #include "machine/console_driver.h"

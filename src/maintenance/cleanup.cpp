@@ -6,6 +6,7 @@
 #include "datastore/store_state.h"
 #include "dos/dos_files.h"
 #include "dos/path_utils.h"
+#include "jobkit/data_set_job.h"
 #include "jobkit/data_set_rewrite.h"
 #include "jobkit/job_window.h"
 #include "jobkit/live_records.h"
@@ -34,8 +35,8 @@ bool enough_space(std::string_view drive_path, std::int64_t need) {
 
 void cleanup_job() {
     ui().help_page = 16;
-    load_definition();
-    if (program().current_target.empty()) return;
+    const DataSetHold hold = hold_data_set(SetAccess::write);
+    if (!hold) return;
     if (!check_work_file()) return;
     blank_job_rows();
     const std::string& target = program().current_target;

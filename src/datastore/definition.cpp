@@ -182,12 +182,6 @@ void load_definition() {
     }
 }
 
-bool load_definition_locked(LockKind kind, JobLock& lock) {
-    if (!lock_data_set(program().current_target, kind, lock)) return false;
-    load_definition();
-    return !program().current_target.empty();
-}
-
 bool stage_definition_with_base(const std::string& from, const std::string& base, const std::string& staged) {
     if (read_definition_file(from) != LoadResult::loaded) return false;
     store().definition.backup_base = base;

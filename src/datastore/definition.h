@@ -11,7 +11,6 @@
 #include <string_view>
 
 #include "datastore/item_tables.h"
-#include "program/job_locks.h"
 
 namespace talyx {
 
@@ -38,11 +37,6 @@ void set_identity_map(Definition& definition);
 // is no number or out of range, more than 512 items, a file that ends before its separator line, a
 // read error) drops the current target and the title as well.
 void load_definition();
-// The start of a job on the current target: the data set's lock of the kind taken (held in lock to the
-// job's end, so that no other program changes the set meanwhile) and the definition loaded under it.
-// false after the message that refuses either: message 8 with the path and " は使用中です。" when
-// another program holds the set, or what load_definition tells (the target is dropped then).
-[[nodiscard]] bool load_definition_locked(LockKind kind, JobLock& lock);
 // The title and item count of a definition file at any path, read as load_definition reads one but
 // without touching the item tables or the current target. false when the file does not read as a
 // definition (missing, damaged as above).

@@ -98,7 +98,7 @@ int program_main(int argc, char** argv) {
     do {
         reset_between_jobs();
         show_main_menu(program().menu_choice, true);
-        run_job(program().menu_choice);
+        menu_job(program().menu_choice).run();
         heap_release(job_arena);
     } while (program().menu_choice != 0);
     end_console(program().exit_mode);

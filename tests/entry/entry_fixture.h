@@ -50,7 +50,7 @@ protected:
     // Runs the screen on the keys: true when it returned, false when it still waited for a key.
     static bool run_entry(const std::string& keys) {
         test::push_keys(keys);
-        return test::run_until_keys_run_out([] { data_entry(); });
+        return test::run_until_keys_run_out([] { run_data_entry(); });
     }
 
     // What the form shows while it waits: the ID of row 2, the item on the first list row, and the item

@@ -21,10 +21,10 @@ namespace {
 class CleanUp : public test::SurveyDriveTest {
 protected:
     std::string run(const std::string& keys) {
-        return run_on_keys(keys, [] { cleanup_job(); });
+        return run_on_keys(keys, [] { run_cleanup(); });
     }
     std::string run_from_menu(const std::string& keys) {
-        return run_on_keys(keys, [] { maintenance_menu(); });
+        return run_on_keys(keys, [] { run_maintenance_menu(); });
     }
     void data(const std::string& records, const std::string& pointers) {
         put("SURVEY.RSD", records);

@@ -11,11 +11,11 @@
 #include "datastore/store_state.h"
 #include "dos/dos_files.h"
 #include "entry/data_entry.h"
+#include "entry_survey.h"
 #include "machine/console_driver.h"
 #include "program/program_state.h"
 #include "support/dos_fixture.h"
 #include "support/session.h"
-#include "survey_fixture.h"
 #include "ui/ui_state.h"
 
 namespace talyx::testing_entry {

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "maintenance/maintenance_fixture.h"
 #include "maintenance/maintenance_menu.h"
-#include "maintenance/survey_drive_test.h"
 #include "program/program_state.h"
 #include "support/session.h"
 #include "support/snapshots.h"

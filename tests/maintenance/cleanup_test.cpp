@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "datastore/data_file.h"
+#include "maintenance/maintenance_fixture.h"
 #include "maintenance/maintenance_menu.h"
-#include "maintenance/survey_drive_test.h"
 #include "program/program_state.h"
 #include "support/session.h"
 #include "support/snapshots.h"

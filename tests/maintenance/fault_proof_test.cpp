@@ -17,7 +17,7 @@
 #include "maintenance/backup.h"
 #include "maintenance/cleanup.h"
 #include "maintenance/interchange.h"
-#include "maintenance/survey_fixture.h"
+#include "maintenance/maintenance_survey.h"
 #include "program/program_state.h"
 #include "support/dos_fixture.h"
 #include "support/session.h"

@@ -13,7 +13,7 @@
 #include "datastore/file_set.h"
 #include "maintenance/backup.h"
 #include "maintenance/cleanup.h"
-#include "maintenance/survey_fixture.h"
+#include "maintenance/maintenance_survey.h"
 #include "program/program_state.h"
 #include "support/dos_fixture.h"
 #include "support/session.h"

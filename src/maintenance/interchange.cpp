@@ -12,11 +12,12 @@
 #include "datastore/store_state.h"
 #include "dos/dos_files.h"
 #include "dos/path_utils.h"
+#include "jobkit/csv_format.h"
+#include "jobkit/data_set_job.h"
 #include "jobkit/job_window.h"
 #include "jobkit/read_status.h"
 #include "jobkit/tab_output.h"
 #include "jobkit/tally_progress.h"
-#include "maintenance/csv_format.h"
 #include "maintenance/interchange_walk.h"
 #include "program/file_selector.h"
 #include "program/file_utils.h"
@@ -39,6 +40,7 @@ struct Opening {
     std::string file;
     std::int32_t start = 1, end = 0;
     std::int32_t records = 0;
+    DataSetHold hold;  // until the job ends
 };
 
 bool is_export(Job job) { return job != Job::csv_import; }
@@ -55,8 +57,9 @@ void close_interchange_window() { close_window(); }
 // Steps 1 to 7 of every interchange job; the window stays open when it gives true.
 bool open_interchange(Job job, Opening& o) {
     ui().help_page = job == Job::csv_import ? 18 : 17;
-    load_definition();
-    if (program().current_target.empty()) return false;
+    // The CSV export remembers its settings in the definition, so only the text export merely reads.
+    o.hold = hold_data_set(job == Job::text_export ? SetAccess::read : SetAccess::write);
+    if (!o.hold) return false;
     o.records = count_records();
     const std::string& target = program().current_target;
     open_window(3, 6, 76, ui().screen_lines - 3, "", "", 1);
@@ -326,11 +329,11 @@ std::string csv_settings_text(const CsvSettings& settings) {
     return settings.file + '\x01' + std::to_string(settings.start) + '\x02' + std::to_string(settings.end);
 }
 
-void csv_export_job(ItemFlags& flags) { run_export(Job::csv_export, flags); }
+void run_csv_export(ItemFlags& flags) { run_export(Job::csv_export, flags); }
 
-void text_export_job(ItemFlags& flags) { run_export(Job::text_export, flags); }
+void run_text_export(ItemFlags& flags) { run_export(Job::text_export, flags); }
 
-void csv_import_job(ItemFlags& flags) {
+void run_csv_import(ItemFlags& flags) {
     Opening o;
     if (!open_interchange(Job::csv_import, o)) return;
     put_text(5, 13, sj("データを置換する項目を指定して下さい"));

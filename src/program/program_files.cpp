@@ -1,3 +1,4 @@
+// Where the program's own files are looked for.
 #include "program/program_files.h"
 
 #include "dos/dos_files.h"
@@ -6,22 +7,26 @@
 
 namespace talyx {
 
-std::string own_file_path(std::string_view extension) {
-    const std::string name = program().program_name + std::string(extension);
-    const std::string beside = program().program_dir + name;
-    if (file_exists(beside)) return beside;
-    // An installed program's shared files; every other run looks only in program_dir.
-    return program().installed ? dos_shared_program_file(name) : std::string();
+std::vector<std::string> own_file_places(OwnFile file) {
+    const ProgramState& p = program();
+    const bool ini = file == OwnFile::site_config;
+    const std::string name = p.program_name + (ini ? ".INI" : ".HLP");
+    std::vector<std::string> places;
+    if (!ini) places.push_back(p.home_dir + name);
+    places.push_back(p.program_dir + name);
+    // An installed program's shared files; every other run looks only in program_dir and home_dir.
+    if (p.installed) {
+        std::string shared = dos_shared_program_file(name);
+        if (!shared.empty()) places.push_back(std::move(shared));
+    }
+    if (ini) places.push_back(p.home_dir + "DEVEVA.INI");
+    return places;
 }
 
-std::string site_config_path() {
-    std::string path = own_file_path(".INI");
-    return path.empty() ? program().home_dir + "DEVEVA.INI" : path;
-}
-
-std::string help_file_path() {
-    const std::string first = program().home_dir + program().program_name + ".HLP";
-    return file_exists(first) ? first : own_file_path(".HLP");
+std::string find_own_file(OwnFile file) {
+    for (const std::string& place : own_file_places(file))
+        if (file_exists(place)) return place;
+    return {};
 }
 
 }  // namespace talyx

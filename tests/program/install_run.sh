@@ -127,7 +127,7 @@ fi
 # TALYX.DEF beside it, the data directory the root of its drive
 mkdir -p "$WORK/portable"
 cp "$BIN" "$WORK/portable/talyx"
-run_in p "$KEYS" root "$WORK/portable/talyx"
+run_in p "$(settings_keys 0)" root "$WORK/portable/talyx"
 if [ "$(cat "$OUT/status")" = 0 ]; then
     shows 1 '1) データディレクトリ : D:\' || fail "portable: the data directory: $(snap 1 | grep データディレクトリ)"
     [ -f "$WORK/portable/TALYX.DEF" ] || fail "portable: no TALYX.DEF beside the program"

@@ -114,26 +114,28 @@ TEST_F(ProgramFiles, SiteConfigurationAndHelpFileOfAnInstalledProgram) {
     ASSERT_TRUE(program().installed);
     ASSERT_EQ(program().program_dir, "D:\\");
     // The executable's directory before share/talyx, each mapped read-only when a file is found there.
-    EXPECT_EQ(site_config_path(), "E:\\" + ini);
+    EXPECT_EQ(find_own_file(OwnFile::site_config), "E:\\" + ini);
     EXPECT_EQ(dos_drive_state('E'), 224);
-    EXPECT_EQ(help_file_path(), "F:\\" + hlp);
-    EXPECT_EQ(host_of(help_file_path()), host("prefix/share/talyx/" + hlp));
+    EXPECT_EQ(find_own_file(OwnFile::help), "F:\\" + hlp);
+    EXPECT_EQ(host_of(find_own_file(OwnFile::help)), host("prefix/share/talyx/" + hlp));
     std::filesystem::remove(root + "/prefix/bin/" + ini);
-    EXPECT_EQ(site_config_path(), "F:\\" + ini);  // the same letter again
+    EXPECT_EQ(find_own_file(OwnFile::site_config), "F:\\" + ini);  // the same letter again
     EXPECT_EQ(drive_count(), 6);
     // The user's own files come first.
     put("config/talyx/" + ini, "mine");
     put("config/talyx/" + hlp, "mine");
-    EXPECT_EQ(site_config_path(), "D:\\" + ini);
-    EXPECT_EQ(help_file_path(), "D:\\" + hlp);
+    EXPECT_EQ(find_own_file(OwnFile::site_config), "D:\\" + ini);
+    EXPECT_EQ(find_own_file(OwnFile::help), "D:\\" + hlp);
     // home_dir: first for the help file, DEVEVA.INI last.
     put("work/TOOLS/" + hlp, "tools");
     ::setenv(own_name, "C:\\TOOLS\\", 1);
     locate();
-    EXPECT_EQ(help_file_path(), "C:\\TOOLS\\" + hlp);
+    EXPECT_EQ(find_own_file(OwnFile::help), "C:\\TOOLS\\" + hlp);
     for (const std::string& rel : {"config/talyx/" + ini, "prefix/share/talyx/" + ini})
         std::filesystem::remove(root + "/" + rel);
-    EXPECT_EQ(site_config_path(), "C:\\TOOLS\\DEVEVA.INI");
+    EXPECT_EQ(find_own_file(OwnFile::site_config), "");
+    EXPECT_EQ(own_file_places(OwnFile::site_config),
+              (std::vector<std::string>{"D:\\TALYX.INI", "C:\\TOOLS\\DEVEVA.INI"}));
 }
 
 TEST_F(ProgramFiles, AnyOtherRunLooksOnlyInProgramDirAndHomeDir) {
@@ -144,8 +146,9 @@ TEST_F(ProgramFiles, AnyOtherRunLooksOnlyInProgramDirAndHomeDir) {
     put("prefix/share/talyx/TALYX.HLP", "help");
     locate();
     ASSERT_FALSE(program().installed);
-    EXPECT_EQ(site_config_path(), "D:\\DEVEVA.INI");
-    EXPECT_EQ(help_file_path(), "");
+    EXPECT_EQ(own_file_places(OwnFile::site_config), (std::vector<std::string>{"D:\\TALYX.INI", "D:\\DEVEVA.INI"}));
+    EXPECT_EQ(own_file_places(OwnFile::help), (std::vector<std::string>{"D:\\TALYX.HLP", "D:\\TALYX.HLP"}));
+    EXPECT_EQ(find_own_file(OwnFile::help), "");
     EXPECT_EQ(dos_shared_program_file("TALYX.INI"), "");
     EXPECT_EQ(drive_count(), 4);  // nothing mapped for them
 }

@@ -5,7 +5,7 @@
 #include "design/attribute_editors.h"
 #include "design/design_keys.h"
 #include "design/field_text.h"
-#include "design/item_attributes.h"
+#include "jobkit/item_list_line.h"
 #include "machine/console_driver.h"
 #include "program/messages.h"
 #include "ui/keys.h"

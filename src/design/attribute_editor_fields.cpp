@@ -1,8 +1,8 @@
 // The allowed-characters and conditional-jump editors: a field per item.
+#include "datastore/attribute_string.h"
 #include "datastore/store_state.h"
 #include "design/attribute_editor_internal.h"
 #include "design/attribute_editors.h"
-#include "design/item_attributes.h"
 #include "machine/console_driver.h"
 #include "text/sjis.h"
 #include "ui/keys.h"

@@ -1,7 +1,7 @@
 // The input-mode and warning-sound editors: one key per action on the current item.
+#include "datastore/attribute_string.h"
 #include "design/attribute_editor_internal.h"
 #include "design/attribute_editors.h"
-#include "design/item_attributes.h"
 #include "text/sjis.h"
 #include "ui/keys.h"
 

@@ -5,6 +5,7 @@
 #include "design/file_name_screen.h"
 #include "dos/dos_files.h"
 #include "dos/path_utils.h"
+#include "jobkit/base_name.h"
 #include "program/environment.h"
 #include "program/file_selector.h"
 #include "program/file_utils.h"

@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <array>
 
+#include "datastore/attribute_string.h"
 #include "datastore/store_state.h"
 #include "design/design_keys.h"
 #include "design/field_text.h"
-#include "design/item_attributes.h"
 #include "design/working_tables.h"
+#include "jobkit/item_list_line.h"
 #include "program/messages.h"
 #include "text/number_text.h"
 #include "text/sjis.h"

@@ -1,10 +1,10 @@
 #include "design/new_design.h"
 
+#include "datastore/attribute_string.h"
 #include "datastore/store_state.h"
 #include "design/attribute_editors.h"
 #include "design/design_save.h"
 #include "design/file_name_screen.h"
-#include "design/item_attributes.h"
 #include "design/item_name_editor.h"
 #include "design/lines_per_screen_menu.h"
 #include "design/title_screen.h"

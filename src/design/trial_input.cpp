@@ -2,9 +2,10 @@
 
 #include <algorithm>
 
+#include "datastore/attribute_string.h"
 #include "datastore/store_state.h"
 #include "design/design_keys.h"
-#include "design/item_attributes.h"
+#include "jobkit/item_list_line.h"
 #include "program/messages.h"
 #include "text/sjis.h"
 #include "ui/keys.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "datastore/store_state.h"
-#include "design/item_attributes.h"
 #include "entry/data_entry_internal.h"
+#include "jobkit/item_list_line.h"
 #include "text/text_utils.h"
 #include "ui/list_editor.h"
 #include "ui/screen.h"

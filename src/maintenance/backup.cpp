@@ -8,6 +8,7 @@
 #include "datastore/store_state.h"
 #include "dos/dos_files.h"
 #include "dos/path_utils.h"
+#include "jobkit/job_window.h"
 #include "maintenance/maintenance_screen.h"
 #include "program/file_utils.h"
 #include "program/messages.h"

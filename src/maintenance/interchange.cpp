@@ -4,23 +4,24 @@
 
 #include <vector>
 
+#include "datastore/attribute_string.h"
 #include "datastore/data_file.h"
 #include "datastore/definition.h"
 #include "datastore/item_tables.h"
 #include "datastore/record_stream.h"
 #include "datastore/store_state.h"
-#include "design/item_attributes.h"
 #include "dos/dos_files.h"
 #include "dos/path_utils.h"
+#include "jobkit/job_window.h"
+#include "jobkit/read_status.h"
+#include "jobkit/tab_output.h"
+#include "jobkit/tally_progress.h"
 #include "maintenance/csv_format.h"
 #include "maintenance/interchange_walk.h"
-#include "maintenance/maintenance_screen.h"
 #include "program/file_selector.h"
 #include "program/file_utils.h"
 #include "program/messages.h"
 #include "program/program_state.h"
-#include "tabulation/tab_output.h"
-#include "tabulation/tally_progress.h"
 #include "text/number_text.h"
 #include "text/sjis.h"
 #include "ui/keys.h"
@@ -153,14 +154,6 @@ void notice_at(int col, int row, std::string_view text) {
     wait_seconds(1);
 }
 
-// The message of a read_record status that is not 0.
-void report_read_status(int status) {
-    if (status == record_status::not_at_record_start) show_error(msg::pointer_mismatch, box_wait_key, "");
-    else if (status == record_status::short_of_memory)
-        show_error(msg::out_of_memory, box_wait_key, sj("データが読み込めません。"));
-    else show_error(msg::read_error, box_wait_key, std::to_string(status));
-}
-
 // The progress of a walk at (43, 12): the ID on the first record and every 1,024 records, ESC stops.
 WalkPoll progress_at_row_12(TallyProgress& progress) {
     start_pass(progress);
@@ -175,7 +168,7 @@ void report_walk(int rc, TallyProgress& progress, std::int32_t id) {
     show_position(progress, 43, 12, int_text(id, 0));
     if (rc == walk::write_failed) show_error(msg::disk_full, box_wait_key, "");
     else if (rc == walk::no_memory) show_error(msg::job_failed, box_wait_key, sj("メモリー不足  "));
-    else report_read_status(rc);
+    else report_read_status(rc, sj("データが読み込めません。"));
 }
 
 // Both exports: the file created (or replaced), the walk, the flush and close counted as writes.
@@ -291,7 +284,7 @@ bool check_import_file(const Opening& o, int chosen) {
 bool pre_read(const Opening& o) {
     std::int32_t at = 0;
     const int status = check_records(o.start, std::min(o.end, o.records), at);
-    if (status != record_status::read) report_read_status(status);
+    if (status != record_status::read) report_read_status(status, sj("データが読み込めません。"));
     return status == record_status::read;
 }
 

@@ -2,10 +2,11 @@
 // the attribute editors, function keys to mark items.
 #include "maintenance/item_selection.h"
 
+#include "datastore/attribute_string.h"
 #include "datastore/definition.h"
 #include "datastore/item_tables.h"
 #include "datastore/store_state.h"
-#include "design/item_attributes.h"
+#include "jobkit/item_list_line.h"
 #include "machine/console_driver.h"
 #include "machine/text_display.h"
 #include "maintenance/csv_format.h"

@@ -63,6 +63,10 @@ struct Pty {
     }
 };
 
+// Handing back clears the screen before it leaves the alternate screen: a terminal without one (GNU
+// screen by default) is left clean, the prompt at the top.
+constexpr const char* clean_hand_back = "\x1B[0m\x1B[2J\x1B[H\x1B[?1049l";
+
 // A terminal that waits for the position request and answers with the given report, after a key.
 std::thread fake_terminal(const Pty& pty, std::string report) {
     return std::thread([&pty, report] {
@@ -131,7 +135,7 @@ TEST(TerminalWidthProbe, WideAnswerSwitchesTheWriterToNarrowSafeGlyphs) {
     EXPECT_EQ(frame.find("\xE2\x96\x8F"), std::string::npos);  // no ▏
     h->give_back();
     std::string left = pty.drain();
-    EXPECT_NE(left.find("\x1B[?1049l"), std::string::npos);
+    EXPECT_NE(left.find(clean_hand_back), std::string::npos) << left;
     termios now{};
     tcgetattr(pty.slave, &now);
     EXPECT_NE(now.c_lflag & ICANON, 0u);  // cooked again, as it was found
@@ -171,6 +175,31 @@ TEST(TerminalInput, TextBecomesOneBurstAndUnmappableCharactersBeep) {
     h->give_back();
 }
 
+// ESC and the next key in one burst (a multiplexer's escape time): the key after the ESC is not
+// type-ahead of the screen the ESC leaves; it reaches the keyboard at the program's next wait.
+TEST(TerminalInput, KeysAfterAnEscWaitForTheNextWait) {
+    Pty pty(false);
+    ASSERT_GE(pty.slave, 0);
+    const Host* h = host_on(pty, "1");
+    ASSERT_NE(h, nullptr);
+    h->take();
+    auto typed = [] {
+        std::string got;
+        for (const TypedChar& t : pc98().kb.buffer) got += static_cast<char>(t.ch);
+        return got;
+    };
+    std::string burst = "\x1By";
+    write(pty.master, burst.data(), burst.size());
+    h->wait_input(500);
+    EXPECT_EQ(typed(), "\x1B");
+    h->poll_input();  // what a screen does when it takes the type-ahead
+    EXPECT_EQ(typed(), "\x1B");
+    pc98().kb.buffer.clear();
+    h->wait_input(500);
+    EXPECT_EQ(typed(), "y");
+    h->give_back();
+}
+
 // The child-program hand-over: the child finds the terminal as it was, the program gets it back.
 TEST(TerminalChildProgram, RunsWithTheTerminalHandedBackAndTakesItAgain) {
     Pty pty(false);
@@ -193,7 +222,7 @@ TEST(TerminalChildProgram, RunsWithTheTerminalHandedBackAndTakesItAgain) {
     tcgetattr(pty.slave, &now);
     EXPECT_EQ(now.c_lflag & (ICANON | ISIG | ECHO), 0u);  // raw again
     std::string written = pty.drain();
-    std::size_t left = written.find("\x1B[?1049l"), back = written.rfind("\x1B[?1049h");
+    std::size_t left = written.find(clean_hand_back), back = written.rfind("\x1B[?1049h");
     ASSERT_NE(left, std::string::npos);
     ASSERT_NE(back, std::string::npos);
     EXPECT_LT(left, back);
@@ -243,7 +272,7 @@ TEST(TerminalRestore, CrashAndTerminateHandTheTerminalBack) {
         int status = 0;
         waitpid(pid, &status, 0);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << c.what << " status " << status;
-        std::size_t entered = written.find("\x1B[?1049h"), left = written.rfind("\x1B[?1049l");
+        std::size_t entered = written.find("\x1B[?1049h"), left = written.rfind(clean_hand_back);
         ASSERT_NE(entered, std::string::npos) << c.what;
         EXPECT_NE(left, std::string::npos) << c.what;
         EXPECT_GT(left, entered) << c.what;

@@ -1,4 +1,4 @@
-#include "design/item_attributes.h"
+#include "datastore/attribute_string.h"
 
 #include "text/number_text.h"
 
@@ -137,14 +137,6 @@ int jump_target(std::string_view spec, std::string_view value, int item_count) {
         start = slash + 1;
     }
     return 0;
-}
-
-std::string item_list_line(int item, std::string_view name, int name_width) {
-    std::string line = int_text(item, 4) + "] ";
-    line += name;
-    if (static_cast<int>(name.size()) < name_width) line.append(name_width - name.size(), middle_dot);
-    line += ' ';
-    return line;
 }
 
 }  // namespace talyx

@@ -1,4 +1,4 @@
-#include "tabulation/tally_progress.h"
+#include "jobkit/tally_progress.h"
 
 #include "machine/host_interface.h"
 #include "machine/machine_services.h"

@@ -1,7 +1,8 @@
 #pragma once
-// The questions both tabulation jobs ask before they read any data (the ID range, the output mode and
-// the result file), the simple job's start prompt, the life of the result file and the router that
-// moves one result block from the work file to the printer, a CSV file or a text file.
+// The questions a job asks before it writes a report of the data (the ID range, the output mode and the
+// result file), the refusal of a result file that is one of the data set's own files, the life of the
+// result file and the router that moves one result block from the work file to the printer, a CSV file
+// or a text file.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -14,7 +15,7 @@ inline bool mode_writes_csv(int mode) { return mode == 2 || mode == 4; }
 inline bool mode_writes_text(int mode) { return mode == 3 || mode == 5; }
 inline bool mode_writes_file(int mode) { return mode > 1; }
 
-// What one tabulation job has chosen, and whether routing has failed so far.
+// What one job has chosen, and whether routing has failed so far.
 struct TabOutput {
     std::int32_t first_id = 1;
     std::int32_t last_id = 0;
@@ -27,9 +28,6 @@ struct TabOutput {
 [[nodiscard]] bool ask_id_range(TabOutput& out);
 // The output prompt on row 11 (help page 44): the mode, and for modes 2-5 the result file. False on ESC.
 [[nodiscard]] bool ask_output(TabOutput& out);
-// The simple job's start prompt two rows below the cursor (help page 39): false on ESC.
-[[nodiscard]] bool confirm_start(const TabOutput& out);
-
 // A text between double quotes, a double quote inside it doubled (the CSV form of a heading or key).
 std::string csv_quoted(std::string_view text);
 

@@ -1,19 +1,18 @@
 // The range and output prompts, the result file's checks and the router of result blocks.
-#include "tabulation/tab_output.h"
+#include "jobkit/tab_output.h"
 
 #include "dos/path_utils.h"
+#include "jobkit_fixture.h"
 #include "machine/console_driver.h"
 #include "program/file_utils.h"
 #include "program/program_state.h"
 #include "support/printer_sink.h"
-#include "tabulation/result_block.h"
-#include "tabulation_fixture.h"
 #include "ui/ui_state.h"
 
-namespace talyx::testing_tabulation {
+namespace talyx::testing_jobkit {
 namespace {
 
-using TabOutputTest = TabulationTest;
+using TabOutputTest = JobKitTest;
 
 TEST_F(TabOutputTest, TheRangeIsCorrectedInOrder) {
     struct Case {
@@ -82,32 +81,12 @@ TEST_F(TabOutputTest, TheOutputPromptOffersTheDefaultFileOfTheMode) {
     EXPECT_FALSE(ask_output(out));
 }
 
-TEST_F(TabOutputTest, TheStartPromptNamesWhatToCheck) {
-    const std::pair<int, std::string> cases[] = {
-        {1, "プリンターを確認して、"}, {2, "C ドライブを確認して、"}, {3, "C ドライブを確認して、"},
-        {4, "ﾌﾟﾘﾝﾀｰとﾄﾞﾗｲﾌﾞを確認、"}, {5, "ﾌﾟﾘﾝﾀｰとﾄﾞﾗｲﾌﾞを確認、"},
-    };
-    for (const auto& [mode, text] : cases) {
-        TabOutput out;
-        out.mode = mode;
-        locate_cursor(1, 11);
-        test::push_keys("<SNAP>x");
-        ASSERT_TRUE(confirm_start(out));
-        EXPECT_NE(
-            test::snapshot(test::snapshot_count()).find(sjis_to_utf8(sj("集計を開始します。" + text) + "Hit Any Key")),
-            std::string::npos);
-        EXPECT_EQ(test::row_text(13), "      " + sjis_to_utf8(sj("中止する時は [ESC] を押した後しばらく待って下さい")));
-    }
-    TabOutput out;
-    test::push_keys("<ESC>");
-    EXPECT_FALSE(confirm_start(out));
-}
-
 // One block through every mode: the printer's bytes, the CSV file and the text file.
 TEST_F(TabOutputTest, ABlockGoesToTheOutputsOfItsMode) {
     program().site.pcode[9] = "<PAGE>";
-    const BlockLines block = {marked("ﾀｲﾄﾙ"),       marked("空のﾃﾞｰﾀ数 |1"), marked("ﾃﾞｰﾀ   |ｶｳﾝﾄ"),
-                              marked("1      |15"), marked("\"a\" |2"),      std::string(1, '\xFF') + marked("b|3")};
+    const std::vector<std::string> block = {marked("ﾀｲﾄﾙ"),         marked("空のﾃﾞｰﾀ数 |1"),
+                                            marked("ﾃﾞｰﾀ   |ｶｳﾝﾄ"), marked("1      |15"),
+                                            marked("\"a\" |2"),     std::string(1, '\xFF') + marked("b|3")};
     const std::string csv = sj("\"ﾀｲﾄﾙ\"\r\n\"空のﾃﾞｰﾀ数\",1\r\n\"ﾃﾞｰﾀ\",\"ｶｳﾝﾄ\"\r\n\"1\",15\r\n") +
                             "\"\"\"a\"\"\",2\r\n\"\xFF"
                             "b\",3\r\n\r\n\r\n";
@@ -123,7 +102,7 @@ TEST_F(TabOutputTest, ABlockGoesToTheOutputsOfItsMode) {
         out.mode = mode;
         out.result_file = mode_writes_csv(mode) ? "C:\\RESULT.CSV" : "C:\\RESULT.TXT";
         ASSERT_TRUE(truncate_result_file(out));
-        ASSERT_TRUE(write_block(block));
+        put_block(block);
         ASSERT_TRUE(route_result_block(out));
         EXPECT_FALSE(host_exists("TEMPFILE.$$$"));
         if (mode_writes_csv(mode)) {
@@ -192,13 +171,13 @@ TEST_F(TabOutputTest, AResultFileThatCannotBeCreatedGivesMessage18) {
 
 // Every failed write, flush or close while routing makes the result false; the work file is gone.
 TEST_F(TabOutputTest, AFailedWriteWhileRoutingIsReported) {
-    const BlockLines block = {marked("ﾀｲﾄﾙ"), marked("1      |15")};
+    const std::vector<std::string> block = {marked("ﾀｲﾄﾙ"), marked("1      |15")};
     for (FaultOp op : {FaultOp::write, FaultOp::flush, FaultOp::close}) {
         TabOutput out;
         out.mode = 3;
         out.result_file = "C:\\RESULT.TXT";
         ASSERT_TRUE(truncate_result_file(out));
-        ASSERT_TRUE(write_block(block));
+        put_block(block);
         clear_faults();
         ASSERT_TRUE(route_result_block(out));
         const int calls = fault_op_count(op);
@@ -207,7 +186,7 @@ TEST_F(TabOutputTest, AFailedWriteWhileRoutingIsReported) {
         }
         for (int n = 1; n <= calls; ++n) {
             SCOPED_TRACE(n);
-            ASSERT_TRUE(write_block(block));
+            put_block(block);
             clear_faults();
             inject_fault(op, n, io::disk_write_error);
             EXPECT_FALSE(route_result_block(out));
@@ -219,4 +198,4 @@ TEST_F(TabOutputTest, AFailedWriteWhileRoutingIsReported) {
 }
 
 }  // namespace
-}  // namespace talyx::testing_tabulation
+}  // namespace talyx::testing_jobkit

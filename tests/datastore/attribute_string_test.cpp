@@ -1,4 +1,4 @@
-#include "design/item_attributes.h"
+#include "datastore/attribute_string.h"
 
 #include <functional>
 
@@ -184,14 +184,6 @@ TEST(ItemAttributes, ConditionalJumpTakesTheFirstMatchingClauseWithATargetInRang
         SCOPED_TRACE(c.spec + " <- " + c.value + " of " + std::to_string(c.count));
         EXPECT_EQ(jump_target(c.spec, c.value, c.count), c.target);
     }
-}
-
-TEST(ItemAttributes, ListLinePadsTheNameWithMiddleDots) {
-    EXPECT_EQ(item_list_line(1, "AB", 5), "   1] AB\xA5\xA5\xA5 ");
-    EXPECT_EQ(item_list_line(512, sj("性別"), 5), " 512] " + sj("性別") + "\xA5 ");
-    EXPECT_EQ(item_list_line(12, "", 0), "  12]  ");
-    EXPECT_EQ(item_list_line(3, "LONGNAME", 4), "   3] LONGNAME ");  // a name past the width is not cut
-    EXPECT_EQ(item_list_line(7, "ABC", 4).size(), 4u + 7u);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The choice between the headless host and the terminal.
-#include "terminal/host_select.h"
+#include "shell/host_select.h"
 
 #include <unistd.h>
 

@@ -1,7 +1,7 @@
 #pragma once
-
+// Chooses the host the program runs on: the shell is the one part of the program that knows the hosts by
+// name; everything else reaches the chosen one through host() (machine/host_interface.h).
 #include "machine/host_interface.h"
-// Chooses the host the program runs on.
 
 namespace talyx {
 

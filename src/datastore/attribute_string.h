@@ -1,6 +1,6 @@
 #pragma once
-// The parts of an item's attribute string and the item list line, shared by the design screens, the
-// entry screen, printing, tabulation and the CSV jobs.
+// The parts of an item's attribute string, as the definition file stores one per item (the design
+// screens, the entry screen, printing, tabulation and the CSV jobs read and change them).
 //
 // An attribute string: 01h, the warning-sound flag ("B" on, a blank off), 02h, the input mode ("N", "R",
 // "K" or "h"), then bracketed parts found by searching for their bytes: allowed characters between 06h
@@ -13,7 +13,6 @@ namespace talyx {
 inline constexpr int max_attribute_length = 35;  // what the design screens let an attribute string grow to
 inline constexpr char sound_on = 'B';
 inline constexpr char sound_off = ' ';
-inline constexpr char middle_dot = '\xA5';  // "･", the half-width middle dot
 
 // The attribute string of a new item: no warning sound, normal input, no allowed list, no jump.
 const std::string& default_attribute();
@@ -52,9 +51,5 @@ bool characters_allowed(std::string_view value, std::string_view allowed);
 // set holds the first byte of value and whose target lies in 1..item_count wins. An empty value and
 // clauses without ":" never match.
 int jump_target(std::string_view spec, std::string_view value, int item_count);
-
-// The list line of an item: the number right-aligned in 4 columns, "] ", the name padded with "･" to
-// name_width bytes, one blank. A name longer than name_width is not cut (callers cut at their window).
-std::string item_list_line(int item, std::string_view name, int name_width);
 
 }  // namespace talyx

@@ -1,5 +1,5 @@
 #pragma once
-// The progress of a pass over the records, shared by every tally: on the first record of a pass and
+// The progress of a long pass over the records (the tallies, the exports, the clean-up): on the first record of a pass and
 // then every 1,024 records the clock is refreshed, a typed key is taken (ESC stops the pass, other
 // keys are dropped) and the current position is shown; the screen is presented at most ten times a
 // second. A poll is a system call on a terminal, so it is not made for every record; the fixed count

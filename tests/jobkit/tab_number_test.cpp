@@ -1,5 +1,5 @@
 // The number reading of the tabulations (simple and cross).
-#include "tabulation/tab_number.h"
+#include "jobkit/tab_number.h"
 
 #include <cmath>
 #include <string>

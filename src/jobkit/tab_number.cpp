@@ -1,4 +1,4 @@
-#include "tabulation/tab_number.h"
+#include "jobkit/tab_number.h"
 
 #include <cmath>
 #include <cstdint>

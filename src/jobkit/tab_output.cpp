@@ -1,4 +1,4 @@
-#include "tabulation/tab_output.h"
+#include "jobkit/tab_output.h"
 
 #include <filesystem>
 #include <system_error>
@@ -26,7 +26,7 @@ namespace talyx {
 
 namespace {
 
-constexpr int range_help = 43, output_help = 44, start_help = 39;
+constexpr int range_help = 43, output_help = 44;
 
 const char* const default_names[] = {"", "", "RESULT.CSV", "RESULT.TXT", "RESULT.CSV", "RESULT.TXT"};
 const char* const mode_labels[] = {"", "", "CSVﾌｧｲﾙ        ", "ﾃｷｽﾄﾌｧｲﾙ       ", "ﾌﾟﾘﾝﾀｰ+CSVﾌｧｲﾙ ", "ﾌﾟﾘﾝﾀｰ+ﾃｷｽﾄﾌｧｲﾙ"};
@@ -76,23 +76,6 @@ bool ask_output(TabOutput& out) {
     const std::string typed = edit_line(46, 11, out.result_file, 29, 1, "", result);
     if (result_key_is(result, kt_escape)) return false;
     out.result_file = expand_path(typed);
-    return true;
-}
-
-bool confirm_start(const TabOutput& out) {
-    ui().help_page = start_help;
-    const int row = cursor_row() + 2;
-    put_text(7, row, sj("集計を開始します。"));
-    if (out.mode == 1) put_text(25, row, sj("プリンターを確認して、"));
-    else if (out.mode <= 3) put_text(25, row, drive_letter_of(program().env.data_dir) + sj(" ドライブを確認して、"));
-    else put_text(25, row, sj("ﾌﾟﾘﾝﾀｰとﾄﾞﾗｲﾌﾞを確認、"));
-    put_text(47, row, "Hit Any Key ");
-    locate_cursor(59, row);
-    set_cursor(1);
-    const std::uint8_t key = wait_answer_key();
-    set_cursor(0);
-    if (key == key::esc) return false;
-    put_text(7, row, sj("中止する時は [ESC] を押した後しばらく待って下さい  "));
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include "datastore/store_state.h"
 #include "dos/dos_files.h"
 #include "dos/path_utils.h"
+#include "jobkit/data_set_job.h"
 #include "jobkit/job_window.h"
 #include "maintenance/maintenance_screen.h"
 #include "program/file_utils.h"
@@ -42,11 +43,11 @@ std::string base_without_extension(const std::string& full) {
 
 // The start of backup and restore: the definition re-read, the job window with the prompt and the
 // remembered base in a field of width after it. false when there is no target or on ESC (the window
-// is closed then); entry gets what was typed.
-bool ask_backup_base(int help, std::string_view prompt, int width, std::string& entry) {
+// is closed then); entry gets what was typed, hold what the job keeps of the data set until its end.
+bool ask_backup_base(int help, std::string_view prompt, int width, std::string& entry, DataSetHold& hold) {
     ui().help_page = help;
-    load_definition();
-    if (program().current_target.empty()) return false;
+    hold = hold_data_set(SetAccess::write);  // both remember the base in the definition
+    if (!hold) return false;
     blank_job_rows();
     open_job_window();
     const int col = show_job_line(prompt);
@@ -107,7 +108,8 @@ std::string backup_set_damage(std::string_view base) {
 
 void backup_job() {
     std::string entry;
-    if (!ask_backup_base(14, sj("バックアップファイル名 = "), 36, entry)) return;
+    DataSetHold hold;
+    if (!ask_backup_base(14, sj("バックアップファイル名 = "), 36, entry, hold)) return;
     const SetPaths from = target_paths();
     const std::string base = base_without_extension(expand_path(entry));
     if (base.empty()) {
@@ -166,7 +168,8 @@ void backup_job() {
 
 void restore_job() {
     std::string entry;
-    if (!ask_backup_base(15, sj("データを戻します。保存ﾌｧｲﾙ名 = "), 40, entry)) return;
+    DataSetHold hold;
+    if (!ask_backup_base(15, sj("データを戻します。保存ﾌｧｲﾙ名 = "), 40, entry, hold)) return;
     const SetPaths to = target_paths();
     const std::string base = expand_path(entry);
     store().definition.backup_base = base;

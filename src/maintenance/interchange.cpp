@@ -12,11 +12,12 @@
 #include "datastore/store_state.h"
 #include "dos/dos_files.h"
 #include "dos/path_utils.h"
+#include "jobkit/csv_format.h"
+#include "jobkit/data_set_job.h"
 #include "jobkit/job_window.h"
 #include "jobkit/read_status.h"
 #include "jobkit/tab_output.h"
 #include "jobkit/tally_progress.h"
-#include "maintenance/csv_format.h"
 #include "maintenance/interchange_walk.h"
 #include "program/file_selector.h"
 #include "program/file_utils.h"
@@ -39,6 +40,7 @@ struct Opening {
     std::string file;
     std::int32_t start = 1, end = 0;
     std::int32_t records = 0;
+    DataSetHold hold;  // until the job ends
 };
 
 bool is_export(Job job) { return job != Job::csv_import; }
@@ -55,8 +57,9 @@ void close_interchange_window() { close_window(); }
 // Steps 1 to 7 of every interchange job; the window stays open when it gives true.
 bool open_interchange(Job job, Opening& o) {
     ui().help_page = job == Job::csv_import ? 18 : 17;
-    load_definition();
-    if (program().current_target.empty()) return false;
+    // The CSV export remembers its settings in the definition, so only the text export merely reads.
+    o.hold = hold_data_set(job == Job::text_export ? SetAccess::read : SetAccess::write);
+    if (!o.hold) return false;
     o.records = count_records();
     const std::string& target = program().current_target;
     open_window(3, 6, 76, ui().screen_lines - 3, "", "", 1);

@@ -9,6 +9,7 @@
 #include "machine/console_driver.h"
 #include "machine/graphics.h"
 #include "machine/machine_services.h"
+#include "program/program_files.h"
 #include "program/program_state.h"
 #include "text/number_text.h"
 #include "text/sjis.h"
@@ -184,10 +185,9 @@ void read_site_config_text(std::string_view contents) {
 
 bool read_site_config() {
     reset_site_config();
-    std::string path = program().program_dir + program().program_name + ".INI";
-    if (!file_exists(path)) path = program().home_dir + "DEVEVA.INI";
+    const std::string path = find_own_file(OwnFile::site_config);
     DosFile f;
-    if (file_open(f, path, OpenMode::read) != io::ok) return false;
+    if (path.empty() || file_open(f, path, OpenMode::read) != io::ok) return false;
     std::string contents;
     char buf[4096];
     for (;;) {

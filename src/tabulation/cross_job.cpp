@@ -6,6 +6,7 @@
 #include "datastore/record_stream.h"
 #include "datastore/store_state.h"
 #include "dos/dos_files.h"
+#include "jobkit/data_set_job.h"
 #include "jobkit/read_status.h"
 #include "jobkit/tally_progress.h"
 #include "machine/console_driver.h"
@@ -197,9 +198,9 @@ void run_cross_tabulation() {
     show_key_guide(12, 1);
     open_window(3, 4, 78, lines - 11, sj(" ク ロ ス 集 計 "), "", 1);
     open_window(3, lines - 10, 78, lines - 3, "", cross_entry_footer(), 1);
-    load_definition();
+    const DataSetHold hold = hold_data_set(SetAccess::read);
     ScriptStamp stamp;
-    if (!program().current_target.empty() && check_work_file() && edit_cross_sets(stamp)) {
+    if (hold && check_work_file() && edit_cross_sets(stamp)) {
         close_window();
         open_window(6, 8, 75, 15, sj(" クロス集計開始 "), "", 1);
         TabOutput out;

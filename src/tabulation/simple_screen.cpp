@@ -6,6 +6,7 @@
 #include "datastore/definition.h"
 #include "datastore/item_tables.h"
 #include "datastore/store_state.h"
+#include "jobkit/data_set_job.h"
 #include "jobkit/item_list_line.h"
 #include "jobkit/tab_number.h"
 #include "jobkit/tab_output.h"
@@ -123,7 +124,8 @@ void run_simple_tabulation() {
     ui().help_page = 39;
     blank_rows(2, ui().screen_lines - 2);
     open_window(6, 4, 74, ui().screen_lines - 3, sj(" 単 純 集 計 "), "", 1);
-    load_definition();
+    const DataSetHold hold = hold_data_set(SetAccess::read);
+    if (!hold) return close_window();  // the definition was refused (its message has been shown)
     put_text(7, 5, sj("基礎的な単純集計を行います。"));
     SimpleTally job;
     const bool ready = check_work_file() && ask_method(job) && ask_id_range(job.out) && ask_output(job.out) &&

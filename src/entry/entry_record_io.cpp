@@ -1,9 +1,12 @@
 // The record read and write of the data entry screen: one open, read or write, and close each.
+#include "entry/entry_record_io.h"
+
 #include <algorithm>
 
 #include "datastore/data_file.h"
 #include "datastore/definition.h"
 #include "datastore/store_state.h"
+#include "jobkit/read_status.h"
 #include "machine/console_driver.h"
 #include "program/environment.h"
 #include "program/messages.h"
@@ -45,12 +48,10 @@ bool load_record(ItemTable& values, std::int32_t& id, std::int32_t& length) {
         } else {
             int status = 0;
             read_record(values, id, length, status);
-            if (status == record_status::not_at_record_start) show_error(msg::pointer_mismatch, box_wait_key, "");
-            else if (status == record_status::short_of_memory)
-                show_error(msg::out_of_memory, box_wait_key, sj("データを読み込めません。"));
-            else if (status > record_status::short_of_memory)
-                show_error(msg::read_error, box_wait_key, std::to_string(status));
-            if (status != record_status::read) ok = false;
+            if (status != record_status::read) {
+                report_read_status(status, sj("データを読み込めません。"));
+                ok = false;
+            }
         }
     }
     close_data_set();

@@ -1,6 +1,6 @@
-// The clean-up's record copy: the pointer file read in order, each record found by its entry and copied
+// The copy of the live records: the pointer file read in order, each record found by its entry and copied
 // up to its CR LF through a window of the data file, the new files written in large blocks.
-#include "maintenance/live_records.h"
+#include "jobkit/live_records.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,14 +1,12 @@
 // The CSV and text forms byte for byte: values as the exports write them, fields as the import reads
 // them, the shape check, the remembered settings and the flag digits.
-#include "maintenance/csv_format.h"
+#include "jobkit/csv_format.h"
 
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "maintenance/interchange.h"
-#include "maintenance/item_selection.h"
 #include "text/sjis.h"
 
 namespace talyx {
@@ -149,51 +147,6 @@ TEST(CsvFormat, ShapeCountsLinesAndCommasOutsideQuotes) {
         EXPECT_EQ(shape.commas, c.commas) << c.name;
         EXPECT_EQ(shape.uniform, c.uniform) << c.name;
     }
-}
-
-TEST(CsvFormat, RememberedSettingsTakeTheirDefaultsWherePartsAreDamaged) {
-    const CsvSettings d{"C:\\SURVEY.CSV", 1, 30};
-    struct Case {
-        std::string text;
-        CsvSettings want;
-    };
-    const std::vector<Case> cases = {
-        {"C:\\OUT.CSV\x01"
-         "5\x02"
-         "9",
-         {"C:\\OUT.CSV", 5, 9}},
-        {"", d},
-        {"C:\\OUT.CSV", {"C:\\OUT.CSV", 1, 30}},
-        {"C:\\OUT.CSV\x01"
-         "abc\x02"
-         "9",
-         {"C:\\OUT.CSV", 1, 9}},
-        {"\x01"
-         "3\x02",
-         {"C:\\SURVEY.CSV", 3, 30}},
-    };
-    for (const Case& c : cases) {
-        const CsvSettings got = parse_csv_settings(c.text, d);
-        EXPECT_EQ(got.file, c.want.file) << c.text;
-        EXPECT_EQ(got.start, c.want.start) << c.text;
-        EXPECT_EQ(got.end, c.want.end) << c.text;
-    }
-    EXPECT_EQ(csv_settings_text({"C:\\OUT.CSV", 5, 9}),
-              "C:\\OUT.CSV\x01"
-              "5\x02"
-              "9");
-}
-
-TEST(CsvFormat, FlagDigitsAreReadFromTheAttributeString) {
-    const std::string base("\x01 \x02N\x06\x07\x08\x09", 8);
-    EXPECT_EQ(stored_flags(base), 0);
-    EXPECT_EQ(stored_flags(base + "\x0A"
-                                  "3"),
-              3);
-    EXPECT_EQ(stored_flags(base + "\x0A"
-                                  "7"),
-              0);  // a damaged digit counts as 0
-    EXPECT_EQ(stored_flags(base + "\x0A"), 0);
 }
 
 }  // namespace

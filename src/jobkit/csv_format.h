@@ -1,6 +1,7 @@
 #pragma once
-// The CSV and blank-separated text forms of the interchange jobs: how a value is written, and the
-// byte-by-byte reader of CSV files (quote states, line ends, the shape check of a whole file).
+// The Shift-JIS CSV and blank-separated text forms the jobs write and read (the interchange, the option
+// jobs' conversion, a journal): how a value is written, and the byte-by-byte reader of CSV files (quote
+// states, line ends, the shape check of a whole file).
 // Values inside the program are Shift-JIS; a CSV file is Shift-JIS, or UTF-8 when it begins with the
 // byte-order mark EF BB BF.
 #include <cstdint>
@@ -13,12 +14,6 @@
 namespace talyx {
 
 inline constexpr std::string_view utf8_bom = "\xEF\xBB\xBF";
-
-// Per-item selection flags of the interchange jobs.
-namespace item_flag {
-inline constexpr std::uint8_t character_type = 1;  // always written in double quotes (CSV export)
-inline constexpr std::uint8_t selected = 2;        // takes part (○)
-}  // namespace item_flag
 
 // One CSV value: bare when it reads completely as a decimal number and its item is not of character
 // type, otherwise between double quotes with every inner double quote doubled.
@@ -140,6 +135,9 @@ bool next_plain_field(CsvReader& reader, std::string_view& field);
 // Before each record after the first: goes past the line end that closed the last field, and no
 // further (a field that ended at a comma: to just past the next LF outside quotes).
 void skip_to_next_record(CsvReader& reader);
+// UTF-8 text as Shift-JIS, one character at a time, so that a character without a code (or a byte that
+// starts no character) becomes "〓" instead of vanishing.
+std::string utf8_value_to_sjis(std::string_view utf8);
 // A field as a value: converted from UTF-8 when the file is, the separator, CR and LF made blanks, outer
 // blanks and tabs removed, cut at 255 bytes on a character boundary, a lone lead byte at its end dropped.
 std::string clean_csv_value(std::string_view raw, bool utf8, std::uint8_t separator);

@@ -1,6 +1,7 @@
 #pragma once
-// The copy at the heart of the clean-up: the records the pointer file references, in ID order, into a new
-// data file and a new pointer file, without abandoned copies and without bytes between records.
+// The records the pointer file references, in ID order, copied into a new data file and a new pointer
+// file, without abandoned copies and without bytes between records (the clean-up's copy; the split-entry
+// merge appends with it, and rewrite_data_set puts the new files in place of the old).
 #include <cstdint>
 #include <functional>
 #include <string>

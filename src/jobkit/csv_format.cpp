@@ -1,5 +1,5 @@
 // CSV and text-export values, and the CSV reader with its quote states.
-#include "maintenance/csv_format.h"
+#include "jobkit/csv_format.h"
 
 #include <algorithm>
 
@@ -14,8 +14,8 @@ namespace {
 constexpr std::uint8_t cr = 0x0D, lf = 0x0A, quote = '"', comma = ',', eof_mark = 0x1A;
 constexpr std::size_t max_value_length = 255;
 
-// UTF-8 text as Shift-JIS, one character at a time, so that a character without a code (or a byte that
-// starts no character) becomes "〓" instead of vanishing.
+}  // namespace
+
 std::string utf8_value_to_sjis(std::string_view utf8) {
     std::string out;
     out.reserve(utf8.size());
@@ -41,8 +41,6 @@ std::string utf8_value_to_sjis(std::string_view utf8) {
     }
     return out;
 }
-
-}  // namespace
 
 namespace {
 

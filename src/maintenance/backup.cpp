@@ -216,22 +216,26 @@ void restore_job() {
     }
     if (go) {
         show_job_line(sj("書き戻し中"));
-        const std::vector<FileSetCopy> set = {
-            {from.definition, to.definition}, {from.pointers, to.pointers}, {from.data, to.data}};
-        const FileSetResult copied = replace_file_set(set, file_set_note_path(to.definition));
-        if (!copied.ok) {
-            show_error(msg::write_failed, box_left_open, set[copied.failed].destination);
+        // The definition as the restore leaves it (the backup's, remembering the base just used) is staged
+        // beside the target and replaced together with the other two files: the set is old or new as a
+        // whole, the base included.
+        const std::string staged = change_extension(to.definition, ".$$D");
+        if (!stage_definition_with_base(from.definition, base, staged)) {
+            show_error(msg::write_failed, box_left_open, to.definition);
             go = false;
+        } else {
+            const std::vector<FileSetCopy> set = {
+                {staged, to.definition}, {from.pointers, to.pointers}, {from.data, to.data}};
+            const FileSetResult copied = replace_file_set(set, file_set_note_path(to.definition));
+            ignore_status(dos_delete(staged));
+            if (!copied.ok) {
+                show_error(msg::write_failed, box_left_open, set[copied.failed].destination);
+                go = false;
+            }
         }
+        load_definition();  // the set as it now stands
     }
-    if (go) {
-        show_job_line(sj("バックアップファイルからデータを戻しました。"));
-        load_definition();
-        if (!program().current_target.empty()) {
-            store().definition.backup_base = base;
-            ignore_status(write_definition());
-        }
-    }
+    if (go) show_job_line(sj("バックアップファイルからデータを戻しました。"));
     close_job_window();
 }
 

@@ -7,6 +7,7 @@
 #include "dos/path_utils.h"
 #include "machine/console_driver.h"
 #include "program/file_selector.h"
+#include "program/file_set_note.h"
 #include "program/file_utils.h"
 #include "program/messages.h"
 #include "program/program_state.h"
@@ -290,6 +291,8 @@ void select_target() {
     std::string name;
     select_file(4, 1, "*.EDF", name);
     if (name.empty()) return;
+    // A replacement of the chosen set cut short is finished before it becomes the target.
+    if (report_unsettled(settle_data_set(name), name)) return;
     program().current_target = name;
     read_target_title();
     write_environment();

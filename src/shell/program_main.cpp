@@ -15,6 +15,7 @@
 #include "machine/program_services.h"
 #include "program/console_start.h"
 #include "program/environment.h"
+#include "program/job_locks.h"
 #include "program/messages.h"
 #include "program/program_state.h"
 #include "shell/command_line.h"
@@ -99,6 +100,7 @@ int program_main(int argc, char** argv) {
         reset_between_jobs();
         show_main_menu(program().menu_choice, true);
         run_job(program().menu_choice);
+        release_work_file_lock();  // held from the job's work-file check to its return here
         heap_release(job_arena);
     } while (program().menu_choice != 0);
     end_console(program().exit_mode);

@@ -12,6 +12,7 @@
 #include "jobkit/tab_output.h"
 #include "machine/console_driver.h"
 #include "program/messages.h"
+#include "program/program_state.h"
 #include "tabulation/simple_tally.h"
 #include "tabulation/start_prompt.h"
 #include "text/sjis.h"

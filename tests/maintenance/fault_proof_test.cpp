@@ -161,11 +161,9 @@ TEST_F(FaultProof, RestoreLeavesTheOldDataSetOrTheNewOne) {
                       EXPECT_EQ(edf, test::survey_definition());
                   } else {
                       EXPECT_EQ(data, (std::vector<std::string>{cleaned_records, cleaned_pointers}));
-                      // The base is written after the set is whole; a failure there leaves the backup's own.
-                      EXPECT_TRUE(edf == saved_definition ||
-                                  edf == test::survey_definition("SURVEY", {attributes_1, attributes_1, attributes_1},
-                                                                 "C:\\SAVE"))
-                          << edf;
+                      // The definition with the base just used is replaced together with the other two.
+                      EXPECT_EQ(edf, test::survey_definition("SURVEY", {attributes_1, attributes_1, attributes_1},
+                                                             "C:\\SAVE"));
                   }
                   EXPECT_EQ(at(after, "SAVE.BKQ"), cleaned_records);
               }};

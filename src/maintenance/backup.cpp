@@ -106,7 +106,7 @@ std::string backup_set_damage(std::string_view base) {
     return {};
 }
 
-void backup_job() {
+void run_backup() {
     std::string entry;
     DataSetHold hold;
     if (!ask_backup_base(14, sj("バックアップファイル名 = "), 36, entry, hold)) return;
@@ -171,7 +171,7 @@ void backup_job() {
     close_job_window();
 }
 
-void restore_job() {
+void run_restore() {
     std::string entry;
     DataSetHold hold;
     if (!ask_backup_base(15, sj("データを戻します。保存ﾌｧｲﾙ名 = "), 40, entry, hold)) return;

@@ -33,7 +33,7 @@ bool enough_space(std::string_view drive_path, std::int64_t need) {
 
 }  // namespace
 
-void cleanup_job() {
+void run_cleanup() {
     ui().help_page = 16;
     const DataSetHold hold = hold_data_set(SetAccess::write);
     if (!hold) return;

@@ -285,7 +285,7 @@ void save_settings() {
 
 }  // namespace
 
-void select_target() {
+void run_select_target() {
     blank_rows(2, ui().screen_lines - 2);
     ui().help_page = 30;
     std::string name;
@@ -298,7 +298,7 @@ void select_target() {
     write_environment();
 }
 
-void environment_screen() {
+void run_environment_settings() {
     blank_rows(2, ui().screen_lines - 2);
     // The settings on disk replace unsaved values of an earlier visit; the target's title is kept when
     // the target stays the same.

@@ -108,12 +108,12 @@ void show_main_menu(int& choice, bool interactive) {
         menu(menu_left, menu_top(), menu_width, menu_height, items, 1, title, "", first, choice, exit_list, result);
         std::string key_text = result.substr(0, 2);
         if (key_text == kt_ctrl_d) {
-            job_logo();
+            run_logo();
             logo_drawn = true;
             continue;
         }
         bool chosen = key_text == kt_return;  // a hot key ends the menu as RETURN does
-        if (chosen && job_needs_target(choice) && !check_target()) continue;
+        if (chosen && menu_job(choice).needs_target && !check_target()) continue;
         if (choice == quit_choice || key_text == kt_escape) {
             char key = 'K';
             message_box(sj("終了しますか ? (y/n) "), key);

@@ -114,7 +114,7 @@ int program_main(int argc, char** argv) {
     do {
         reset_between_jobs();
         show_main_menu(program().menu_choice, true);
-        run_job(program().menu_choice);
+        menu_job(program().menu_choice).run();
         release_work_file_lock();  // held from the job's work-file check to its return here
         heap_release(job_arena);
     } while (program().menu_choice != 0);

@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "datastore/data_file.h"
+#include "maintenance/maintenance_fixture.h"
 #include "maintenance/maintenance_menu.h"
-#include "maintenance/survey_drive_test.h"
 #include "program/file_utils.h"
 #include "program/program_state.h"
 #include "support/session.h"
@@ -22,10 +22,10 @@ namespace {
 class CleanUp : public test::SurveyDriveTest {
 protected:
     std::string run(const std::string& keys) {
-        return run_on_keys(keys, [] { cleanup_job(); });
+        return run_on_keys(keys, [] { run_cleanup(); });
     }
     std::string run_from_menu(const std::string& keys) {
-        return run_on_keys(keys, [] { maintenance_menu(); });
+        return run_on_keys(keys, [] { run_maintenance_menu(); });
     }
     void data(const std::string& records, const std::string& pointers) {
         put("SURVEY.RSD", records);

@@ -2,7 +2,7 @@
 // the fixture data set, checked byte for byte.
 #include <gtest/gtest.h>
 
-#include "maintenance/survey_fixture.h"
+#include "maintenance/maintenance_survey.h"
 #include "support/host_files.h"
 #include "support/snapshots.h"
 

@@ -13,7 +13,7 @@
 #include "dos/dos_files.h"
 #include "entry/data_entry.h"
 #include "host/host_headless.h"
-#include "maintenance/survey_fixture.h"
+#include "maintenance/maintenance_survey.h"
 #include "program/program_state.h"
 #include "support/session.h"
 #include "support/snapshots.h"
@@ -120,7 +120,7 @@ TEST(DataSetLock, ACleanUpWhileAnotherProgramKeysInRecordsIsRefusedAndLosesNothi
         program().current_target = "C:\\SURVEY.EDF";
         program().env.work_file = "C:\\PROG\\TEMPFILE.$$$";
         test::push_keys("a4<F2>");  // ID 4 saved; the entry screen waits on ID 5
-        data_entry();
+        run_data_entry();
         ::_exit(0);
     }
     char mark = 0;

@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#include "maintenance/survey_fixture.h"
+#include "maintenance/maintenance_survey.h"
 #include "support/host_files.h"
 #include "support/sanitizers.h"
 

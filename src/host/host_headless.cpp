@@ -190,8 +190,10 @@ void headless_sleep_ms(int ms) {
 
 void headless_bell(bool) {}
 
-int headless_run_child(const std::string& command_line) {
-    return run_argv(interpreter_argv(command_line), ChildIo::no_input);
+// The command's output goes to the program's own; a key the program waits for afterwards comes from the
+// script, as every key does.
+int headless_run_child(const std::string& command_line, const std::string& host_dir, bool) {
+    return run_argv(interpreter_argv(command_line), ChildIo::no_input, host_dir);
 }
 
 const Host headless{"headless",          headless_take,       headless_give_back,    headless_present,

@@ -3,7 +3,11 @@
 #include "design/new_design.h"
 #include "entry/data_entry.h"
 #include "maintenance/maintenance_menu.h"
+#include "program/dos_command.h"
 #include "program/environment.h"
+#include "program/messages.h"
+#include "program/program_state.h"
+#include "shell/main_menu.h"
 #include "tabulation/cross_job.h"
 #include "tabulation/simple_screen.h"
 #include "text/sjis.h"
@@ -16,7 +20,16 @@ void run_not_available() {
     message_box(sj("この機能はまだありません"), mode);
 }
 
-void run_logo() {}
+// After a command the main screen is drawn again as at start-up; a command that could not be found or
+// run is told then, for a second.
+void run_dos_job() {
+    const DosCommandOutcome outcome = run_dos_command();
+    if (outcome == DosCommandOutcome::not_run) return;
+    draw_banner(0);
+    show_main_menu(program().menu_choice, false);
+    if (outcome == DosCommandOutcome::cannot_run)
+        show_error(msg::job_failed, box_notice, sj("コマンドがみつからないか、実行できません。"));
+}
 
 namespace {
 
@@ -37,8 +50,8 @@ constexpr MenuJob menu_jobs[] = {
     {run_simple_tabulation, true},      // 9  (S) job_simple_tabulation
     {run_cross_tabulation, true},       // 10 (C) job_cross_tabulation
     {run_not_available, false},         // 11 (O) job_options
-    {run_not_available, false},         // 12 (D) job_dos_command
-    {run_not_available, false},         // 13 (E) job_usage
+    {run_dos_job, false},               // 12 (D) job_dos_command
+    {show_usage, false},                // 13 (E) job_usage
 };
 
 }  // namespace

@@ -1,5 +1,7 @@
 #!/bin/sh
 # Installs what the build needs when it is missing (Debian). Does nothing when all is present.
+# With the argument "package": also what make package needs (dpkg-dev, for dpkg-shlibdeps), where it may
+# (as root, or through sudo); elsewhere it says what is missing.
 # Beside what the build needs, the optional parts where it may (as root, or through sudo): SDL2 for the
 # window host, libpng and zlib for the fonts and PNG screenshots, the Shinonome and Unifont bitmap fonts,
 # and Xvfb with xdotool for the window test. Without them the program builds and runs on the terminal.
@@ -8,6 +10,9 @@ command -v cmake >/dev/null 2>&1 || need="$need cmake"
 command -v g++ >/dev/null 2>&1 || need="$need g++"
 [ -f /usr/include/gtest/gtest.h ] || need="$need libgtest-dev"
 [ -f /usr/include/benchmark/benchmark.h ] || need="$need libbenchmark-dev"
+if [ "${1:-}" = package ]; then
+    command -v dpkg-shlibdeps >/dev/null 2>&1 || need="$need dpkg-dev"
+fi
 optional=""
 [ -f /usr/include/SDL2/SDL.h ] || optional="$optional libsdl2-dev"
 [ -f /usr/include/png.h ] || optional="$optional libpng-dev"
@@ -19,12 +24,13 @@ command -v xdotool >/dev/null 2>&1 || optional="$optional xdotool"
 [ -n "$need$optional" ] || exit 0
 SUDO=""
 if [ "$(id -u)" != 0 ]; then
-    if command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
+    if command -v sudo >/dev/null 2>&1 && { [ -n "$need" ] || sudo -n true 2>/dev/null; }; then
         SUDO="sudo"
     elif [ -n "$need" ]; then
-        SUDO="sudo"
+        echo "install-deps: missing:$need (run as root, or install them with apt-get)"
+        exit 1
     else
-        echo "install-deps: not installed (optional; needs root):$optional"
+        echo "install-deps: not installed (optional, needs root):$optional"
         exit 0
     fi
 fi

@@ -117,7 +117,7 @@ void entry_screen_setup(EntryState& state) {
     }
 }
 
-void data_entry() {
+void run_data_entry() {
     const DataSetHold hold = hold_data_set(SetAccess::write);
     if (!hold) return;  // the definition was refused (message 8 or 13)
     if (store().definition.item_count == 0) {

@@ -1,12 +1,17 @@
 #pragma once
 // What a job does before it touches the current data set, in one call, so that every job gets all of it:
-//   1. the data-set lock, shared for a job that only reads the set, exclusive for one that writes it (the
-//      lock is added by the data-set lock's own change; until then this step takes nothing);
-//   2. a replacement of the set's files that was cut short is finished (settle_file_set_note);
+//   1. the data-set lock, shared for a job that only reads the set, exclusive for one that writes it
+//      (program/job_locks.h; another program holding it refuses the set with message 8 and
+//      " は使用中です。"; where locks are not to be had the job goes on unlocked);
+//   2. a replacement of the set's files that was cut short is finished (settle_data_set);
 //   3. the definition is read and checked (load_definition; a refused one has shown its message and
 //      dropped the target).
 // The job keeps what the call gives in a local for the whole of its run and lets it go at its end: the
 // lock is held by that value and released when it goes away. It is moved, never copied.
+#include <string>
+
+#include "program/job_locks.h"
+
 namespace talyx {
 
 enum class SetAccess {
@@ -30,6 +35,7 @@ private:
     friend DataSetHold hold_data_set(SetAccess access);
     bool usable_ = false;
     SetAccess access_ = SetAccess::read;
+    JobLock lock_;  // the set's, from before the definition is read to the job's end
 };
 
 // The three steps for the current target (program().current_target). False in the result when one of

@@ -106,7 +106,7 @@ std::string backup_set_damage(std::string_view base) {
     return {};
 }
 
-void backup_job() {
+void run_backup() {
     std::string entry;
     DataSetHold hold;
     if (!ask_backup_base(14, sj("バックアップファイル名 = "), 36, entry, hold)) return;
@@ -143,13 +143,18 @@ void backup_job() {
             go = false;
         }
     }
+    // A replacement of this backup set cut short is finished as soon as its base is known, as restore does.
+    const std::string note = file_set_note_path(base);
+    if (go && !settle_file_set_note(note)) {
+        show_error(msg::job_failed, box_wait_key, base + sj(".BK* は扱えません。"));
+        go = false;
+    }
     if (go) go = answer_yes_at(show_job_line(to.definition + sj("(.BKQ/.BKS) を更新します。Ok ? ")), 16);
     if (go) {
         show_job_line(sj("バックアップ中"));
-        const std::string note = file_set_note_path(base);
         const std::vector<FileSetCopy> set = {
             {from.definition, to.definition}, {from.pointers, to.pointers}, {from.data, to.data}};
-        const FileSetResult copied = settle_file_set_note(note) ? replace_file_set(set, note) : FileSetResult{false, 0};
+        const FileSetResult copied = replace_file_set(set, note);
         if (!copied.ok) {
             show_error(msg::write_failed, box_left_open, set[copied.failed].source);
             go = false;
@@ -166,7 +171,7 @@ void backup_job() {
     close_job_window();
 }
 
-void restore_job() {
+void run_restore() {
     std::string entry;
     DataSetHold hold;
     if (!ask_backup_base(15, sj("データを戻します。保存ﾌｧｲﾙ名 = "), 40, entry, hold)) return;
@@ -216,22 +221,26 @@ void restore_job() {
     }
     if (go) {
         show_job_line(sj("書き戻し中"));
-        const std::vector<FileSetCopy> set = {
-            {from.definition, to.definition}, {from.pointers, to.pointers}, {from.data, to.data}};
-        const FileSetResult copied = replace_file_set(set, file_set_note_path(to.definition));
-        if (!copied.ok) {
-            show_error(msg::write_failed, box_left_open, set[copied.failed].destination);
+        // The definition as the restore leaves it (the backup's, remembering the base just used) is staged
+        // beside the target and replaced together with the other two files: the set is old or new as a
+        // whole, the base included.
+        const std::string staged = change_extension(to.definition, ".$$D");
+        if (!stage_definition_with_base(from.definition, base, staged)) {
+            show_error(msg::write_failed, box_left_open, to.definition);
             go = false;
+        } else {
+            const std::vector<FileSetCopy> set = {
+                {staged, to.definition}, {from.pointers, to.pointers}, {from.data, to.data}};
+            const FileSetResult copied = replace_file_set(set, file_set_note_path(to.definition));
+            ignore_status(dos_delete(staged));
+            if (!copied.ok) {
+                show_error(msg::write_failed, box_left_open, set[copied.failed].destination);
+                go = false;
+            }
         }
+        load_definition();  // the set as it now stands
     }
-    if (go) {
-        show_job_line(sj("バックアップファイルからデータを戻しました。"));
-        load_definition();
-        if (!program().current_target.empty()) {
-            store().definition.backup_base = base;
-            ignore_status(write_definition());
-        }
-    }
+    if (go) show_job_line(sj("バックアップファイルからデータを戻しました。"));
     close_job_window();
 }
 

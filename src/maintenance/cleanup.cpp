@@ -33,7 +33,7 @@ bool enough_space(std::string_view drive_path, std::int64_t need) {
 
 }  // namespace
 
-void cleanup_job() {
+void run_cleanup() {
     ui().help_page = 16;
     const DataSetHold hold = hold_data_set(SetAccess::write);
     if (!hold) return;
@@ -48,8 +48,13 @@ void cleanup_job() {
         same_host_file(files.new_data, target) || same_host_file(files.new_data, files.new_pointers))
         return;
     const std::int64_t need = static_cast<std::int64_t>(file_size(files.pointers)) + file_size(files.data);
-    if (!enough_space(files.new_data, need)) return;
-    if (!enough_space(files.data, need)) return;  // the new files are staged beside the old ones too
+    // The work files take both files, and the new files are staged beside the old ones too: on one drive
+    // the two needs add up.
+    if (drive_letter_of(files.new_data) == drive_letter_of(files.data)) {
+        if (!enough_space(files.data, 2 * need + cluster_size(files.data))) return;
+    } else if (!enough_space(files.new_data, need) || !enough_space(files.data, need)) {
+        return;
+    }
 
     open_job_window();
     if (!answer_yes_at(show_job_line(files.data + sj(" の整理を行います。Ok ? (y/n) ")), 16)) {

@@ -329,11 +329,11 @@ std::string csv_settings_text(const CsvSettings& settings) {
     return settings.file + '\x01' + std::to_string(settings.start) + '\x02' + std::to_string(settings.end);
 }
 
-void csv_export_job(ItemFlags& flags) { run_export(Job::csv_export, flags); }
+void run_csv_export(ItemFlags& flags) { run_export(Job::csv_export, flags); }
 
-void text_export_job(ItemFlags& flags) { run_export(Job::text_export, flags); }
+void run_text_export(ItemFlags& flags) { run_export(Job::text_export, flags); }
 
-void csv_import_job(ItemFlags& flags) {
+void run_csv_import(ItemFlags& flags) {
     Opening o;
     if (!open_interchange(Job::csv_import, o)) return;
     put_text(5, 13, sj("データを置換する項目を指定して下さい"));

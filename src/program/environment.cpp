@@ -7,6 +7,7 @@
 #include "dos/path_utils.h"
 #include "machine/console_driver.h"
 #include "program/file_selector.h"
+#include "program/file_set_note.h"
 #include "program/file_utils.h"
 #include "program/messages.h"
 #include "program/program_state.h"
@@ -27,9 +28,21 @@ namespace {
 
 constexpr std::size_t line_limit = 80;
 
+// The data directory of a first start: the root of the program's drive; for an installed program, whose
+// drive is the user's settings directory, the current drive's current directory, so that a new user
+// sees their own files.
+std::string default_data_dir() {
+    if (program().installed) {
+        const std::string here = with_final_backslash(dos_current_dir(dos_current_drive()));
+        if (here.size() <= line_limit) return here;
+        return here.substr(0, 3);
+    }
+    return program().program_dir.substr(0, 3);
+}
+
 Environment default_environment() {
     Environment e;
-    e.data_dir = program().program_dir.substr(0, 3);
+    e.data_dir = default_data_dir();
     e.cushion_length = 5;
     e.work_file = program().program_dir + "TEMPFILE.$$$";
     e.entry_background = 1;
@@ -284,18 +297,20 @@ void save_settings() {
 
 }  // namespace
 
-void select_target() {
+void run_select_target() {
     blank_rows(2, ui().screen_lines - 2);
     ui().help_page = 30;
     std::string name;
     select_file(4, 1, "*.EDF", name);
     if (name.empty()) return;
+    // A replacement of the chosen set cut short is finished before it becomes the target.
+    if (report_unsettled(settle_data_set(name), name)) return;
     program().current_target = name;
     read_target_title();
     write_environment();
 }
 
-void environment_screen() {
+void run_environment_settings() {
     blank_rows(2, ui().screen_lines - 2);
     // The settings on disk replace unsaved values of an earlier visit; the target's title is kept when
     // the target stays the same.

@@ -362,14 +362,26 @@ void terminal_bell(bool on) {
 
 void ignore_while_child_runs(int) {}
 
-// The child gets the terminal as it was found and runs through the command interpreter; CTRL+C and
-// CTRL+\ in its terminal reach it with their usual effect, while this process only notes them (a
-// handler, not SIG_IGN, so the child starts with the default action).
-int terminal_run_child(const std::string& command_line) {
+// After a command whose output the user is to read: the prompt below it on the handed-back terminal,
+// and one key waited for without echo. The key stays unread, so that the terminal, taken again, delivers
+// it to the keyboard like any other key.
+void wait_for_a_key_after_child() {
+    write_out("\r\n--- Hit Any Key --- ");
+    tcsetattr(th.in_fd, TCSADRAIN, &th.raw);
+    pollfd p{th.in_fd, POLLIN, 0};
+    while (poll(&p, 1, -1) < 0 && errno == EINTR) {}
+}
+
+// The child gets the terminal as it was found and runs through the command interpreter in host_dir;
+// CTRL+C and CTRL+\ in its terminal reach it with their usual effect, while this process only notes them
+// (a handler, not SIG_IGN, so the child starts with the default action). The interactive interpreter
+// gets the hint how to come back on the terminal itself.
+int terminal_run_child(const std::string& command_line, const std::string& host_dir, bool wait_key) {
     bool was_taken = th.taken;
     if (was_taken) {
         terminal_present();
         leave_terminal(false);
+        if (command_line.empty()) write_out("Type EXIT to return\r\n");
     }
     struct sigaction note {
     }, old_int{}, old_quit{};
@@ -377,9 +389,10 @@ int terminal_run_child(const std::string& command_line) {
     sigemptyset(&note.sa_mask);
     sigaction(SIGINT, &note, &old_int);
     sigaction(SIGQUIT, &note, &old_quit);
-    int status = run_argv(interpreter_argv(command_line), ChildIo::inherit);
+    int status = run_argv(interpreter_argv(command_line), ChildIo::inherit, host_dir);
     sigaction(SIGINT, &old_int, nullptr);
     sigaction(SIGQUIT, &old_quit, nullptr);
+    if (was_taken && wait_key) wait_for_a_key_after_child();
     if (was_taken) {
         terminal_take();
         terminal_present();

@@ -12,6 +12,7 @@
 
 #include <csignal>
 #include <exception>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -212,7 +213,7 @@ TEST(TerminalChildProgram, RunsWithTheTerminalHandedBackAndTakesItAgain) {
     pty.drain();
     std::string out_file = testing::TempDir() + "talyx_child_stty.txt";
     std::string command = std::string("stty -a -F ") + ptsname(pty.master) + " > " + out_file + "; exit 3";
-    EXPECT_EQ(h->run_child(command), 3);
+    EXPECT_EQ(h->run_child(command, "", false), 3);
     const std::string child_saw = test::read_host_file(out_file);
     for (const char* flag : {"icanon", "isig", "echo", "icrnl", "ixon"}) {  // as the terminal was found
         EXPECT_NE(child_saw.find(flag), std::string::npos) << flag;
@@ -229,6 +230,42 @@ TEST(TerminalChildProgram, RunsWithTheTerminalHandedBackAndTakesItAgain) {
     EXPECT_NE(written.find("\x1B[2J", back), std::string::npos);  // everything drawn again
     h->give_back();
     std::remove(out_file.c_str());
+}
+
+// With a key asked for: the command runs in the directory given, the prompt follows its output on the
+// handed-back terminal, the terminal is taken again only after a key, and that key reaches the keyboard.
+TEST(TerminalChildProgram, WaitsForAKeyBelowTheOutputAndPassesItOn) {
+    Pty pty(false);
+    ASSERT_GE(pty.slave, 0);
+    unsetenv("COMSPEC");
+    setenv("SHELL", "/bin/sh", 1);
+    const Host* h = host_on(pty, "1");
+    ASSERT_NE(h, nullptr);
+    h->take();
+    pty.drain();
+    const std::filesystem::path dir = test::make_temp_dir("talyx_child_dir");
+    int status = -1;
+    // The child inherits the test's own output: it writes to the terminal by its name.
+    const std::string command = std::string("{ pwd; echo done; } > ") + ptsname(pty.master);
+    std::thread child([&] { status = h->run_child(command, dir.string(), true); });
+    std::string shown;
+    for (int i = 0; i < 50 && shown.find("--- Hit Any Key --- ") == std::string::npos; ++i) shown += pty.drain(100);
+    shown += pty.drain(200);  // nothing more comes while the key is awaited
+    const std::size_t left = shown.find("\x1B[?1049l"), output = shown.find(dir.string() + "\r\ndone\r\n", left);
+    const std::size_t prompt = shown.find("\n--- Hit Any Key --- ", output);
+    ASSERT_NE(left, std::string::npos);
+    ASSERT_NE(output, std::string::npos) << shown;
+    ASSERT_NE(prompt, std::string::npos) << shown;
+    EXPECT_EQ(shown.find("\x1B[?1049h", prompt), std::string::npos);  // not taken yet
+    write(pty.master, "k", 1);
+    child.join();
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(pty.drain().find("\x1B[?1049h"), std::string::npos);
+    h->wait_input(300);
+    ASSERT_EQ(pc98().kb.buffer.size(), 1u);
+    EXPECT_EQ(pc98().kb.buffer.front().ch, 'k');
+    h->give_back();
+    std::filesystem::remove_all(dir);
 }
 
 // A process that has the terminal and ends abnormally hands it back on its way out.

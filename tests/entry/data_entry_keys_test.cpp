@@ -96,10 +96,15 @@ TEST_F(KeysTest, TheIdPromptTakesANumberOrKeepsTheId) {
         int id;
     };
     const Case cases[] = {
-        {"<F3><DEL><DEL>abc<RET>", 1},   // no number: 0, read as ID 1
-        {"<F3><DEL><DEL>999<RET>", 11},  // beyond the last record: the new record
-        {"<F3><DEL><DEL>7<ESC>", 11},    // ESC keeps the ID
-        {"<F3><DEL><RET>", 1},           // the field starts on the current ID, cursor first: "1"
+        {"<F3><DEL><DEL>abc<RET>", 1},              // no number: 0, read as ID 1
+        {"<F3><DEL><DEL>999<RET>", 11},             // beyond the last record: the new record
+        {"<F3><DEL><DEL>2147483647<RET>", 11},      // the largest ID
+        {"<F3><DEL><DEL>2147483648<RET>", 11},      // beyond 32 bits: still the new record
+        {"<F3><DEL><DEL>99999999999999<RET>", 11},  // however long
+        {"<F3><DEL><DEL>-99999999999999<RET>", 1},  // a negative number, however long: ID 1
+        {"<F3><DEL><DEL>99999999999x<RET>", 1},     // no number: ID 1
+        {"<F3><DEL><DEL>7<ESC>", 11},               // ESC keeps the ID
+        {"<F3><DEL><RET>", 1},                      // the field starts on the current ID, cursor first: "1"
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);

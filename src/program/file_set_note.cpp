@@ -1,9 +1,14 @@
 // The intent note of a file-set replacement: written before the first move, settled at the next check.
 
-#include "datastore/file_set.h"
+#include "program/file_set_note.h"
+
 #include "dos/dos_files.h"
 #include "dos/path_utils.h"
 #include "program/file_utils.h"
+#include "program/job_locks.h"
+#include "program/messages.h"
+#include "text/sjis.h"
+#include "ui/message_box.h"
 
 namespace talyx {
 
@@ -61,6 +66,22 @@ bool settle_file_set_note(std::string_view note_path) {
     for (const FileSetMove& m : moves)
         if (!m.kept.empty() && file_exists(m.kept)) ignore_status(dos_delete(m.kept));
     return dos_delete(note_path) == io::ok;
+}
+
+SetSettle settle_data_set(const std::string& definition_path) {
+    const std::string note = file_set_note_path(definition_path);
+    if (!file_exists(note)) return SetSettle::ready;
+    JobLock lock;
+    if (take_lock(data_set_lock_path(definition_path), LockKind::exclusive, lock) == LockOutcome::refused)
+        return SetSettle::in_use;
+    return settle_file_set_note(note) ? SetSettle::ready : SetSettle::unsettled;
+}
+
+bool report_unsettled(SetSettle state, const std::string& definition_path) {
+    if (state == SetSettle::ready) return false;
+    show_error(msg::job_failed, box_wait_key,
+               definition_path + sj(state == SetSettle::in_use ? " は使用中です。" : " は扱えません。"));
+    return true;
 }
 
 }  // namespace talyx

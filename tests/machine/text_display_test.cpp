@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "machine/text_display.h"
+
+#include <gtest/gtest.h>
 
 namespace talyx {
 namespace {

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "maintenance/survey_fixture.h"
+#include "maintenance/maintenance_survey.h"
 #include "program/program_state.h"
 #include "support/dos_fixture.h"
 #include "support/session.h"

@@ -24,6 +24,13 @@ struct DriveTable {
     std::array<std::int64_t, 26> free_override{};  // negative: measure
     bool program_dir_known = false;
     std::string program_dir;
+    bool installed = false;  // program_dir is the per-user directory of an installed program
+    struct SharedPlace {
+        std::string host;  // the executable's directory, its ../share/talyx
+        std::string dos;   // its DOS directory once a file was found there, else empty
+    };
+    std::vector<SharedPlace> shared_places;  // an installed program's, in the order they are searched
+    std::string executable_override;         // tests: stands in for /proc/self/exe
 };
 
 // The table, loaded from TALYX_DRIVES on first use.

@@ -51,7 +51,7 @@ constexpr MenuJob menu_jobs[] = {
     {run_cross_tabulation, true},       // 10 (C) job_cross_tabulation
     {run_not_available, false},         // 11 (O) job_options
     {run_dos_job, false},               // 12 (D) job_dos_command
-    {run_usage, false},                 // 13 (E) job_usage
+    {show_usage, false},                // 13 (E) job_usage
 };
 
 }  // namespace

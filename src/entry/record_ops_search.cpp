@@ -150,14 +150,16 @@ void search_dialog(EntryState& state) {
     redraw_shades();
     if (!go) return;
     std::int32_t found = 0;
-    show_outcome(state, search_records(s, s.start_id, found), found);
+    const SearchEnd end = search_records(s, s.start_id, found);
+    show_outcome(state, end, found);
 }
 
 void repeat_search(EntryState& state) {
     ui().help_page = 11;
     if (state.current_id == std::numeric_limits<std::int32_t>::max()) return;
     std::int32_t found = 0;
-    show_outcome(state, search_records(state.search, state.current_id + 1, found), found);
+    const SearchEnd end = search_records(state.search, state.current_id + 1, found);
+    show_outcome(state, end, found);
 }
 
 }  // namespace talyx

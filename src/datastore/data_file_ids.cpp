@@ -91,8 +91,7 @@ int write_pointer_copy(DosFile& in, std::int64_t entries, const std::string& spa
     for (std::int64_t first = 0; first < entries;) {
         const auto count = static_cast<std::size_t>(std::min<std::int64_t>(entries - first, block_entries));
         std::size_t got = 0;
-        if ((rc = file_read(in, block.data(), count * 4, got)) == io::ok && got < count * 4)
-            rc = io::read_past_end;
+        if ((rc = file_read(in, block.data(), count * 4, got)) == io::ok && got < count * 4) rc = io::read_past_end;
         if (rc != io::ok) break;
         piece.clear();
         for (std::size_t k = 0; k < count; ++k) {
@@ -183,8 +182,9 @@ bool insert_empty_records(std::int32_t id, std::int32_t n) {
     edit.inserted.reserve(static_cast<std::size_t>(n) * 4);
     for (std::int32_t i = 0; i < n; ++i) {
         appended += record;
-        put_entry(edit.inserted, static_cast<std::int32_t>(first_offset + static_cast<std::int64_t>(i) *
-                                                                          static_cast<std::int64_t>(record.size())));
+        put_entry(edit.inserted,
+                  static_cast<std::int32_t>(first_offset +
+                                            static_cast<std::int64_t>(i) * static_cast<std::int64_t>(record.size())));
     }
 
     const std::string& data_path = store().definition.data_file_path;

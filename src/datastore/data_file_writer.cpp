@@ -93,7 +93,6 @@ bool values_writable(const ItemTable& values, int n, char separator) {
     return true;
 }
 
-
 // True when the pointer entry of id is as it was before a failed write: the old offset of an existing
 // ID, or no complete entry for a new one.
 bool entry_unchanged(std::int32_t id, bool existing, std::int32_t old_offset) {

@@ -68,9 +68,7 @@ void print_items(PrintRun& run) {
         print_line(run, list_line(i) + mode_text(input_mode_of(attr)) +
                             (sounds_warning(attr) ? std::string("Sound On ") : std::string(9, ' ')));
     }
-    if (!print_line(run, "") ||
-        !print_part_list(run, sj("入力制限付き項目  "), allowed_characters))
-        return;
+    if (!print_line(run, "") || !print_part_list(run, sj("入力制限付き項目  "), allowed_characters)) return;
     print_line(run, "");
     print_part_list(run, sj("条件分岐設定項目  "), jump_specification);
 }

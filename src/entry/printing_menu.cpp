@@ -24,9 +24,7 @@ ListBlock printing_items() {
     return {"", rule, sj("1) データ定義印刷 ( 項目名その他 )"), std::string(1, '\0'), sj("2) データ印刷"), rule, ""};
 }
 
-void report_printer() {
-    show_error(msg::write_failed, box_wait_key, printer_sink_name());
-}
+void report_printer() { show_error(msg::write_failed, box_wait_key, printer_sink_name()); }
 
 }  // namespace
 

@@ -28,10 +28,10 @@ bool value_matches(int method, std::string_view value, std::string_view text);
 // How a search ended.
 enum class SearchEnd {
     found,
-    none,      // no record matched ("みつかりません" was shown)
-    refused,   // the settings or the start ID were outside their ranges: nothing was read
-    unread,    // the files did not open (no message)
-    failed,    // a record could not be read (its message was shown)
+    none,     // no record matched ("みつかりません" was shown)
+    refused,  // the settings or the start ID were outside their ranges: nothing was read
+    unread,   // the files did not open (no message)
+    failed,   // a record could not be read (its message was shown)
 };
 // Searches from start_id on with the settings; found_id is the match's ID.
 SearchEnd search_records(const SearchSettings& settings, std::int32_t start_id, std::int32_t& found_id);

@@ -79,7 +79,8 @@ bool write_work_file(const std::string& work) {
     }
     DosFile f;
     int rc = file_create(f, work);
-    for (int i = 1; rc == io::ok && i <= d.item_count; ++i) rc = file_write_line(f, fetch_text(store().record_values, i));
+    for (int i = 1; rc == io::ok && i <= d.item_count; ++i)
+        rc = file_write_line(f, fetch_text(store().record_values, i));
     if (rc == io::ok) rc = file_close(f);
     if (rc == io::ok) return true;
     close_quietly(f);

@@ -60,7 +60,9 @@ bool edit_settings(SearchSettings& s) {
         switch (row) {
             case 1: s.item = int_value(edit_line(31, 11, std::to_string(s.item), 10, 1, keys, result), 0); break;
             case 2: s.text = edit_line(31, 12, s.text, 49, 1, keys, result); break;
-            case 3: s.start_id = int_value(edit_line(31, 13, std::to_string(s.start_id), 10, 1, keys, result), 0); break;
+            case 3:
+                s.start_id = int_value(edit_line(31, 13, std::to_string(s.start_id), 10, 1, keys, result), 0);
+                break;
             default: choose_in_line(25, 14, method_line(), s.method, keys, result); break;
         }
         if (result_key_is(result, kt_escape)) return false;

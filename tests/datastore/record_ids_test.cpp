@@ -54,8 +54,7 @@ protected:
         test::push_keys("<RET>");
         bool ok = false;
         EXPECT_TRUE(test::run_until_keys_run_out([&] { ok = op(); }));
-        while (test::run_until_keys_run_out([] { wait_key(); })) {
-        }
+        while (test::run_until_keys_run_out([] { wait_key(); })) {}
         return ok;
     }
 };
@@ -146,8 +145,7 @@ TEST_F(RecordIdsTest, AFailedStepLeavesTheOldSetOrTheNewIds) {
         {"insert 1 at 1", [] { return insert_empty_records(1, 1); }, example_ids({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10})},
         {"insert 3 at 5", [] { return insert_empty_records(5, 3); },
          example_ids({1, 2, 3, 4, 0, 0, 0, 5, 6, 7, 8, 9, 10})},
-        {"insert 1 at 10", [] { return insert_empty_records(10, 1); },
-         example_ids({1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 10})},
+        {"insert 1 at 10", [] { return insert_empty_records(10, 1); }, example_ids({1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 10})},
         {"delete 1", [] { return delete_record(1); }, example_ids({2, 3, 4, 5, 6, 7, 8, 9, 10})},
         {"delete 5", [] { return delete_record(5); }, example_ids({1, 2, 3, 4, 6, 7, 8, 9, 10})},
         {"delete 10", [] { return delete_record(10); }, example_ids({1, 2, 3, 4, 5, 6, 7, 8, 9})},

@@ -1,8 +1,9 @@
 // The record operations of the entry screen in-process: insert and delete through their dialogs, the
 // search dialog and the search itself on small data sets.
+#include "entry/record_ops.h"
+
 #include "datastore/definition.h"
 #include "datastore/record_stream.h"
-#include "entry/record_ops.h"
 #include "entry_fixture.h"
 #include "machine/memory_budget.h"
 #include "text/sjis.h"
@@ -78,9 +79,9 @@ TEST_F(RecordOpsTest, TheDialogRefusesSettingsOutOfRangeInOrder) {
         int id;            // the ID shown afterwards (11: still the new record)
     };
     const Case cases[] = {
-        {"<F6><DEL>31<RET>x<RET><RET>1", 11, 11},                 // item 31 of 30
-        {"<F6><RET><RET><RET>1", 12, 11},                         // no text
-        {"<F6><RET>11<RET><DEL>11<RET>1", 13, 11},                // start ID beyond the 10 records
+        {"<F6><DEL>31<RET>x<RET><RET>1", 11, 11},                  // item 31 of 30
+        {"<F6><RET><RET><RET>1", 12, 11},                          // no text
+        {"<F6><RET>11<RET><DEL>11<RET>1", 13, 11},                 // start ID beyond the 10 records
         {"<F6><RET>11<RET><DEL>0<RET>1<UP><UP><UP><ESC>", 0, 11},  // start ID 0; ESC searches nothing
         {"<F6><ESC>", 0, 11},
         {"<F6><RET>11<RET><RET>1", 0, 1},
@@ -107,18 +108,21 @@ TEST(SearchMethods, EachMethodTestsTheValue) {
         bool matches;
     };
     const Case cases[] = {
-        {3, "12", "123", true},      {3, "12", "1212", true},  {3, "12", "0123", false}, {1, "12", "0123", true},
-        {2, "12", "12", true},       {2, "12", "123", false},  {2, "12", "12 ", false},  {5, "100", "", true},
-        {5, "100", "abc", true},     {5, "100", "1e39", true}, {4, "100", "", false},    {4, "100", "abc", false},
-        {4, "100", "1e39", false},   {4, "100", "100", true},  {5, "100", "100", false}, {4, "x", "0", true},
-        {5, "x", "-1", true},        {4, " 5", "5.0", true},   {9, "1", "1", false},
+        {3, "12", "123", true},    {3, "12", "1212", true},  {3, "12", "0123", false}, {1, "12", "0123", true},
+        {2, "12", "12", true},     {2, "12", "123", false},  {2, "12", "12 ", false},  {5, "100", "", true},
+        {5, "100", "abc", true},   {5, "100", "1e39", true}, {4, "100", "", false},    {4, "100", "abc", false},
+        {4, "100", "1e39", false}, {4, "100", "100", true},  {5, "100", "100", false}, {4, "x", "0", true},
+        {5, "x", "-1", true},      {4, " 5", "5.0", true},   {9, "1", "1", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.method) + " " + c.text + " " + c.value);
         EXPECT_EQ(value_matches(c.method, c.value, c.text), c.matches);
     }
     // "ア" is not found across the end of one character and the start of the next.
-    EXPECT_FALSE(value_matches(1, "\x88\x83" "A", sj("ア")));  // a second byte 83h, then "A"
+    EXPECT_FALSE(value_matches(1,
+                               "\x88\x83"
+                               "A",
+                               sj("ア")));  // a second byte 83h, then "A"
     EXPECT_TRUE(value_matches(1, sj("画ア"), sj("ア")));
 }
 

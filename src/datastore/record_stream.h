@@ -76,11 +76,11 @@ struct RecordStream {
     int item_count = 0;  // N of the definition at the open
     std::uint8_t separator = ',';
 
-    // Pointer entries of IDs first_id .. first_id + entries - 1.
+    // Pointer entries of IDs first_id .. first_id + entries - 1, read block_entries at a time.
     std::vector<char> pointer_block;
     std::int32_t first_id = 0;
     std::int32_t entries = 0;
-    bool pointer_end = false;  // the block reaches the end of the pointer file
+    std::int32_t block_entries = 0;
 
     StreamWindow main;  // the sequential stream
     StreamWindow side;  // records that lie elsewhere (moved to the end of the file)

@@ -90,11 +90,10 @@ struct WorkerRoom {
 };
 
 // A share's lines grow by an eighth beyond what is needed, not twofold: the ring's blocks hold them all.
-void hold_bytes(stream_scan::ScanBuffer<char>& lines, std::size_t need) {
+// keep: the lines built so far stay (a worker growing them mid-share).
+void hold_bytes(stream_scan::ScanBuffer<char>& lines, std::size_t need, bool keep) {
     if (lines.size() >= need) return;
-    need += need / 8;
-    lines.reserve(need);
-    lines.resize(need);
+    lines.hold(need + need / 8, keep);
 }
 
 // The record's line, built from its fields as the caller would see them (views straight from the raw
@@ -102,7 +101,7 @@ void hold_bytes(stream_scan::ScanBuffer<char>& lines, std::size_t need) {
 void build_line(const ScanAhead& a, AheadBlock& b, std::size_t share, AheadRecord& rec, WorkerRoom& room) {
     stream_scan::ScanBuffer<char>& lines = b.lines[share];
     const std::size_t at = rec.line_at;
-    hold_bytes(lines, at + a.builder.room);
+    hold_bytes(lines, at + a.builder.room, true);
     auto& field = room.field;
     if (room.pass != a.pass) {  // another pass may have asked for other slots
         field.fill({});
@@ -262,7 +261,7 @@ void fill_block(ScanAhead& a, RecordStream& s, AheadBlock& b) {
     }
     b.start = std::clamp<std::int64_t>(p, 0, a.data_size);
     b.from = std::max<std::int64_t>(b.start - 2, 0);
-    if (b.bytes.size() < a.block_bytes + a.tail_bytes + 2) b.bytes.resize(a.block_bytes + a.tail_bytes + 2);
+    b.bytes.hold(a.block_bytes + a.tail_bytes + 2);
     b.read_failed = false;
     b.first_id = a.next_id;
     b.offsets.clear();
@@ -295,15 +294,15 @@ void fill_block(ScanAhead& a, RecordStream& s, AheadBlock& b) {
     b.count = n;
     // The results stay where the workers wrote them: sized once, never written here (a write would have
     // to take the cache lines back from the workers' caches).
-    if (b.records.size() < n) b.records.resize(n);
-    if (b.places.size() < n * a.stride) b.places.resize(n * a.stride);
+    b.records.hold(n);
+    b.places.hold(n * a.stride);
     const std::size_t shares =
         std::clamp<std::size_t>(n / share_records, 1, std::min<std::size_t>(a.workers.size(), max_shares));
     if (b.lines.size() < shares) b.lines.resize(shares);
     if (a.builder.build != nullptr) {  // lines about as long as the records' bytes, unless the builder says
         const std::size_t share_bytes = a.builder.per_record != 0 ? (n / shares + 1) * a.builder.per_record
                                                                   : (a.block_bytes + a.tail_bytes) / shares;
-        for (std::size_t k = 0; k < shares; ++k) hold_bytes(b.lines[k], share_bytes + a.builder.room);
+        for (std::size_t k = 0; k < shares; ++k) hold_bytes(b.lines[k], share_bytes + a.builder.room, false);
     }
     b.shares = shares;
     {
@@ -359,19 +358,23 @@ void ScanRingFree::operator()(ScanRing* r) const { delete r; }
 
 namespace {
 
-// Sizes a block's buffers for blocks of block_bytes with tail_bytes and up to workers shares, before the
-// workers start: nothing is written (the buffers leave their elements uninitialized) and nothing is
-// asked of the system during the pass, where it would wait on the workers' page faults.
-void size_block(AheadBlock& b, std::size_t block_bytes, std::size_t tail_bytes, std::size_t workers) {
+// Sizes a block's buffers for blocks of block_bytes with tail_bytes, records of up to slots places and
+// up to workers shares, before the workers start: nothing is written (the buffers leave their elements
+// uninitialized) and nothing is asked of the system during the pass, where it would wait on the
+// workers' page faults. A block holds at most one record per two of its bytes (each ends with CR LF),
+// but for IDs whose records lie elsewhere: a block that holds more grows its buffers when it is filled.
+void size_block(AheadBlock& b, std::size_t block_bytes, std::size_t tail_bytes, std::size_t slots,
+                std::size_t workers) {
     const std::size_t bytes = block_bytes + tail_bytes + 2;
-    if (b.bytes.size() < bytes) b.bytes.resize(bytes);
-    b.offsets.reserve(max_records_per_block);
-    if (b.records.size() < max_records_per_block) b.records.resize(max_records_per_block);
-    if (b.places.size() < max_places_per_block) b.places.resize(max_places_per_block);
+    const std::size_t records =
+        std::min(max_records_per_block, block_bytes / 2 + static_cast<std::size_t>(elsewhere_run) + 1);
+    b.bytes.hold(bytes);
+    b.offsets.reserve(records);
+    b.records.hold(records);
+    b.places.hold(std::min(max_places_per_block, records * slots));
     const std::size_t shares = std::min(workers, max_shares);
     if (b.lines.size() < shares) b.lines.resize(shares);
-    for (std::size_t k = 0; k < shares; ++k)
-        if (b.lines[k].size() < bytes / 2) b.lines[k].resize(bytes / 2);
+    for (std::size_t k = 0; k < shares; ++k) b.lines[k].hold(bytes / 2);
 }
 
 }  // namespace
@@ -395,7 +398,8 @@ void start_scan_ahead(RecordStream& s) {
     }
     ScanRingHold ring = std::move(store().spare_ring);
     if (!ring) ring.reset(new ScanRing);
-    for (AheadBlock& b : ring->block) size_block(b, block_bytes, tail_bytes, workers);
+    const auto slots = static_cast<std::size_t>(s.item_count + 1);
+    for (AheadBlock& b : ring->block) size_block(b, block_bytes, tail_bytes, slots, workers);
     auto a = std::unique_ptr<ScanAhead, ScanAheadStop>(new ScanAhead(std::move(ring)));
     a->block_bytes = block_bytes;
     a->tail_bytes = tail_bytes;

@@ -7,10 +7,12 @@
 #include <array>
 #include <condition_variable>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <type_traits>
 #include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -218,29 +220,31 @@ inline bool held_pointer_entry(const RecordStream& s, std::int32_t id, std::int3
     return true;
 }
 
-// An allocator that leaves new elements default-initialized: the scan's buffers are written before they
-// are read, so growing them writes nothing (and the caller's thread takes none of their first page
-// faults: the workers touch them first).
+// A buffer of trivial elements left uninitialized: the scan's buffers are written before they are read,
+// so sizing one writes nothing, runs no loop over its elements, and leaves its first page faults to the
+// workers that touch it first.
 template <class T>
-struct UninitializedAllocator : std::allocator<T> {
-    template <class U>
-    struct rebind {
-        using other = UninitializedAllocator<U>;
-    };
-    UninitializedAllocator() = default;
-    template <class U>
-    UninitializedAllocator(const UninitializedAllocator<U>&) noexcept {}
-    template <class U>
-    void construct(U* p) noexcept {
-        ::new (static_cast<void*>(p)) U;
+class ScanBuffer {
+public:
+    T* data() { return items.get(); }
+    const T* data() const { return items.get(); }
+    std::size_t size() const { return count; }
+    T& operator[](std::size_t i) { return items[i]; }
+    const T& operator[](std::size_t i) const { return items[i]; }
+    // At least n elements; with keep the first size() keep their values, else all are left unset.
+    void hold(std::size_t n, bool keep = false) {
+        if (n <= count) return;
+        auto more = std::make_unique_for_overwrite<T[]>(n);
+        if (keep && count > 0) std::memcpy(more.get(), items.get(), count * sizeof(T));
+        items = std::move(more);
+        count = n;
     }
-    template <class U, class... Args>
-    void construct(U* p, Args&&... args) {
-        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
-    }
+
+private:
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+    std::unique_ptr<T[]> items;
+    std::size_t count = 0;
 };
-template <class T>
-using ScanBuffer = std::vector<T, UninitializedAllocator<T>>;
 
 // A record the workers scanned: its start, length, nodes and field count as the reader's own scan
 // gives them, and whether that scan could be done in the block.

@@ -118,8 +118,12 @@ const NextRead& every_slot() {
     return every;
 }
 
+// The raw fields of the record being read on the caller's thread (the workers have their own). A
+// static outside the data store's state on purpose: it holds nothing from one read to the next (each
+// scan writes every field it gives), so there is nothing a reset would clear, and one per program keeps
+// its 12 KB off every stream.
 RawRecord& raw_record() {
-    static RawRecord r;  // one per program: a pass reads one record at a time
+    static RawRecord r;
     return r;
 }
 
@@ -198,7 +202,7 @@ void stream_only_fields(RecordStream& s, const std::vector<int>& slots) {
 }
 
 void close_record_stream(RecordStream& s) {
-    s.ahead.reset();  // the workers are joined before the files close
+    stream_scan::keep_scan_ahead(s);  // the workers finish with the data file before it closes
     if (s.open) {
         close_quietly(s.pointers);
         close_quietly(s.data);

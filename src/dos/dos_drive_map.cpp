@@ -100,8 +100,6 @@ void install(DriveTable& t, std::vector<DriveMapping> map) {
 
 }  // namespace
 
-DriveTable& raw_table();
-
 bool relative_below(const std::string& root, const std::string& path, std::string& rel) {
     if (path == root) {
         rel.clear();
@@ -144,17 +142,8 @@ std::vector<DriveMapping> parse_drives(const char* text) {
 
 }  // namespace
 
-DriveTable& raw_table() {
-    static DriveTable table = [] {
-        DriveTable t;
-        t.free_override.fill(-1);
-        return t;
-    }();
-    return table;
-}
-
 DriveTable& drives() {
-    DriveTable& t = raw_table();
+    DriveTable& t = dos_state().drives;
     if (!t.loaded) load_drive_map();
     return t;
 }
@@ -169,7 +158,7 @@ const DriveMapping* find_drive(char letter) {
 }  // namespace dosfs
 
 void load_drive_map() {
-    auto& t = dosfs::raw_table();
+    auto& t = dosfs::dos_state().drives;
     const char* text = std::getenv("TALYX_DRIVES");
     std::vector<DriveMapping> map;
     if (text && *text) map = dosfs::parse_drives(text);
@@ -181,7 +170,7 @@ void load_drive_map() {
 const std::vector<DriveMapping>& drive_map() { return dosfs::drives().map; }
 
 void set_drive_map(const std::vector<DriveMapping>& map) {
-    auto& t = dosfs::raw_table();
+    auto& t = dosfs::dos_state().drives;
     t.free_override.fill(-1);
     t.loaded = true;
     dosfs::install(t, map);

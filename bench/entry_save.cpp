@@ -18,6 +18,7 @@
 #include "datastore/item_tables.h"
 #include "datastore/store_state.h"
 #include "dos/dos_files.h"
+#include "entry/entry_record_io.h"
 #include "machine/memory_budget.h"
 #include "program/file_utils.h"
 #include "program/program_state.h"

@@ -19,10 +19,10 @@
 #include "datastore/record_stream.h"
 #include "datastore/store_state.h"
 #include "dos/dos_files.h"
-#include "maintenance/csv_format.h"
+#include "jobkit/csv_format.h"
+#include "jobkit/live_records.h"
 #include "maintenance/interchange_walk.h"
 #include "maintenance/item_selection.h"
-#include "maintenance/live_records.h"
 #include "program/program_state.h"
 #include "survey_records.h"
 

@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "host/backdrop.h"
 #include "machine/graphics_plane.h"
 #include "machine/text_display.h"
 #include "terminal/term_input_decoder.h"

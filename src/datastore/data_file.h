@@ -95,19 +95,4 @@ struct BufferedRecord {
 enum class Rewrite { written, failed, not_in_place };
 [[nodiscard]] Rewrite rewrite_in_place(ItemTable& values, std::int32_t id, const BufferedRecord& r, std::string& items);
 
-// The entry screen's read: opens, reads and closes, with the "データ読み込み中" window and messages.
-// An id beyond the record count becomes record_count + 1 with empty values and a full cushion.
-[[nodiscard]] bool load_record(ItemTable& values, std::int32_t& id, std::int32_t& length);
-// What save_record did: whether the record was written, whether a failure has been told to the user
-// already (messages 9, 13 and 16; a plain write error is not), and the record's length up to its CR as
-// it now stands in the data file (the old_length to give the next save of the same record). Reads as ok.
-struct RecordSave {
-    bool ok = false;
-    bool reported = false;
-    std::int32_t length = 0;
-    operator bool() const { return ok; }
-};
-// Opens, writes and closes; message 9 when the data set cannot be opened.
-[[nodiscard]] RecordSave save_record(ItemTable& values, std::int32_t id, std::int32_t old_length);
-
 }  // namespace talyx

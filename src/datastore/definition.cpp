@@ -2,12 +2,12 @@
 
 #include <string_view>
 
-#include "datastore/file_set.h"
 #include "datastore/item_tables.h"
 #include "datastore/store_state.h"
 #include "dos/dos_files.h"
 #include "dos/path_utils.h"
 #include "program/environment.h"
+#include "program/file_set_note.h"
 #include "program/file_utils.h"
 #include "program/messages.h"
 #include "program/program_state.h"
@@ -112,30 +112,21 @@ void set_identity_map(Definition& definition) {
         definition.new_to_old[static_cast<std::size_t>(i)] = static_cast<std::uint16_t>(i);
 }
 
-void load_definition() {
-    if (!file_exists(program().current_target)) {
-        drop_target();
-        return;
-    }
-    // A replacement of the data set's files cut short is finished first; until it is, the set is not used.
-    if (!settle_file_set_note(file_set_note_path(program().current_target))) {
-        show_error(msg::job_failed, box_wait_key, program().current_target + sj(" は扱えません。"));
-        drop_target();
-        return;
-    }
+namespace {
+
+enum class LoadResult { loaded, damaged, short_of_memory };
+
+// Reads the definition file at path into memory: the tables, the title (target_title), the cushion and
+// separator of the environment, the definition's values with the data and pointer paths of path.
+LoadResult read_definition_file(const std::string& path) {
     DosFile f;
     LoadedValues v;
     bool short_of_memory = false;
-    bool sound = file_open(f, program().current_target, OpenMode::read) == io::ok;
+    bool sound = file_open(f, path, OpenMode::read) == io::ok;
     std::string title;
     if (sound) sound = file_read_line(f, title, title_length) == io::ok && read_body(f, v, short_of_memory, true);
     close_quietly(f);
-
-    if (!sound) {
-        show_error(msg::job_failed, box_wait_key, program().current_target + sj(" は扱えません。"));
-        drop_target();
-        return;
-    }
+    if (!sound) return LoadResult::damaged;
     program().target_title = title;
     store().definition.item_count = static_cast<std::int16_t>(v.count);
     store().definition.name_width = static_cast<std::uint8_t>(v.name_width);
@@ -144,13 +135,59 @@ void load_definition() {
     program().env.separator = v.separator;
     store().definition.backup_base = v.backup_base;
     store().definition.csv_settings = v.csv_settings;
-    store().definition.data_file_path = change_extension(program().current_target, ".RSD");
-    store().definition.pointer_file_path = change_extension(program().current_target, ".EPS");
+    store().definition.data_file_path = change_extension(path, ".RSD");
+    store().definition.pointer_file_path = change_extension(path, ".EPS");
     set_identity_map(store().definition);
-    if (short_of_memory) {
+    return short_of_memory ? LoadResult::short_of_memory : LoadResult::loaded;
+}
+
+// The definition in memory as the bytes of its file.
+std::string definition_text() {
+    std::string text;
+    text.reserve(static_cast<std::size_t>(definition_size_estimate()) + 64);
+    text += program().target_title + "\r\n";
+    text += number_line(store().definition.item_count);
+    for (ItemTable* table : {&store().item_names, &store().attribute_strings})
+        for (int i = 1; i <= store().definition.item_count; ++i) text += fetch_text(*table, i) + "\r\n";
+    text += number_line(store().definition.name_width);
+    text += number_line(store().definition.lines_per_screen);
+    text += number_line(program().env.cushion_length);
+    text += static_cast<char>(program().env.separator);
+    text += "\r\n";
+    text += store().definition.backup_base + "\r\n";
+    text += store().definition.csv_settings + "\r\n";
+
+    return text;
+}
+
+}  // namespace
+
+void load_definition() {
+    // A replacement of the data set's files cut short is finished first; until it is, the set is not used.
+    if (report_unsettled(settle_data_set(program().current_target), program().current_target)) {
+        drop_target();
+        return;
+    }
+    if (!file_exists(program().current_target)) {
+        drop_target();
+        return;
+    }
+    const LoadResult loaded = read_definition_file(program().current_target);
+    if (loaded == LoadResult::damaged) {
+        show_error(msg::job_failed, box_wait_key, program().current_target + sj(" は扱えません。"));
+        drop_target();
+    } else if (loaded == LoadResult::short_of_memory) {
         show_error(msg::out_of_memory, box_wait_key, program().current_target + sj(" は扱えません。"));
         drop_target();
     }
+}
+
+bool stage_definition_with_base(const std::string& from, const std::string& base, const std::string& staged) {
+    if (read_definition_file(from) != LoadResult::loaded) return false;
+    store().definition.backup_base = base;
+    if (write_whole_file(staged, definition_text())) return true;
+    ignore_status(dos_delete(staged));
+    return false;
 }
 
 std::int32_t definition_size_estimate() {
@@ -173,19 +210,7 @@ bool write_definition() {
         return false;
     }
 
-    std::string text;
-    text.reserve(static_cast<std::size_t>(definition_size_estimate()) + 64);
-    text += program().target_title + "\r\n";
-    text += number_line(store().definition.item_count);
-    for (ItemTable* table : {&store().item_names, &store().attribute_strings})
-        for (int i = 1; i <= store().definition.item_count; ++i) text += fetch_text(*table, i) + "\r\n";
-    text += number_line(store().definition.name_width);
-    text += number_line(store().definition.lines_per_screen);
-    text += number_line(program().env.cushion_length);
-    text += static_cast<char>(program().env.separator);
-    text += "\r\n";
-    text += store().definition.backup_base + "\r\n";
-    text += store().definition.csv_settings + "\r\n";
+    const std::string text = definition_text();
 
     // The new file is written beside the old one and moved over it in one step when it is complete, so
     // the definition is the old or the new one at every moment; a kill leaves at most the spare ".$$D".

@@ -45,6 +45,12 @@ struct DefinitionSummary {
     std::int32_t item_count = 0;
 };
 [[nodiscard]] bool read_definition_summary(std::string_view path, DefinitionSummary& summary);
+// Reads the definition file from (a backup's) into memory as load_definition reads the target's, sets its
+// remembered backup base and writes it complete to staged, as the definition a restore leaves: the
+// restore replaces it together with the data and pointer files. false when the file does not read or the
+// staged file could not be written (it is removed then); the memory holds from's definition either way.
+[[nodiscard]] bool stage_definition_with_base(const std::string& from, const std::string& base,
+                                              const std::string& staged);
 // Writes the definition in memory to the current target's path. false after message 4 (too little
 // free space; nothing written) or message 7 (a write failed; the old file is left as it was).
 bool write_definition();

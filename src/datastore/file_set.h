@@ -9,25 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "program/file_set_note.h"
+
 namespace talyx {
-
-// One file of a set: the finished new file beside its destination, the destination, and the name the
-// old destination file is kept under until every new file is in place (empty when there was none).
-struct FileSetMove {
-    std::string finished;
-    std::string destination;
-    std::string kept;
-};
-
-// The note of a data set or backup set named by its base path (any extension is replaced).
-std::string file_set_note_path(std::string_view base_path);
-// Writes the note complete (its last line marks it whole). false on any failure, the note then removed.
-[[nodiscard]] bool write_file_set_note(std::string_view note_path, const std::vector<FileSetMove>& moves);
-// Finishes a replacement whose note is found: every finished file still waiting is moved into place,
-// the kept old files and the note are deleted. A note without its last line was cut short while it was
-// written, before any move: it is deleted and nothing else is touched. true when no note is left
-// (none was there, or it was settled); false when a move failed (the note stays for the next check).
-[[nodiscard]] bool settle_file_set_note(std::string_view note_path);
 
 struct FileSetCopy {
     std::string source;       // the new content

@@ -4,10 +4,11 @@
 #include <string_view>
 
 #include "design/working_tables.h"
+#include "ui/list_editor.h"
 
 namespace talyx {
 
-struct ListEditorLayout {
+struct AttributeEditorLayout {
     int help_page = 0;
     int guide_kind = 0;
     int left = 0, right = 0;  // the window's columns; the list lines start at left
@@ -15,41 +16,37 @@ struct ListEditorLayout {
     std::string title;
     std::string note;                                      // shown at column 14, row 11 when not empty
     std::string (*view)(std::string_view attr) = nullptr;  // the rule shown after the list line
+    bool by_key = true;                                    // key by key, or a field per item
 };
 
 inline constexpr int list_last_row = 23;
 
-enum class EditorMove { stay, previous, next, commit, leave, short_of_memory };
-
-struct ListEditorRun {
-    const ListEditorLayout& layout;
+struct AttributeEditorRun {
+    const AttributeEditorLayout& layout;
     WorkingTable attributes;  // items 1..item count
-    int current = 1;
-    int top = 1;
-    explicit ListEditorRun(const ListEditorLayout& l) : layout(l) {}
-    int row() const { return current - top + layout.first_row; }
+    ListEditor list;
+    explicit AttributeEditorRun(const AttributeEditorLayout& l) : layout(l) {}
+    int row() const { return list.row(); }
     // The column just after the list line (the cursor or the field), at most 80.
     int after_line() const;
-    const std::string& attribute() const { return fetch_text(*attributes, current); }
+    const std::string& attribute() const { return fetch_text(*attributes, list.current); }
     // Stores a new working attribute string for the current item and redraws its row.
     [[nodiscard]] bool set_attribute(std::string_view attr);
-    void draw_row(int item);
+    void draw_row(int item, int row);
 };
 
-// One pass over the current item: reads its key or field and says where to go.
-using ItemStep = EditorMove (*)(ListEditorRun& run);
+// One pass over the current item: a key the list did not take (its code), or the item's field (code 0).
+using AttributeStep = ListMove (*)(AttributeEditorRun& run, int code);
 
 // The common loop: help page, no items -> return; guide, window, working copy under the working notice,
-// list, moves, commit or leave, then the window closed and the guide cleared. Message 13 on a shortage.
-void run_list_editor(const ListEditorLayout& layout, ItemStep step);
-
-// Reads one key for the key-by-key editors (type-ahead flushed) with the cursor after the list line,
-// and gives the common moves; other keys come back in code with EditorMove::stay.
-EditorMove read_item_key(ListEditorRun& run, int& code);
+// list, moves, commit (f10 or SHIFT+RETURN's key text) or leave, then the window closed and the guide
+// cleared. Key by key the cursor waits after the list line and the type-ahead is flushed after each key.
+// Message 13 on a shortage.
+void run_attribute_editor(const AttributeEditorLayout& layout, AttributeStep step);
 
 // The field of the allowed-characters and jump editors: length = room - (attribute length - part
 // length), at most width_limit, at least 1; below 2 the field's place is blanked and nothing is stored.
-EditorMove edit_item_field(ListEditorRun& run, const std::string& part, int room, int width_limit,
-                           std::string (*with_part)(std::string_view attr, std::string_view part));
+ListMove edit_item_field(AttributeEditorRun& run, const std::string& part, int room, int width_limit,
+                         std::string (*with_part)(std::string_view attr, std::string_view part));
 
 }  // namespace talyx

@@ -1,7 +1,7 @@
 // The input-mode and warning-sound editors: one key per action on the current item.
+#include "datastore/attribute_string.h"
 #include "design/attribute_editor_internal.h"
 #include "design/attribute_editors.h"
-#include "design/item_attributes.h"
 #include "text/sjis.h"
 #include "ui/keys.h"
 
@@ -19,36 +19,32 @@ std::string mode_view(std::string_view attr) {
     }
 }
 
-EditorMove mode_step(ListEditorRun& run) {
-    int code = 0;
-    const EditorMove move = read_item_key(run, code);
+ListMove mode_step(AttributeEditorRun& run, int code) {
     static constexpr char modes[] = {'N', 'R', 'K', 'h'};
-    if (move != EditorMove::stay || code < key::f1 || code > key::f1 + 3) return move;
-    if (!run.set_attribute(with_input_mode(run.attribute(), modes[code - key::f1]))) return EditorMove::short_of_memory;
-    return EditorMove::next;
+    if (code < key::f1 || code > key::f1 + 3) return ListMove::stay;
+    if (!run.set_attribute(with_input_mode(run.attribute(), modes[code - key::f1]))) return ListMove::stop;
+    return ListMove::next;
 }
 
 std::string sound_view(std::string_view attr) { return sounds_warning(attr) ? "Sound On" : "        "; }
 
-EditorMove sound_step(ListEditorRun& run) {
-    int code = 0;
-    const EditorMove move = read_item_key(run, code);
-    if (move != EditorMove::stay || (code != key::f1 && code != key::f1 + 1)) return move;
+ListMove sound_step(AttributeEditorRun& run, int code) {
+    if (code != key::f1 && code != key::f1 + 1) return ListMove::stay;
     const char flag = code == key::f1 ? sound_on : sound_off;
-    if (!run.set_attribute(with_warning_flag(run.attribute(), flag))) return EditorMove::short_of_memory;
-    return EditorMove::stay;
+    if (!run.set_attribute(with_warning_flag(run.attribute(), flag))) return ListMove::stop;
+    return ListMove::stay;
 }
 
 }  // namespace
 
 void edit_input_modes() {
-    static const ListEditorLayout layout{24, 3, 12, 75, 10, sj(" 入力文字種自動切り替え指定 "), "", mode_view};
-    run_list_editor(layout, mode_step);
+    static const AttributeEditorLayout layout{24, 3, 12, 75, 10, sj(" 入力文字種自動切り替え指定 "), "", mode_view};
+    run_attribute_editor(layout, mode_step);
 }
 
 void edit_warning_sounds() {
-    static const ListEditorLayout layout{26, 5, 12, 74, 10, sj(" 警 告 音 設 定 "), "", sound_view};
-    run_list_editor(layout, sound_step);
+    static const AttributeEditorLayout layout{26, 5, 12, 74, 10, sj(" 警 告 音 設 定 "), "", sound_view};
+    run_attribute_editor(layout, sound_step);
 }
 
 }  // namespace talyx

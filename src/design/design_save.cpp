@@ -5,9 +5,12 @@
 #include "design/file_name_screen.h"
 #include "dos/dos_files.h"
 #include "dos/path_utils.h"
+#include "jobkit/base_name.h"
 #include "program/environment.h"
 #include "program/file_selector.h"
+#include "program/file_set_note.h"
 #include "program/file_utils.h"
+#include "program/job_locks.h"
 #include "program/messages.h"
 #include "program/program_state.h"
 #include "text/sjis.h"
@@ -35,8 +38,9 @@ bool create_empty(const std::string& path) {
     return file_close(f) == io::ok;
 }
 
-// Checks a typed path before anything is written; false after the message that refuses it.
-bool acceptable(const PathParts& p) {
+// Checks a typed path before anything is written; false after the message that refuses it. The new
+// set's lock is taken (into lock) before its name is tested, so that two programs cannot both save it.
+bool acceptable(const PathParts& p, JobLock& lock) {
     if (report_drive_not_ready(p.directory)) return false;
     if (drive_state(p.directory) == write_protected_state) {
         show_error(msg::write_protected, box_notice, drive_letter_of(p.directory));
@@ -54,6 +58,9 @@ bool acceptable(const PathParts& p) {
     if (!dir_exists(p.directory)) make_directory(p.directory);
     if (!dir_exists(p.directory)) return false;
     const std::string base = p.directory + p.name;
+    if (!lock_data_set(base + p.extension, LockKind::exclusive, lock)) return false;
+    // A replacement of a set of that name cut short is finished before the name is tested.
+    if (report_unsettled(settle_data_set(base + p.extension), base + p.extension)) return false;
     if (file_exists(base + p.extension) || holds_data(base + ".RSD") || holds_data(base + ".EPS")) {
         show_error(msg::file_exists, box_notice, "");
         return false;
@@ -61,27 +68,30 @@ bool acceptable(const PathParts& p) {
     return true;
 }
 
-// Writes the definition and its two empty files; on a failure removes what it made and restores the
-// target. true when the data set is complete.
+// Makes the two empty files first and the definition last, so that a definition on the disk always has
+// its data and pointer files (a kill may leave the two empty files alone; they do not block a save). On a
+// failure removes the files the save made and restores the target. true when the data set is complete.
 bool write_data_set(const PathParts& p) {
     const std::string path = p.directory + p.name + p.extension;
     const std::string pointer = p.directory + p.name + ".EPS";
     const std::string data = p.directory + p.name + ".RSD";
     const bool pointer_existed = file_exists(pointer), data_existed = file_exists(data);
-    const std::string old_target = program().current_target;
-    program().current_target = path;
-    if (!write_definition()) {
-        program().current_target = old_target;
-        return false;
-    }
+    const auto remove_made = [&] {
+        if (!pointer_existed) ignore_status(dos_delete(pointer));
+        if (!data_existed) ignore_status(dos_delete(data));
+    };
     std::string failed;
     if (!create_empty(pointer)) failed = pointer;
     else if (!create_empty(data)) failed = data;
     if (!failed.empty()) {
         show_error(msg::write_failed, box_left_open, failed);
-        ignore_status(dos_delete(path));
-        if (!pointer_existed) ignore_status(dos_delete(pointer));
-        if (!data_existed) ignore_status(dos_delete(data));
+        remove_made();
+        return false;
+    }
+    const std::string old_target = program().current_target;
+    program().current_target = path;
+    if (!write_definition()) {
+        remove_made();
         program().current_target = old_target;
         return false;
     }
@@ -119,7 +129,8 @@ bool save_new_design(const std::string& file_name) {
         }
         // RETURN, and f10 as the key guide's "decide".
         if (!result_key_is(result, kt_return) && !result_function_key_is(result, 'J')) continue;
-        saved = acceptable(p) && write_data_set(p);
+        JobLock lock;
+        saved = acceptable(p, lock) && write_data_set(p);
     }
     close_window();
     show_key_guide(0, 1);

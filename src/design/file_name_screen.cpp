@@ -2,6 +2,7 @@
 
 #include "dos/dos_files.h"
 #include "dos/path_utils.h"
+#include "jobkit/base_name.h"
 #include "program/file_utils.h"
 #include "text/sjis.h"
 #include "text/text_utils.h"
@@ -22,10 +23,6 @@ PathParts split_path(std::string_view path) {
     if (dot != std::string::npos) p.extension = file.substr(dot);
     return p;
 }
-
-bool valid_base_name(std::string_view name) { return name.find('.') == std::string_view::npos && valid_dos_name(name); }
-
-const std::string& name_only_notice() { return sj("ﾄﾞﾗｲﾌﾞ･ﾃﾞｨﾚｸﾄﾘ名･拡張子を含むことはできません"); }
 
 void edit_file_name(std::string& file_name) {
     ui().help_page = 22;

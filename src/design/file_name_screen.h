@@ -11,13 +11,6 @@ struct PathParts {
 };
 PathParts split_path(std::string_view path);
 
-// True when name is a base name the drives can take: 1-8 bytes, no extension, whole characters, none of
-// the reserved characters or blanks.
-bool valid_base_name(std::string_view name);
-
-// The notice for a file name that holds more than a base name.
-const std::string& name_only_notice();
-
 // Edits the data set's base name (8 bytes, stored upper-cased). A name with a drive, a directory, an
 // extension or characters the drives cannot take is refused with a one-second notice and offered again;
 // an empty entry empties the name. ESC keeps the old name.

@@ -3,16 +3,18 @@
 #include <algorithm>
 #include <array>
 
+#include "datastore/attribute_string.h"
 #include "datastore/store_state.h"
 #include "design/design_keys.h"
 #include "design/field_text.h"
-#include "design/item_attributes.h"
 #include "design/working_tables.h"
+#include "jobkit/item_list_line.h"
 #include "program/messages.h"
 #include "text/number_text.h"
 #include "text/sjis.h"
 #include "ui/keys.h"
 #include "ui/line_editor.h"
+#include "ui/list_editor.h"
 #include "ui/menu.h"
 #include "ui/screen.h"
 #include "ui/ui_state.h"
@@ -22,38 +24,20 @@ namespace talyx {
 namespace {
 
 constexpr int left = 14, right = 65, first_row = 10, last_row = 23;
-constexpr int rows = last_row - first_row + 1;
 constexpr int name_col = 20, name_width = 44;
 constexpr int help = 23, guide_kind = 2;
 
 struct NameWork {
     WorkingTable names, attributes;
     std::array<std::uint16_t, max_items + 1> map{};
-    int current = 1, top = 1;
+    ListEditor list;
+    int current() const { return list.current; }
 };
 
 std::string number_label(int item) { return int_text(item, 4) + "] "; }
 
-void draw_row(NameWork& w, int item) {
-    const int row = item - w.top + first_row;
+void draw_row(NameWork& w, int item, int row) {
     put_text(left, row, fit_to_width(number_label(item) + fetch_text(*w.names, item), right - left + 1));
-}
-
-void draw_list(NameWork& w) {
-    for (int i = 0; i < rows; ++i)
-        if (w.top + i <= max_items) draw_row(w, w.top + i);
-}
-
-void scroll_to_current(NameWork& w) {
-    if (w.current < w.top) {
-        w.top = w.current;
-        screen_rect(left, first_row, right, last_row, rect_scroll_down, 1);
-        draw_row(w, w.top);
-    } else if (w.current > w.top + rows - 1) {
-        w.top = w.current - rows + 1;
-        screen_rect(left, first_row, right, last_row, rect_scroll_up, 1);
-        draw_row(w, w.current);
-    }
 }
 
 bool copy_in(NameWork& w) {
@@ -67,7 +51,7 @@ bool copy_in(NameWork& w) {
 
 // Items current..511 take the items below them; item 512 becomes empty with map entry 0.
 void delete_line(NameWork& w) {
-    for (int i = w.current; i < max_items; ++i) {
+    for (int i = w.current(); i < max_items; ++i) {
         swap_slot(*w.names, i, i + 1);
         swap_slot(*w.attributes, i, i + 1);
         w.map[static_cast<std::size_t>(i)] = w.map[static_cast<std::size_t>(i) + 1];
@@ -82,14 +66,14 @@ void delete_line(NameWork& w) {
 bool insert_line(NameWork& w) {
     free_slot(*w.names, max_items);
     free_slot(*w.attributes, max_items);
-    for (int i = max_items; i > w.current; --i) {
+    for (int i = max_items; i > w.current(); --i) {
         swap_slot(*w.names, i, i - 1);
         swap_slot(*w.attributes, i, i - 1);
         w.map[static_cast<std::size_t>(i)] = w.map[static_cast<std::size_t>(i) - 1];
     }
-    w.map[static_cast<std::size_t>(w.current)] = 0;
-    return store_text(*w.names, w.current, std::string(1, middle_dot)) &&
-           store_text(*w.attributes, w.current, default_attribute());
+    w.map[static_cast<std::size_t>(w.current())] = 0;
+    return store_text(*w.names, w.current(), std::string(1, middle_dot)) &&
+           store_text(*w.attributes, w.current(), default_attribute());
 }
 
 // Moves the working tables into the definition. Everything that needs memory happens before the move,
@@ -122,6 +106,37 @@ bool commit(NameWork& w) {
     return ok;
 }
 
+// One pass over the current item's name field; a shortage (also in a commit) stops the list.
+ListMove name_step(NameWork& w, ListEditor& list) {
+    const int row = list.row();
+    put_text(left, row, number_label(list.current));
+    std::string result;
+    const std::string before = fetch_text(*w.names, list.current);
+    const std::string name = kept_unless_edited(
+        before, edit_line(name_col, row, before, name_width, 1, item_field_keys(), result), name_col, name_width);
+    if (result_key_is(result, kt_escape)) return ListMove::leave;
+    bool ok = store_text(*w.names, list.current, name);
+    draw_row(w, list.current, row);  // the field may have left the end of a longer name shown
+    if (ok && fetch_text(*w.attributes, list.current).empty())
+        ok = store_text(*w.attributes, list.current, default_attribute());
+    if (!ok) return ListMove::stop;
+    if (result_is_previous(result)) return ListMove::previous;
+    if (result_is_next(result) || result_key_is(result, kt_return))
+        return name.empty() ? ListMove::stay : ListMove::next;
+    if (result_function_key_is(result, 'A')) {
+        delete_line(w);
+        draw_list_rows(list.view, list.draw_row);
+        return ListMove::stay;
+    }
+    if (result_function_key_is(result, 'B')) {
+        ok = insert_line(w);
+        draw_list_rows(list.view, list.draw_row);
+        return ok ? ListMove::stay : ListMove::stop;
+    }
+    if (result_is_commit(result)) return commit(w) ? ListMove::keep : ListMove::stop;
+    return ListMove::stay;
+}
+
 }  // namespace
 
 void edit_item_names() {
@@ -130,38 +145,14 @@ void edit_item_names() {
     open_window(left, first_row, right, last_row, sj(" 項目名入力   終了は [SHIFT][<") + "\x86\xBA" + sj("] / [f･10] "),
                 "", 1);
     NameWork w;
+    w.list.view = {left, right, first_row, last_row, max_items};
+    w.list.settings.by_key = false;
+    w.list.settings.redraw_current = false;
+    w.list.draw_row = [&w](int item, int row) { draw_row(w, item, row); };
+    w.list.step = [&w](ListEditor& list, const ListKey&) { return name_step(w, list); };
     bool ok = copy_in(w);
-    if (ok) draw_list(w);
-    while (ok) {
-        w.current = std::min(w.current, max_items);
-        scroll_to_current(w);
-        const int row = w.current - w.top + first_row;
-        put_text(left, row, number_label(w.current));
-        std::string result;
-        const std::string before = fetch_text(*w.names, w.current);
-        const std::string name = kept_unless_edited(
-            before, edit_line(name_col, row, before, name_width, 1, item_field_keys(), result), name_col, name_width);
-        if (result_key_is(result, kt_escape)) break;
-        ok = store_text(*w.names, w.current, name);
-        draw_row(w, w.current);  // the field may have left the end of a longer name shown
-        if (ok && fetch_text(*w.attributes, w.current).empty())
-            ok = store_text(*w.attributes, w.current, default_attribute());
-        if (!ok) break;
-        if (result_is_previous(result)) {
-            if (w.current > 1) --w.current;
-        } else if (result_is_next(result) || result_key_is(result, kt_return)) {
-            if (!name.empty()) ++w.current;
-        } else if (result_function_key_is(result, 'A')) {
-            delete_line(w);
-            draw_list(w);
-        } else if (result_function_key_is(result, 'B')) {
-            ok = insert_line(w);
-            draw_list(w);
-        } else if (result_is_commit(result)) {
-            ok = commit(w);
-            break;
-        }
-    }
+    if (ok) draw_list_rows(w.list.view, w.list.draw_row);
+    if (ok) ok = run_list_editor(w.list) != ListMove::stop;
     if (!ok) show_error(msg::out_of_memory, box_wait_key, "");
     close_window();
     show_key_guide(0, 1);

@@ -1,15 +1,16 @@
 #include "design/new_design.h"
 
+#include "datastore/attribute_string.h"
 #include "datastore/store_state.h"
 #include "design/attribute_editors.h"
 #include "design/design_save.h"
 #include "design/file_name_screen.h"
-#include "design/item_attributes.h"
 #include "design/item_name_editor.h"
 #include "design/lines_per_screen_menu.h"
 #include "design/title_screen.h"
 #include "design/trial_input.h"
 #include "design/working_tables.h"
+#include "program/banner.h"
 #include "program/environment.h"
 #include "program/file_selector.h"
 #include "program/messages.h"
@@ -118,6 +119,10 @@ void load_template(NewDesign& design) {
 }
 
 void run_new_design() {
+    if (ui().screen_lines != 25) {
+        set_line_mode(25);
+        draw_banner(1);
+    }
     read_environment();
     NewDesign design;
     clear_design(design);  // after a shortage (message 13) the menu still opens, on an empty design

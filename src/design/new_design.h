@@ -22,8 +22,9 @@ bool clear_design(NewDesign& design);
 // leaves the cleared design.
 void load_template(NewDesign& design);
 
-// The job after its line mode is set: re-reads the environment, clears the definition and runs the
-// design menu until the design is saved or the user gives it up.
+// The job: sets the 25-line mode (the banner drawn again) when the screen has another, re-reads the
+// environment, clears the definition and runs the design menu until the design is saved or the user gives
+// it up.
 void run_new_design();
 
 }  // namespace talyx

@@ -47,16 +47,15 @@ bool parse_error(std::string_view text, int& code) {
     static constexpr std::pair<std::string_view, int> names[] = {{"ENOSPC", io::disk_write_error},
                                                                  {"EIO", io::device_io_error},
                                                                  {"EACCES", io::access_denied},
-                                                                 {"EROFS", io::write_protected}};
+                                                                 {"EROFS", io::write_protected},
+                                                                 {"ENOLCK", io::device_io_error}};
     return look_up(names, text, code) || parse_count(text, code);
 }
 
 bool parse_op(std::string_view text, FaultOp& op) {
-    static constexpr std::pair<std::string_view, FaultOp> names[] = {{"write", FaultOp::write},
-                                                                     {"flush", FaultOp::flush},
-                                                                     {"close", FaultOp::close},
-                                                                     {"rename", FaultOp::rename},
-                                                                     {"sync", FaultOp::sync}};
+    static constexpr std::pair<std::string_view, FaultOp> names[] = {
+        {"write", FaultOp::write},   {"flush", FaultOp::flush}, {"close", FaultOp::close},
+        {"rename", FaultOp::rename}, {"sync", FaultOp::sync},   {"lock", FaultOp::lock}};
     return look_up(names, text, op);
 }
 
@@ -84,7 +83,7 @@ bool parse_item(std::string_view item, Armed& a, std::string& error) {
         return false;
     }
     if (!parse_op(name, a.op)) {
-        error = "\"" + std::string(name) + "\" is no operation (write, flush, close, rename, sync, exit)";
+        error = "\"" + std::string(name) + "\" is no operation (write, flush, close, rename, sync, lock, exit)";
         return false;
     }
     const std::size_t second = rest.find(':');
@@ -134,7 +133,7 @@ void dosfs::pass_kill_point() {
 }
 
 int dosfs::take_fault(FaultOp op) {
-    pass_kill_point();
+    if (op != FaultOp::lock) pass_kill_point();
     Fault& f = fault_of(op);
     ++f.count;
     if (f.fail_at == 0 || f.count < f.fail_at || (!f.persistent && f.count > f.fail_at)) return 0;

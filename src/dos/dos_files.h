@@ -21,7 +21,8 @@ inline constexpr int invalid_drive = 15;
 inline constexpr int current_directory = 16;  // removing the current directory of a drive
 inline constexpr int not_same_device = 17;    // rename across drives
 inline constexpr int no_more_files = 18;
-inline constexpr int seek_error = 25;  // a negative file position
+inline constexpr int lock_violation = 33;  // another program holds a lock that refuses this one
+inline constexpr int seek_error = 25;      // a negative file position
 inline constexpr int read_past_end = 100;
 inline constexpr int disk_write_error = 101;  // write failed or disk full
 inline constexpr int file_not_open = 103;
@@ -177,7 +178,9 @@ void set_drive_map(const std::vector<DriveMapping>& map);  // tests
 // open file (close), dos_rename (rename) and dos_sync_file / dos_sync_dir (sync). A failed write passes
 // nothing of its bytes on; a failed flush or close drops the bytes still buffered, so the host file
 // lacks them as after a real failure.
-enum class FaultOp { write, flush, close, rename, sync };
+// The lock calls (dos_lock_file: lock) are counted apart; they are no file operation of the kill points,
+// and an injected error makes the file system refuse the lock (io::lock_violation: as held elsewhere).
+enum class FaultOp { write, flush, close, rename, sync, lock };
 void inject_fault(FaultOp op, int nth, int error);
 // The nth call and every later one fail (a disk that stays full) until clear_faults.
 void inject_persistent_fault(FaultOp op, int nth, int error);
@@ -197,6 +200,27 @@ int file_op_count();  // file operations since clear_faults
 // ",". Errors are ENOSPC, EIO, EACCES, EROFS or an I/O code in decimal. False (with a reason) when the
 // setting cannot be read; nothing is armed then.
 [[nodiscard]] bool arm_faults(std::string_view setting, std::string& error);
+
+// Record locks between programs: the host's open-file-description locks on the whole of a lock file, on
+// a descriptor of its own opened close-on-exec (a child program does not inherit it; a kill of the
+// holder ends the lock with the process). A lock is never waited for. The lock file is created when it
+// is missing (and never deleted: two programs must always lock the same file).
+enum class LockKind { shared, exclusive };
+struct DosLock {
+    int fd = -1;
+    LockKind kind = LockKind::shared;
+    std::string host_path;  // the lock file on the host: two DOS paths of one file name one lock
+};
+// Takes the lock: io::ok when taken; io::lock_violation when another program holds a lock that refuses
+// it (a shared one against an exclusive, an exclusive against any); any other code when locks are not to
+// be had here (the lock file cannot be made or opened, the file system refuses record locks: ENOLCK,
+// EOPNOTSUPP, EINVAL). A DosLock already held is changed to the kind asked in one step (or left as it
+// was when that is refused).
+[[nodiscard]] int dos_lock_file(std::string_view lock_path, LockKind kind, DosLock& lock);
+// Gives the lock up and closes its descriptor (nothing when not held).
+void dos_unlock_file(DosLock& lock);
+// The host file a DOS path stands for (resolved as the file calls do), or empty.
+std::string dos_host_file(std::string_view dos_path);
 
 // Test seam: pretend a drive has this many bytes free (negative: measure again).
 void set_free_space_override(char letter, std::int64_t bytes);

@@ -39,9 +39,9 @@ struct Fault {
     int error = 0;
 };
 struct FaultInjector {
-    std::array<Fault, 5> faults{};  // per FaultOp
-    int file_ops = 0;               // file operations since clear_faults
-    int kill_at = 0;                // the file operation that ends the process; 0 = none
+    std::array<Fault, static_cast<std::size_t>(FaultOp::lock) + 1> faults{};  // per FaultOp, lock the last
+    int file_ops = 0;                                                         // file operations since clear_faults
+    int kill_at = 0;  // the file operation that ends the process; 0 = none
 };
 
 // The DOS layer's mutable state in one struct. It has no reset of its own, and a session reset leaves

@@ -7,6 +7,8 @@
 #include "datastore/definition.h"
 #include "datastore/store_state.h"
 #include "entry/data_entry_internal.h"
+#include "entry/entry_record_io.h"
+#include "jobkit/data_set_job.h"
 #include "program/banner.h"
 #include "program/file_utils.h"
 #include "program/messages.h"
@@ -115,9 +117,9 @@ void entry_screen_setup(EntryState& state) {
     }
 }
 
-void data_entry() {
-    load_definition();
-    if (program().current_target.empty()) return;  // the definition was refused (message 8 or 13)
+void run_data_entry() {
+    const DataSetHold hold = hold_data_set(SetAccess::write);
+    if (!hold) return;  // the definition was refused (message 8 or 13)
     if (store().definition.item_count == 0) {
         show_error(msg::job_failed, box_notice, program().current_target + sj(" は扱えません。"));
         return;

@@ -42,7 +42,7 @@ enum class NextStep {
 };
 
 // The job: returns when the user ends the screen or a read fails.
-void data_entry();
+void run_data_entry();
 // Draws the frame: line mode, banner, key guide, window, the target line and the background.
 void entry_screen_setup(EntryState& state);
 // The ID prompt: RETURN takes the number typed (no number gives 0), ESC leaves id unchanged.

@@ -1,6 +1,6 @@
 // One value field of the entry screen and the item's rules around it.
+#include "datastore/attribute_string.h"
 #include "datastore/store_state.h"
-#include "design/item_attributes.h"
 #include "entry/data_entry_internal.h"
 #include "program/environment.h"
 #include "program/messages.h"

@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "datastore/store_state.h"
-#include "design/item_attributes.h"
 #include "entry/data_entry_internal.h"
+#include "jobkit/item_list_line.h"
 #include "text/text_utils.h"
-#include "ui/keys.h"
+#include "ui/list_editor.h"
 #include "ui/screen.h"
 #include "ui/ui_state.h"
 
@@ -48,19 +48,11 @@ void draw_item_rows(const EntryLayout& layout, const EntryState& state) {
 }
 
 void scroll_to_current(const EntryLayout& layout, EntryState& state) {
-    while (state.current_item < state.top_item) {
-        --state.top_item;
-        screen_rect(frame_left, layout.first_row, frame_right, layout.last_row, rect_scroll_down, 1);
-        draw_item_row(layout, state.top_item, layout.first_row);
-        if (poll_key() != 0) state.current_item = state.top_item;
-    }
-    while (state.current_item > item_on_row(layout, state, layout.last_row)) {
-        ++state.top_item;
-        screen_rect(frame_left, layout.first_row, frame_right, layout.last_row, rect_scroll_up, 1);
-        const int bottom = item_on_row(layout, state, layout.last_row);
-        draw_item_row(layout, bottom, layout.last_row);
-        if (poll_key() != 0) state.current_item = bottom;
-    }
+    ListView view{frame_left,    frame_right, layout.first_row, layout.last_row, store().definition.item_count,
+                  state.top_item};
+    const RowDrawer draw = [&layout](int item, int row) { draw_item_row(layout, item, row); };
+    state.current_item = scroll_to_item(view, state.current_item, draw, true);
+    state.top_item = view.top;
 }
 
 }  // namespace talyx

@@ -3,6 +3,7 @@
 #include "datastore/data_file.h"
 #include "datastore/store_state.h"
 #include "entry/data_entry_internal.h"
+#include "entry/entry_record_io.h"
 #include "program/messages.h"
 #include "program/program_state.h"
 

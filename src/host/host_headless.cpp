@@ -92,8 +92,10 @@ bool is_typing(const ScriptItem& item) {
     return item.kind == ScriptItemKind::key || item.kind == ScriptItemKind::burst;
 }
 
-[[noreturn]] void keys_ran_out() {
+// The handler may add keys (a test that drives the program step by step): the wait then goes on.
+void keys_ran_out() {
     if (state().on_keys_ran_out != nullptr) state().on_keys_ran_out();
+    if (state().next < state().items.size()) return;
     std::fprintf(stderr, "TALYX: the key script has ended while the program waits for a key\n");
     program_exit(exit_keys_ran_out);
 }
@@ -137,18 +139,20 @@ void headless_wait_input(int) {
         s.snap_at_sleep = false;
         headless_snap();
     }
-    while (s.next < s.items.size()) {
-        const ScriptItem& item = s.items[s.next++];
-        switch (item.kind) {
-            case ScriptItemKind::key:
-            case ScriptItemKind::burst: press(item); return;
-            case ScriptItemKind::snap: headless_snap(); break;
-            case ScriptItemKind::snap_wait: s.snap_at_sleep = true; break;
-            case ScriptItemKind::wait: s.elapsed_ms += item.seconds * 1000LL; return;
-            case ScriptItemKind::ahead: break;  // the program waits anyway: the key comes now
+    for (;;) {
+        while (s.next < s.items.size()) {
+            const ScriptItem& item = s.items[s.next++];
+            switch (item.kind) {
+                case ScriptItemKind::key:
+                case ScriptItemKind::burst: press(item); return;
+                case ScriptItemKind::snap: headless_snap(); break;
+                case ScriptItemKind::snap_wait: s.snap_at_sleep = true; break;
+                case ScriptItemKind::wait: s.elapsed_ms += item.seconds * 1000LL; return;
+                case ScriptItemKind::ahead: break;  // the program waits anyway: the key comes now
+            }
         }
+        keys_ran_out();
     }
-    keys_ran_out();
 }
 
 void headless_poll_input() {
@@ -186,8 +190,10 @@ void headless_sleep_ms(int ms) {
 
 void headless_bell(bool) {}
 
-int headless_run_child(const std::string& command_line) {
-    return run_argv(interpreter_argv(command_line), ChildIo::no_input);
+// The command's output goes to the program's own; a key the program waits for afterwards comes from the
+// script, as every key does.
+int headless_run_child(const std::string& command_line, const std::string& host_dir, bool) {
+    return run_argv(interpreter_argv(command_line), ChildIo::no_input, host_dir);
 }
 
 const Host headless{"headless",          headless_take,       headless_give_back,    headless_present,

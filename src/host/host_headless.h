@@ -25,8 +25,9 @@ void headless_reset();
 bool headless_add_script(std::string_view utf8, std::string& error);
 // Number of script items not yet carried out.
 std::size_t headless_items_left();
-// Called instead of ending the program when a key is awaited and the script has none left; the
-// handler must not return (tests throw).
+// Called instead of ending the program when a key is awaited and the script has none left: the
+// handler throws (tests that end a screen there) or adds keys with headless_add_script, and the wait
+// goes on with them; a handler that returns without adding any ends the program as before.
 void headless_on_keys_ran_out(void (*handler)());
 // Every snapshot taken so far, in order (also appended to TALYX_SNAP when it is set).
 const std::vector<std::string>& headless_snapshots();

@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "machine/program_services.h"
+
 namespace talyx {
 namespace {
 
@@ -54,12 +56,13 @@ int wait_status(int pid) {
 
 }  // namespace
 
-int run_argv(const std::vector<std::string>& argv, ChildIo io) {
+int run_argv(const std::vector<std::string>& argv, ChildIo io, const std::string& dir) {
     if (argv.empty() || argv[0].empty()) return 127;
     std::vector<char*> args = c_argv(argv);
     pid_t pid = fork();
     if (pid < 0) return 127;
     if (pid == 0) {
+        if (!dir.empty() && chdir(dir.c_str()) != 0) _exit(127);
         if (io != ChildIo::inherit) to_null(0, O_RDONLY);
         if (io == ChildIo::quiet) quiet_output();
         exec_child(args);
@@ -68,15 +71,7 @@ int run_argv(const std::vector<std::string>& argv, ChildIo io) {
 }
 
 std::vector<std::string> interpreter_argv(const std::string& command_line) {
-    std::string interpreter;
-    for (const char* name : {"COMSPEC", "SHELL"}) {
-        const char* value = std::getenv(name);
-        if (value != nullptr && *value != 0) {
-            interpreter = value;
-            break;
-        }
-    }
-    if (interpreter.empty()) interpreter = "/bin/sh";
+    const std::string interpreter = command_interpreter();
     if (command_line.empty()) return {interpreter};
     return {interpreter, "-c", command_line};
 }

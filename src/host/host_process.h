@@ -14,13 +14,14 @@ enum class ChildIo {
     no_input  // /dev/null for input; output and errors inherited
 };
 
-// Runs argv[0] (searched on PATH) with the arguments and waits for it. Returns its exit status,
-// 128 + the signal number when a signal ended it, 127 when it could not be started.
-int run_argv(const std::vector<std::string>& argv, ChildIo io);
+// Runs argv[0] (searched on PATH) with the arguments in the directory dir (empty: ours) and waits for it.
+// Returns its exit status, 128 + the signal number when a signal ended it, 127 when it could not be
+// started (the directory included).
+int run_argv(const std::vector<std::string>& argv, ChildIo io, const std::string& dir = "");
 
-// The argument vector that runs a command line through the command interpreter: COMSPEC when set,
-// else the user's SHELL, else /bin/sh; "-c" and the command line follow unless the line is empty
-// (then the interpreter runs interactively).
+// The argument vector that runs a command line through the command interpreter (command_interpreter,
+// machine/program_services.h); "-c" and the command line follow unless the line is empty (then the
+// interpreter runs interactively).
 std::vector<std::string> interpreter_argv(const std::string& command_line);
 
 // A command that reads what we write to its standard input (its output and errors go to /dev/null).

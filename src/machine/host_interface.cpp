@@ -14,7 +14,7 @@ void quiet_now(TimeOfDay& time, DateOfDay& date) {
 }
 void quiet_sleep(int) {}
 void quiet_bell(bool) {}
-int quiet_run_child(const std::string&) { return 127; }
+int quiet_run_child(const std::string&, const std::string&, bool) { return 127; }
 void quiet_front_end(std::uint16_t) {}
 bool quiet_printer_ready() { return false; }
 void quiet_printer_send(std::string_view) {}

@@ -20,7 +20,12 @@ struct Host {
     void (*now)(TimeOfDay& time, DateOfDay& date);
     void (*sleep_ms)(int ms);
     void (*bell)(bool on);
-    int (*run_child)(const std::string& command_line);
+    // Runs a command line through the command interpreter (an empty line: the interpreter itself,
+    // interactively) in the host directory host_dir (empty: the program's own), with the console handed
+    // over; returns its exit status. wait_key: a host that hands its terminal over waits for a key there
+    // after the command and presses it into the emulated keyboard, so that the program's own key wait
+    // after the command takes it.
+    int (*run_child)(const std::string& command_line, const std::string& host_dir, bool wait_key);
     void (*front_end_command)(std::uint16_t ax);  // tell a configured front-end command the new mode
     bool (*printer_ready)();
     void (*printer_send)(std::string_view bytes);

@@ -1,6 +1,8 @@
 #include "machine/program_services.h"
 
 // What the program asks of DOS besides files: child programs, environment variables, the end.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -17,9 +19,8 @@ namespace {
 // A program named by a DOS path (a drive letter and a colon, or a "\") runs from the host file that
 // the path maps to, quoted for the interpreter; a bare name is looked up on the host's PATH.
 std::string host_program(const std::string& program) {
-    bool dos_path = (program.size() >= 2 && program[1] == ':') || program.find('\\') != std::string::npos;
     std::string host_path;
-    if (dos_path && dos_host_path(dos_expand_path(program), host_path) == 0) {
+    if (is_dos_program_path(program) && dos_host_path(dos_expand_path(program), host_path) == 0) {
         std::string quoted = "'";
         for (char c : host_path) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
         return quoted + "'";
@@ -32,7 +33,7 @@ std::string host_program(const std::string& program) {
 // The command interpreter is the program that COMSPEC names (empty on most hosts): run_program with it,
 // or with no program, gives the rest of "/C <command line>" to the host's interpreter, and no
 // parameters at all start it interactively. Any other program runs with its parameters appended.
-int run_program(const std::string& program, const std::string& parameters) {
+int run_program(const std::string& program, const std::string& parameters, bool wait_key) {
     std::string comspec = dos_getenv("COMSPEC");
     std::string params = trim_text(parameters, false);
     std::string command_line;
@@ -46,7 +47,37 @@ int run_program(const std::string& program, const std::string& parameters) {
         command_line = host_program(program);
         if (!params.empty()) command_line += " " + sjis_to_utf8(params);
     }
-    return host().run_child(command_line);
+    std::string host_dir;
+    if (dos_host_path(dos_current_dir(dos_current_drive()), host_dir) != 0) host_dir.clear();
+    return host().run_child(command_line, host_dir, wait_key);
+}
+
+bool is_dos_program_path(std::string_view program) {
+    return (program.size() >= 2 && program[1] == ':') || find_text("\\", program, 1) > 0;
+}
+
+std::string command_interpreter() {
+    for (const char* name : {"COMSPEC", "SHELL"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && *value != 0) return value;
+    }
+    return "/bin/sh";
+}
+
+bool interpreter_found() {
+    const std::string interpreter = command_interpreter();
+    if (interpreter.find('/') != std::string::npos) return access(interpreter.c_str(), X_OK) == 0;
+    const char* path = std::getenv("PATH");
+    std::string dirs = path != nullptr ? path : "/usr/bin:/bin";
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t colon = dirs.find(':', start);
+        std::string dir = dirs.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
+        if (dir.empty()) dir = ".";
+        if (access((dir + "/" + interpreter).c_str(), X_OK) == 0) return true;
+        if (colon == std::string::npos) return false;
+        start = colon + 1;
+    }
 }
 
 std::string dos_getenv(std::string_view name) {

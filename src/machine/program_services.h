@@ -5,9 +5,18 @@
 
 namespace talyx {
 
-// Runs a command line with the console handed back to the host and taken again afterwards.
-// Returns the command's exit status. The command interpreter is COMSPEC, else the user's shell.
-int run_program(const std::string& program, const std::string& parameters);
+// Runs a program with its parameters, the console handed back to the host and taken again afterwards,
+// in the host directory of the current drive's current directory. Returns the command's exit status.
+// An empty program, or the one COMSPEC names, is the command interpreter: "/C line" runs the line, no
+// parameters start it interactively. wait_key: the host waits for a key after the command (Host::run_child).
+int run_program(const std::string& program, const std::string& parameters, bool wait_key = false);
+// The host's command interpreter (UTF-8): COMSPEC when set, else the user's SHELL, else /bin/sh.
+std::string command_interpreter();
+// True when the command interpreter can be run: a path to an executable file, or a name found on PATH.
+bool interpreter_found();
+// True when a program is named by a DOS path (a drive letter and a colon, or a ""): it runs from the
+// host file the path maps to; any other name is looked up on the host's PATH.
+bool is_dos_program_path(std::string_view program);
 
 // Environment variables of the host, as Shift-JIS.
 std::string dos_getenv(std::string_view name);

@@ -8,6 +8,8 @@
 #include "datastore/store_state.h"
 #include "dos/dos_files.h"
 #include "dos/path_utils.h"
+#include "jobkit/data_set_job.h"
+#include "jobkit/job_window.h"
 #include "maintenance/maintenance_screen.h"
 #include "program/file_utils.h"
 #include "program/messages.h"
@@ -41,11 +43,11 @@ std::string base_without_extension(const std::string& full) {
 
 // The start of backup and restore: the definition re-read, the job window with the prompt and the
 // remembered base in a field of width after it. false when there is no target or on ESC (the window
-// is closed then); entry gets what was typed.
-bool ask_backup_base(int help, std::string_view prompt, int width, std::string& entry) {
+// is closed then); entry gets what was typed, hold what the job keeps of the data set until its end.
+bool ask_backup_base(int help, std::string_view prompt, int width, std::string& entry, DataSetHold& hold) {
     ui().help_page = help;
-    load_definition();
-    if (program().current_target.empty()) return false;
+    hold = hold_data_set(SetAccess::write);  // both remember the base in the definition
+    if (!hold) return false;
     blank_job_rows();
     open_job_window();
     const int col = show_job_line(prompt);
@@ -104,9 +106,10 @@ std::string backup_set_damage(std::string_view base) {
     return {};
 }
 
-void backup_job() {
+void run_backup() {
     std::string entry;
-    if (!ask_backup_base(14, sj("バックアップファイル名 = "), 36, entry)) return;
+    DataSetHold hold;
+    if (!ask_backup_base(14, sj("バックアップファイル名 = "), 36, entry, hold)) return;
     const SetPaths from = target_paths();
     const std::string base = base_without_extension(expand_path(entry));
     if (base.empty()) {
@@ -163,9 +166,10 @@ void backup_job() {
     close_job_window();
 }
 
-void restore_job() {
+void run_restore() {
     std::string entry;
-    if (!ask_backup_base(15, sj("データを戻します。保存ﾌｧｲﾙ名 = "), 40, entry)) return;
+    DataSetHold hold;
+    if (!ask_backup_base(15, sj("データを戻します。保存ﾌｧｲﾙ名 = "), 40, entry, hold)) return;
     const SetPaths to = target_paths();
     const std::string base = expand_path(entry);
     store().definition.backup_base = base;
@@ -212,22 +216,26 @@ void restore_job() {
     }
     if (go) {
         show_job_line(sj("書き戻し中"));
-        const std::vector<FileSetCopy> set = {
-            {from.definition, to.definition}, {from.pointers, to.pointers}, {from.data, to.data}};
-        const FileSetResult copied = replace_file_set(set, file_set_note_path(to.definition));
-        if (!copied.ok) {
-            show_error(msg::write_failed, box_left_open, set[copied.failed].destination);
+        // The definition as the restore leaves it (the backup's, remembering the base just used) is staged
+        // beside the target and replaced together with the other two files: the set is old or new as a
+        // whole, the base included.
+        const std::string staged = change_extension(to.definition, ".$$D");
+        if (!stage_definition_with_base(from.definition, base, staged)) {
+            show_error(msg::write_failed, box_left_open, to.definition);
             go = false;
+        } else {
+            const std::vector<FileSetCopy> set = {
+                {staged, to.definition}, {from.pointers, to.pointers}, {from.data, to.data}};
+            const FileSetResult copied = replace_file_set(set, file_set_note_path(to.definition));
+            ignore_status(dos_delete(staged));
+            if (!copied.ok) {
+                show_error(msg::write_failed, box_left_open, set[copied.failed].destination);
+                go = false;
+            }
         }
+        load_definition();  // the set as it now stands
     }
-    if (go) {
-        show_job_line(sj("バックアップファイルからデータを戻しました。"));
-        load_definition();
-        if (!program().current_target.empty()) {
-            store().definition.backup_base = base;
-            ignore_status(write_definition());
-        }
-    }
+    if (go) show_job_line(sj("バックアップファイルからデータを戻しました。"));
     close_job_window();
 }
 

@@ -5,8 +5,8 @@
 
 namespace talyx {
 
-void backup_job();
-void restore_job();
+void run_backup();
+void run_restore();
 
 // What is wrong with a backup set before it is restored (empty when nothing is): its .BKS size is no
 // multiple of 4, or an entry does not point at a record start of the .BKQ (or its end).

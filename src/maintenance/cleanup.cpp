@@ -1,19 +1,21 @@
 // The clean-up job: the live records copied in ID order into the work file and its ".$$P" file, which
-// then replace the data file and the pointer file together.
+// then replace the data file and the pointer file together (rewrite_data_set).
 #include "maintenance/cleanup.h"
 
 #include "datastore/definition.h"
-#include "datastore/file_set.h"
 #include "datastore/store_state.h"
 #include "dos/dos_files.h"
 #include "dos/path_utils.h"
-#include "maintenance/live_records.h"
+#include "jobkit/data_set_job.h"
+#include "jobkit/data_set_rewrite.h"
+#include "jobkit/job_window.h"
+#include "jobkit/live_records.h"
+#include "jobkit/tab_output.h"
+#include "jobkit/tally_progress.h"
 #include "maintenance/maintenance_screen.h"
 #include "program/file_utils.h"
 #include "program/messages.h"
 #include "program/program_state.h"
-#include "tabulation/tab_output.h"
-#include "tabulation/tally_progress.h"
 #include "text/number_text.h"
 #include "text/sjis.h"
 #include "ui/screen.h"
@@ -23,11 +25,6 @@ namespace talyx {
 
 namespace {
 
-void delete_work_files(const LiveRecordFiles& files) {
-    ignore_status(dos_delete(files.new_data));
-    ignore_status(dos_delete(files.new_pointers));
-}
-
 bool enough_space(std::string_view drive_path, std::int64_t need) {
     if (drive_free_bytes(drive_path) >= need + cluster_size(drive_path)) return true;
     show_error(msg::low_disk_space, box_notice, drive_letter_of(drive_path));
@@ -36,10 +33,10 @@ bool enough_space(std::string_view drive_path, std::int64_t need) {
 
 }  // namespace
 
-void cleanup_job() {
+void run_cleanup() {
     ui().help_page = 16;
-    load_definition();
-    if (program().current_target.empty()) return;
+    const DataSetHold hold = hold_data_set(SetAccess::write);
+    if (!hold) return;
     if (!check_work_file()) return;
     blank_job_rows();
     const std::string& target = program().current_target;
@@ -51,8 +48,13 @@ void cleanup_job() {
         same_host_file(files.new_data, target) || same_host_file(files.new_data, files.new_pointers))
         return;
     const std::int64_t need = static_cast<std::int64_t>(file_size(files.pointers)) + file_size(files.data);
-    if (!enough_space(files.new_data, need)) return;
-    if (!enough_space(files.data, need)) return;  // the new files are staged beside the old ones too
+    // The work files take both files, and the new files are staged beside the old ones too: on one drive
+    // the two needs add up.
+    if (drive_letter_of(files.new_data) == drive_letter_of(files.data)) {
+        if (!enough_space(files.data, 2 * need + cluster_size(files.data))) return;
+    } else if (!enough_space(files.new_data, need) || !enough_space(files.data, need)) {
+        return;
+    }
 
     open_job_window();
     if (!answer_yes_at(show_job_line(files.data + sj(" の整理を行います。Ok ? (y/n) ")), 16)) {
@@ -64,29 +66,27 @@ void cleanup_job() {
     TallyProgress progress;
     start_pass(progress);
     std::int32_t at = 0;
-    const int rc = copy_live_records(files, shape, [&](std::int32_t id) {
-        at = id;
-        return poll_due(progress) && poll_for_escape(progress, id_col, 16, int_text(id, 10));
+    const int rc = rewrite_data_set(files, target, [&] {
+        return copy_live_records(files, shape, [&](std::int32_t id) {
+            at = id;
+            return poll_due(progress) && poll_for_escape(progress, id_col, 16, int_text(id, 10));
+        });
     });
-    if (rc != live_copy::done) {
+    if (rc == rewrite::commit_failed) {
+        close_job_window();
+        show_error(msg::copy_back_failed, box_left_open, "");
+        return;
+    }
+    if (rc != rewrite::done) {
         if (rc != live_copy::stopped) show_position(progress, id_col, 16, int_text(at, 10));
         close_job_window();
-        delete_work_files(files);
         if (rc == live_copy::bad_pointer) show_error(msg::pointer_mismatch, box_wait_key, "");
         else if (rc == live_copy::write_failed) show_error(msg::disk_full, box_wait_key, "");
         else if (rc != live_copy::stopped)  // ESC ends it without a message; nothing was changed
             show_error(msg::read_error, box_wait_key, std::to_string(rc));
         return;
     }
-    const FileSetResult replaced = replace_file_set(
-        {{files.new_data, files.data}, {files.new_pointers, files.pointers}}, file_set_note_path(target));
-    if (!replaced.ok) {
-        close_job_window();
-        show_error(msg::copy_back_failed, box_left_open, "");
-        return;
-    }
     show_job_line(files.data + sj(" の整理を完了しました。"));
-    delete_work_files(files);
     close_job_window();
 }
 

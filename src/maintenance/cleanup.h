@@ -3,6 +3,6 @@
 
 namespace talyx {
 
-void cleanup_job();
+void run_cleanup();
 
 }  // namespace talyx

@@ -4,23 +4,25 @@
 
 #include <vector>
 
+#include "datastore/attribute_string.h"
 #include "datastore/data_file.h"
 #include "datastore/definition.h"
 #include "datastore/item_tables.h"
 #include "datastore/record_stream.h"
 #include "datastore/store_state.h"
-#include "design/item_attributes.h"
 #include "dos/dos_files.h"
 #include "dos/path_utils.h"
-#include "maintenance/csv_format.h"
+#include "jobkit/csv_format.h"
+#include "jobkit/data_set_job.h"
+#include "jobkit/job_window.h"
+#include "jobkit/read_status.h"
+#include "jobkit/tab_output.h"
+#include "jobkit/tally_progress.h"
 #include "maintenance/interchange_walk.h"
-#include "maintenance/maintenance_screen.h"
 #include "program/file_selector.h"
 #include "program/file_utils.h"
 #include "program/messages.h"
 #include "program/program_state.h"
-#include "tabulation/tab_output.h"
-#include "tabulation/tally_progress.h"
 #include "text/number_text.h"
 #include "text/sjis.h"
 #include "ui/keys.h"
@@ -38,6 +40,7 @@ struct Opening {
     std::string file;
     std::int32_t start = 1, end = 0;
     std::int32_t records = 0;
+    DataSetHold hold;  // until the job ends
 };
 
 bool is_export(Job job) { return job != Job::csv_import; }
@@ -54,8 +57,9 @@ void close_interchange_window() { close_window(); }
 // Steps 1 to 7 of every interchange job; the window stays open when it gives true.
 bool open_interchange(Job job, Opening& o) {
     ui().help_page = job == Job::csv_import ? 18 : 17;
-    load_definition();
-    if (program().current_target.empty()) return false;
+    // The CSV export remembers its settings in the definition, so only the text export merely reads.
+    o.hold = hold_data_set(job == Job::text_export ? SetAccess::read : SetAccess::write);
+    if (!o.hold) return false;
     o.records = count_records();
     const std::string& target = program().current_target;
     open_window(3, 6, 76, ui().screen_lines - 3, "", "", 1);
@@ -153,14 +157,6 @@ void notice_at(int col, int row, std::string_view text) {
     wait_seconds(1);
 }
 
-// The message of a read_record status that is not 0.
-void report_read_status(int status) {
-    if (status == record_status::not_at_record_start) show_error(msg::pointer_mismatch, box_wait_key, "");
-    else if (status == record_status::short_of_memory)
-        show_error(msg::out_of_memory, box_wait_key, sj("データが読み込めません。"));
-    else show_error(msg::read_error, box_wait_key, std::to_string(status));
-}
-
 // The progress of a walk at (43, 12): the ID on the first record and every 1,024 records, ESC stops.
 WalkPoll progress_at_row_12(TallyProgress& progress) {
     start_pass(progress);
@@ -175,7 +171,7 @@ void report_walk(int rc, TallyProgress& progress, std::int32_t id) {
     show_position(progress, 43, 12, int_text(id, 0));
     if (rc == walk::write_failed) show_error(msg::disk_full, box_wait_key, "");
     else if (rc == walk::no_memory) show_error(msg::job_failed, box_wait_key, sj("メモリー不足  "));
-    else report_read_status(rc);
+    else report_read_status(rc, sj("データが読み込めません。"));
 }
 
 // Both exports: the file created (or replaced), the walk, the flush and close counted as writes.
@@ -291,7 +287,7 @@ bool check_import_file(const Opening& o, int chosen) {
 bool pre_read(const Opening& o) {
     std::int32_t at = 0;
     const int status = check_records(o.start, std::min(o.end, o.records), at);
-    if (status != record_status::read) report_read_status(status);
+    if (status != record_status::read) report_read_status(status, sj("データが読み込めません。"));
     return status == record_status::read;
 }
 
@@ -333,11 +329,11 @@ std::string csv_settings_text(const CsvSettings& settings) {
     return settings.file + '\x01' + std::to_string(settings.start) + '\x02' + std::to_string(settings.end);
 }
 
-void csv_export_job(ItemFlags& flags) { run_export(Job::csv_export, flags); }
+void run_csv_export(ItemFlags& flags) { run_export(Job::csv_export, flags); }
 
-void text_export_job(ItemFlags& flags) { run_export(Job::text_export, flags); }
+void run_text_export(ItemFlags& flags) { run_export(Job::text_export, flags); }
 
-void csv_import_job(ItemFlags& flags) {
+void run_csv_import(ItemFlags& flags) {
     Opening o;
     if (!open_interchange(Job::csv_import, o)) return;
     put_text(5, 13, sj("データを置換する項目を指定して下さい"));

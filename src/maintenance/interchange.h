@@ -8,9 +8,9 @@
 
 namespace talyx {
 
-void csv_export_job(ItemFlags& flags);
-void csv_import_job(ItemFlags& flags);
-void text_export_job(ItemFlags& flags);
+void run_csv_export(ItemFlags& flags);
+void run_csv_import(ItemFlags& flags);
+void run_text_export(ItemFlags& flags);
 
 // The remembered CSV settings text: file name, 01h, start ID, 02h, end ID. A part that is missing or
 // does not read as a number keeps the default given.

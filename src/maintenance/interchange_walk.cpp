@@ -14,7 +14,7 @@
 #include "datastore/definition.h"
 #include "datastore/item_tables.h"
 #include "datastore/store_state.h"
-#include "maintenance/csv_format.h"
+#include "jobkit/csv_format.h"
 #include "program/program_state.h"
 
 namespace talyx {

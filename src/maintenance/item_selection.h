@@ -7,6 +7,12 @@
 
 namespace talyx {
 
+// Per-item selection flags of the interchange jobs.
+namespace item_flag {
+inline constexpr std::uint8_t character_type = 1;  // always written in double quotes (CSV export)
+inline constexpr std::uint8_t selected = 2;        // takes part (○)
+}  // namespace item_flag
+
 // One byte per item (index 1..512): item_flag::character_type and item_flag::selected.
 using ItemFlags = std::array<std::uint8_t, 513>;
 

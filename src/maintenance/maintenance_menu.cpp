@@ -33,7 +33,7 @@ ListBlock maintenance_items() {
 
 }  // namespace
 
-void maintenance_menu() {
+void run_maintenance_menu() {
     ItemFlags flags{};  // the per-item choices of the interchange jobs, owned here for each job
     int first = 1, current = 2;
     const std::string keys = exit_keys({}, mark_no_save);
@@ -44,12 +44,12 @@ void maintenance_menu() {
         if (result_key_is(result, kt_escape)) return;
         if (current >= 6 && current <= 8) blank_rows(14, 4);
         switch (current) {
-            case 2: backup_job(); break;
-            case 3: restore_job(); break;
-            case 4: cleanup_job(); break;
-            case 6: csv_export_job(flags); break;
-            case 7: csv_import_job(flags); break;
-            case 8: text_export_job(flags); break;
+            case 2: run_backup(); break;
+            case 3: run_restore(); break;
+            case 4: run_cleanup(); break;
+            case 6: run_csv_export(flags); break;
+            case 7: run_csv_import(flags); break;
+            case 8: run_text_export(flags); break;
             default: break;
         }
     }

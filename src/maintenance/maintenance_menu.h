@@ -4,6 +4,6 @@
 namespace talyx {
 
 // Runs the menu until ESC; each line's job comes back to it.
-void maintenance_menu();
+void run_maintenance_menu();
 
 }  // namespace talyx

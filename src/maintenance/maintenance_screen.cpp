@@ -1,45 +1,11 @@
-// The maintenance screens' shared window, prompt row and one-key answers.
+// The rows under the maintenance menu.
 #include "maintenance/maintenance_screen.h"
 
-#include "dos/dos_files.h"
-#include "machine/console_driver.h"
-#include "program/file_utils.h"
 #include "program/messages.h"
-#include "ui/keys.h"
-#include "ui/screen.h"
 #include "ui/ui_state.h"
 
 namespace talyx {
 
-namespace {
-constexpr int job_row = 16;
-constexpr int job_col = 7;
-}  // namespace
-
 void blank_job_rows() { blank_rows(14, ui().screen_lines - 3 - 14 + 1); }
-
-void open_job_window() { open_window(6, 15, 76, 17, "", "", 1); }
-
-void close_job_window() { close_window(); }
-
-int show_job_line(std::string_view text) {
-    screen_rect(job_col, job_row, 76, job_row, rect_fill_codes, 32);
-    put_text(job_col, job_row, text);
-    return job_col + static_cast<int>(text.size());
-}
-
-bool answer_yes_at(int col, int row) {
-    locate_cursor(col, row);
-    set_cursor(1);
-    const std::uint8_t c = wait_answer_key();
-    set_cursor(0);
-    return c == 'Y' || c == 'y';
-}
-
-std::int64_t drive_free_bytes(std::string_view path) {
-    std::uint32_t bytes = 0;
-    if (path.empty() || dos_free_space(path[0], bytes) != io::ok) return 0;
-    return bytes;
-}
 
 }  // namespace talyx

@@ -1,6 +1,7 @@
 #include "program/console_start.h"
 
 #include "program/file_utils.h"
+#include "program/help_viewer.h"
 
 // Taking the console over at start-up and handing it back at the end, and where the program finds
 // its own files.
@@ -112,6 +113,7 @@ void start_console() {
     draw_backdrop();
     ui().clock_on = true;
     program_function_keys();
+    ui().show_help_hook = show_help;
 }
 
 void hand_back_console(int how) {

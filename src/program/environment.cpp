@@ -7,6 +7,7 @@
 #include "dos/path_utils.h"
 #include "machine/console_driver.h"
 #include "program/file_selector.h"
+#include "program/file_set_note.h"
 #include "program/file_utils.h"
 #include "program/messages.h"
 #include "program/program_state.h"
@@ -284,18 +285,20 @@ void save_settings() {
 
 }  // namespace
 
-void select_target() {
+void run_select_target() {
     blank_rows(2, ui().screen_lines - 2);
     ui().help_page = 30;
     std::string name;
     select_file(4, 1, "*.EDF", name);
     if (name.empty()) return;
+    // A replacement of the chosen set cut short is finished before it becomes the target.
+    if (report_unsettled(settle_data_set(name), name)) return;
     program().current_target = name;
     read_target_title();
     write_environment();
 }
 
-void environment_screen() {
+void run_environment_settings() {
     blank_rows(2, ui().screen_lines - 2);
     // The settings on disk replace unsaved values of an earlier visit; the target's title is kept when
     // the target stays the same.

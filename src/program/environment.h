@@ -17,7 +17,7 @@ std::string environment_path();  // program_dir + program_name + ".DEF"
 void read_environment();
 void write_environment();
 void read_target_title();
-void select_target();
-void environment_screen();
+void run_select_target();
+void run_environment_settings();
 
 }  // namespace talyx

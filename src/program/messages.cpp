@@ -8,6 +8,7 @@
 #include "dos/path_utils.h"
 #include "program/environment.h"
 #include "program/file_utils.h"
+#include "program/job_locks.h"
 #include "program/printer_output.h"
 #include "program/program_state.h"
 #include "text/sjis.h"
@@ -140,7 +141,9 @@ bool check_work_file() {
         show_error(msg::work_create_failed, box_notice, directory + sj(" ﾃﾞｨﾚｸﾄﾘなし"));
         return false;
     }
-    if (file_exists(w)) return true;  // an existing work file is taken without a write test
+    // An existing work file is taken without a write test. Last, the work file is locked for this job, so
+    // that no other program started from the same directory reads or commits it meanwhile.
+    if (file_exists(w)) return lock_work_file();
     DosFile f;
     bool made = file_create(f, w) == io::ok;
     if (made) made = file_close(f) == io::ok;
@@ -149,7 +152,7 @@ bool check_work_file() {
         show_error(msg::work_create_failed, box_notice, " ??? ");
         return false;
     }
-    return true;
+    return lock_work_file();
 }
 
 }  // namespace talyx

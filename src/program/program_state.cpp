@@ -7,6 +7,9 @@ ProgramState& program() {
     return state;
 }
 
-void reset_program_state() { program() = ProgramState{}; }
+void reset_program_state() {
+    for (HeldLockFile& h : program().held_locks) dos_unlock_file(h.lock);
+    program() = ProgramState{};
+}
 
 }  // namespace talyx

@@ -4,11 +4,27 @@
 // program's own files are and the console state captured at start-up.
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "dos/dos_files.h"
 #include "program/environment.h"
 #include "program/site_config.h"
 
 namespace talyx {
+
+// A lock file this program holds a lock on, and how many of its jobs use it of each kind (the lock is
+// exclusive while any of them needs it so).
+struct HeldLockFile {
+    DosLock lock;
+    int shared_users = 0;
+    int exclusive_users = 0;
+};
+// One use of a held lock file (program/job_locks.h).
+struct LockHold {
+    std::string host_path;  // the lock file; empty when nothing is held
+    LockKind kind = LockKind::shared;
+    bool held() const { return !host_path.empty(); }
+};
 
 struct ProgramState {
     std::string current_target;         // full path of the current data set's definition file, or empty
@@ -28,6 +44,8 @@ struct ProgramState {
 
     std::uint8_t startup_attr = 0xE1;  // console state captured at start-up
     int startup_line_mode = 25;
+    std::vector<HeldLockFile> held_locks;  // the locks this program holds (program/job_locks.h)
+    LockHold work_lock;                    // the work file's, from check_work_file to the main menu
 };
 
 ProgramState& program();

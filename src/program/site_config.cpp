@@ -9,6 +9,7 @@
 #include "machine/console_driver.h"
 #include "machine/graphics.h"
 #include "machine/machine_services.h"
+#include "program/program_files.h"
 #include "program/program_state.h"
 #include "text/number_text.h"
 #include "text/sjis.h"
@@ -108,14 +109,90 @@ void reset_site_config() {
     set_default_colours(program().startup_attr);
 }
 
-void apply_site_config_line(std::string_view raw) {
-    if (raw.empty() || raw[0] == ';') return;
-    std::string line = trim_text(change_case(raw, false), false);
+namespace {
+
+// A setting line: upper-cased, trimmed and cut at its first ";", with the trimmed value after its first
+// "="; false for a comment or a line without "=".
+bool setting_of(std::string_view raw, std::string& line, std::string& value) {
+    if (raw.empty() || raw[0] == ';') return false;
+    line = trim_text(change_case(raw, false), false);
     int cut = find_text(";", line, 1);
     if (cut > 0) line = trim_text(std::string_view(line).substr(0, static_cast<std::size_t>(cut - 1)), true);
     int eq = find_text("=", line, 1);
-    if (eq == 0) return;
-    const std::string value = trim_text(std::string_view(line).substr(static_cast<std::size_t>(eq)), false);
+    if (eq == 0) return false;
+    value = trim_text(std::string_view(line).substr(static_cast<std::size_t>(eq)), false);
+    return true;
+}
+
+// The marker a CHILD + program name line sets (an empty value keeps the old one); false for other lines.
+bool child_marker_of(std::string_view raw, std::string& marker) {
+    std::string line, value;
+    if (!setting_of(raw, line, value) || !line.starts_with("CHILD" + program().program_name)) return false;
+    if (!value.empty()) marker = cut_text(value, max_name);
+    return true;
+}
+
+// The child-program list: the label and command-line pairs between two lines equal to the marker.
+struct ChildListReader {
+    bool in_list = false;
+    bool have_label = false;
+    std::string label;
+    void line(std::string_view raw, const std::string& marker, SiteConfig::Children& children) {
+        if (raw == marker) {
+            in_list = !in_list;
+            have_label = false;
+            return;
+        }
+        if (!in_list) return;
+        if (!have_label) {
+            label = cut_text(raw, max_label);
+            have_label = true;
+            return;
+        }
+        if (children.size() < max_children) children.emplace_back(label, trim_text(raw, false));
+        have_label = false;
+    }
+};
+
+// Calls each for every line of a configuration's contents: lines end at CR, LF or CR LF and count their
+// first 255 bytes.
+template <typename Each>
+void for_each_line(std::string_view contents, Each each) {
+    std::size_t i = 0;
+    while (i < contents.size()) {
+        std::size_t end = contents.find_first_of("\r\n", i);
+        if (end == std::string_view::npos) end = contents.size();
+        std::string_view raw = contents.substr(i, std::min(end - i, max_line));
+        i = end;
+        if (i < contents.size() && contents[i] == '\r') ++i;
+        if (i < contents.size() && contents[i] == '\n') ++i;
+        each(raw);
+    }
+}
+
+// The contents of the site configuration file found (up to a DOS end-of-file mark); false when none is.
+bool read_config_contents(std::string& contents) {
+    const std::string path = find_own_file(OwnFile::site_config);
+    DosFile f;
+    if (path.empty() || file_open(f, path, OpenMode::read) != io::ok) return false;
+    char buf[4096];
+    for (;;) {
+        std::size_t got = 0;
+        if (file_read(f, buf, sizeof buf, got) != io::ok || got == 0) break;
+        contents.append(buf, got);
+        if (contents.size() > 1 << 20) break;  // a site configuration is a few lines; stop at 1 MB
+    }
+    close_quietly(f);
+    std::size_t eof = contents.find('\x1a');
+    if (eof != std::string::npos) contents.resize(eof);
+    return true;
+}
+
+}  // namespace
+
+void apply_site_config_line(std::string_view raw) {
+    std::string line, value;
+    if (!setting_of(raw, line, value)) return;
 
     if (line.starts_with("COLOR")) {
         int n = key_index(line, "COLOR");
@@ -145,62 +222,41 @@ void apply_site_config_line(std::string_view raw) {
             program().site.pcode[static_cast<std::size_t>(n)] = code;
     } else if (line.starts_with("CSVCODE")) {
         program().site.csv_utf8 = value == "UTF8" || value == "UTF-8";
-    } else if (line.starts_with("CHILD" + program().program_name)) {
-        if (!value.empty()) program().site.child_marker = cut_text(value, max_name);
+    } else {
+        child_marker_of(raw, program().site.child_marker);
     }
 }
 
 void read_site_config_text(std::string_view contents) {
-    bool in_list = false;
-    bool have_label = false;
-    std::string label;
-    std::size_t i = 0;
-    while (i < contents.size()) {
-        std::size_t end = contents.find_first_of("\r\n", i);
-        if (end == std::string_view::npos) end = contents.size();
-        std::string_view raw = contents.substr(i, std::min(end - i, max_line));
-        i = end;
-        if (i < contents.size() && contents[i] == '\r') ++i;
-        if (i < contents.size() && contents[i] == '\n') ++i;
-
-        if (raw == program().site.child_marker) {
-            in_list = !in_list;
-            have_label = false;
-            continue;
-        }
-        if (in_list) {
-            if (!have_label) {
-                label = cut_text(raw, max_label);
-                have_label = true;
-            } else {
-                if (program().site.children.size() < max_children)
-                    program().site.children.emplace_back(label, trim_text(raw, false));
-                have_label = false;
-            }
-        }
+    ChildListReader list;
+    for_each_line(contents, [&list](std::string_view raw) {
+        list.line(raw, program().site.child_marker, program().site.children);
         apply_site_config_line(raw);
-    }
+    });
+}
+
+void read_child_list_text(std::string_view contents, SiteConfig::Children& children) {
+    children.clear();
+    ChildListReader list;
+    std::string marker = SiteConfig{}.child_marker;
+    for_each_line(contents, [&](std::string_view raw) {
+        list.line(raw, marker, children);
+        child_marker_of(raw, marker);
+    });
 }
 
 bool read_site_config() {
     reset_site_config();
-    std::string path = program().program_dir + program().program_name + ".INI";
-    if (!file_exists(path)) path = program().home_dir + "DEVEVA.INI";
-    DosFile f;
-    if (file_open(f, path, OpenMode::read) != io::ok) return false;
     std::string contents;
-    char buf[4096];
-    for (;;) {
-        std::size_t got = 0;
-        if (file_read(f, buf, sizeof buf, got) != io::ok || got == 0) break;
-        contents.append(buf, got);
-        if (contents.size() > 1 << 20) break;  // a site configuration is a few lines; stop at 1 MB
-    }
-    close_quietly(f);
-    std::size_t eof = contents.find('\x1a');  // DOS end-of-file mark
-    if (eof != std::string::npos) contents.resize(eof);
+    if (!read_config_contents(contents)) return false;
     read_site_config_text(contents);
     return true;
+}
+
+void read_child_programs() {
+    std::string contents;
+    program().site.children.clear();
+    if (read_config_contents(contents)) read_child_list_text(contents, program().site.children);
 }
 
 void check_input_front_end() {

@@ -16,12 +16,18 @@ struct SiteConfig {
     int printer_width = 96;
     std::array<std::string, 10> pcode;  // PCODE0-PCODE9
     std::string child_marker = "CHILDMENU%";
-    std::vector<std::pair<std::string, std::string>> children;  // label, command line (at most 15)
+    using Children = std::vector<std::pair<std::string, std::string>>;
+    Children children;      // label, command line (at most 15)
     bool csv_utf8 = false;  // CSVCODE=UTF8: the CSV export writes UTF-8 with its byte-order mark
 };
 void reset_site_config();  // defaults
 
 bool read_site_config();
+// The child-program list read afresh from the site configuration file (empty without one); nothing else
+// of the settings changes.
+void read_child_programs();
+// The child-program list of a configuration's contents, as read_site_config_text reads it.
+void read_child_list_text(std::string_view contents, SiteConfig::Children& children);
 // The reading of a configuration's contents and of one of its lines (read_site_config uses them).
 void read_site_config_text(std::string_view contents);
 void apply_site_config_line(std::string_view raw);

@@ -1,11 +1,11 @@
 #include "shell/main_menu.h"
 
-#include "datastore/file_set.h"
 #include "dos/path_utils.h"
 #include "machine/console_driver.h"
 #include "machine/graphics.h"
 #include "machine/graphics_plane.h"
 #include "program/environment.h"
+#include "program/file_set_note.h"
 #include "program/file_utils.h"
 #include "program/messages.h"
 #include "program/program_state.h"
@@ -51,13 +51,10 @@ bool check_target() {
         show_error(msg::write_protected, box_notice, drive);
         return false;
     }
+    // A replacement of the data set's files cut short is finished before its files are looked for.
+    if (report_unsettled(settle_data_set(program().current_target), program().current_target)) return false;
     if (!file_exists(program().current_target)) {
         show_error(msg::file_not_found, box_notice, program().current_target);
-        return false;
-    }
-    // A replacement of the data set's files cut short is finished before the set is used.
-    if (!settle_file_set_note(file_set_note_path(program().current_target))) {
-        show_error(msg::job_failed, box_wait_key, program().current_target + sj(" は扱えません。"));
         return false;
     }
     read_target_title();
@@ -111,12 +108,12 @@ void show_main_menu(int& choice, bool interactive) {
         menu(menu_left, menu_top(), menu_width, menu_height, items, 1, title, "", first, choice, exit_list, result);
         std::string key_text = result.substr(0, 2);
         if (key_text == kt_ctrl_d) {
-            job_logo();
+            run_logo();
             logo_drawn = true;
             continue;
         }
         bool chosen = key_text == kt_return;  // a hot key ends the menu as RETURN does
-        if (chosen && job_needs_target(choice) && !check_target()) continue;
+        if (chosen && menu_job(choice).needs_target && !check_target()) continue;
         if (choice == quit_choice || key_text == kt_escape) {
             char key = 'K';
             message_box(sj("終了しますか ? (y/n) "), key);

@@ -15,12 +15,13 @@
 #include "machine/program_services.h"
 #include "program/console_start.h"
 #include "program/environment.h"
+#include "program/job_locks.h"
 #include "program/messages.h"
 #include "program/program_state.h"
 #include "shell/command_line.h"
+#include "shell/host_select.h"
 #include "shell/jobs.h"
 #include "shell/main_menu.h"
-#include "terminal/host_select.h"
 #include "text/command_items.h"
 #include "ui/line_editor.h"
 #include "ui/screen.h"
@@ -98,7 +99,8 @@ int program_main(int argc, char** argv) {
     do {
         reset_between_jobs();
         show_main_menu(program().menu_choice, true);
-        run_job(program().menu_choice);
+        menu_job(program().menu_choice).run();
+        release_work_file_lock();  // held from the job's work-file check to its return here
         heap_release(job_arena);
     } while (program().menu_choice != 0);
     end_console(program().exit_mode);

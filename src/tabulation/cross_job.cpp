@@ -6,6 +6,9 @@
 #include "datastore/record_stream.h"
 #include "datastore/store_state.h"
 #include "dos/dos_files.h"
+#include "jobkit/data_set_job.h"
+#include "jobkit/read_status.h"
+#include "jobkit/tally_progress.h"
 #include "machine/console_driver.h"
 #include "machine/memory_budget.h"
 #include "program/messages.h"
@@ -15,7 +18,6 @@
 #include "tabulation/cross_output.h"
 #include "tabulation/cross_screen.h"
 #include "tabulation/cross_table.h"
-#include "tabulation/tally_progress.h"
 #include "text/number_text.h"
 #include "text/sjis.h"
 #include "ui/keys.h"
@@ -89,13 +91,6 @@ bool read_script(CrossRun& r, const ScriptStamp& stamp, std::vector<CrossSet>& s
     return ok;
 }
 
-void report_read_status(int status) {
-    if (status == record_status::not_at_record_start) show_error(msg::pointer_mismatch, box_wait_key, "");
-    else if (status == record_status::short_of_memory)
-        show_error(msg::out_of_memory, box_wait_key, sj("データが読み込めません。"));
-    else show_error(msg::read_error, box_wait_key, int_text(status, 0));
-}
-
 enum class Pass { done, stopped };
 
 // Counts the records of the range into the table; stopped on ESC, a read error or a memory shortage
@@ -122,7 +117,7 @@ Pass count_set(CrossRun& r, const CrossSet& set) {
         int status = stream_record(r.stream, r.id, length);
         if (status != record_status::read) {
             show_position(r.progress, position_col, position_row, position_text(r));
-            report_read_status(status);
+            report_read_status(status, sj("データが読み込めません。"));
             return Pass::stopped;
         }
         CrossAdd added = CrossAdd::done;
@@ -203,9 +198,9 @@ void run_cross_tabulation() {
     show_key_guide(12, 1);
     open_window(3, 4, 78, lines - 11, sj(" ク ロ ス 集 計 "), "", 1);
     open_window(3, lines - 10, 78, lines - 3, "", cross_entry_footer(), 1);
-    load_definition();
+    const DataSetHold hold = hold_data_set(SetAccess::read);
     ScriptStamp stamp;
-    if (!program().current_target.empty() && check_work_file() && edit_cross_sets(stamp)) {
+    if (hold && check_work_file() && edit_cross_sets(stamp)) {
         close_window();
         open_window(6, 8, 75, 15, sj(" クロス集計開始 "), "", 1);
         TabOutput out;

@@ -1,8 +1,8 @@
 #pragma once
 // The cross tabulation job (main-menu item C): the cross-set entry screen, the ID range and output
 // prompts, the start prompt, and the building and writing of one cross table per set.
+#include "jobkit/tab_output.h"
 #include "tabulation/cross_script.h"
-#include "tabulation/tab_output.h"
 
 namespace talyx {
 

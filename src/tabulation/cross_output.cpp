@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "tabulation/tab_output.h"
+#include "jobkit/tab_output.h"
 #include "text/number_text.h"
 #include "text/sjis.h"
 

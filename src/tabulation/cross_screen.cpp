@@ -11,6 +11,7 @@
 #include "ui/choose_in_line.h"
 #include "ui/keys.h"
 #include "ui/line_editor.h"
+#include "ui/list_editor.h"
 #include "ui/menu.h"
 #include "ui/screen.h"
 #include "ui/ui_state.h"
@@ -27,31 +28,18 @@ int entry_top() { return ui().screen_lines - 10; }
 int entry_bottom() { return ui().screen_lines - 3; }
 
 struct EntryScreen {
-    int items = 0;  // the definition's item count
-    int first = 1;  // the item on the item window's top row
+    ListView items;  // the item window: the definition's items, scrolled by ROLL UP and ROLL DOWN
     DosFile script;
     std::string path;  // the work file
 };
 
-void show_item(int row, int item) {
+void show_item(int item, int row) {
     put_text(left_col, row,
              fit_to_width(int_text(item, 4) + ") " + fetch_text(store().item_names, item), right_col - left_col + 1));
 }
 
-int item_rows() { return item_bottom() - item_top + 1; }
-
 // ROLL UP and down: one line, never past the last item or before the first.
-void scroll_items(EntryScreen& s, bool up) {
-    if (up && s.first + item_rows() - 1 < s.items) {
-        screen_rect(left_col, item_top, right_col, item_bottom(), rect_scroll_up, 1);
-        ++s.first;
-        show_item(item_bottom(), s.first + item_rows() - 1);
-    } else if (!up && s.first > 1) {
-        screen_rect(left_col, item_top, right_col, item_bottom(), rect_scroll_down, 1);
-        --s.first;
-        show_item(item_top, s.first);
-    }
-}
+void scroll_items(EntryScreen& s, bool up) { roll_list(s.items, up ? ScrollWay::on : ScrollWay::back, show_item); }
 
 void clear_columns(int from, int row) {
     put_text(from, row, std::string(static_cast<std::size_t>(right_col - from + 1), ' '));
@@ -138,20 +126,22 @@ const std::string& cross_entry_footer() {
 
 bool edit_cross_sets(ScriptStamp& stamp) {
     EntryScreen s;
-    s.items = store().definition.item_count;
+    s.items = {left_col, right_col, item_top, item_bottom(), store().definition.item_count};
     s.path = program().env.work_file;
-    for (int i = 1; i <= std::min(s.items, item_rows()); ++i) show_item(item_top + i - 1, i);
+    draw_list_rows(s.items, show_item);
 
     if (file_create(s.script, s.path) != io::ok) return drop_script(s, true);
 
     const std::string item_keys = exit_keys({kt_function, key_text_of(key::roll_up), key_text_of(key::roll_down),
                                              key_text_of(key::up), key_text_of(key::down)});
+    // The entries' lines: when the row reaches the window's last row, the lines above it scroll up one.
+    ListView lines{left_col, right_col, entry_top(), entry_bottom() - 1};
     int set_number = 1, j = 1, row = entry_top();
     for (;;) {
         ui().help_page = 40;
-        if (row >= entry_bottom()) {
-            screen_rect(left_col, entry_top(), right_col, entry_bottom() - 1, rect_scroll_up, 1);
-            row = entry_bottom() - 1;
+        if (row > lines.last_row) {
+            scroll_list(lines, ScrollWay::on, nullptr);
+            row = lines.last_row;
         }
         if (j == 1) put_text(left_col, row, int_text(set_number, 4) + "> ");
         put_text(8, row, sj("第") + int_text(j, 2) + sj(" 項目 = "));
@@ -182,7 +172,7 @@ bool edit_cross_sets(ScriptStamp& stamp) {
         if (!result_key_is(result, kt_return)) continue;
 
         const std::int32_t item = int_value(text, 0);
-        if (item < 1 || item > s.items) continue;
+        if (item < 1 || item > s.items.count) continue;
         if (j == 20) {
             char mode = box_notice;
             message_box(sj("うっ、もう腹いっぱいじゃ。次にいったって。"), mode);

@@ -1,6 +1,6 @@
 #include "tabulation/cross_script.h"
 
-#include "tabulation/tab_number.h"
+#include "jobkit/tab_number.h"
 #include "text/number_text.h"
 
 namespace talyx {

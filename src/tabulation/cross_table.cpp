@@ -5,10 +5,10 @@
 #include <cstring>
 
 #include "datastore/item_tables.h"
+#include "jobkit/tab_number.h"
 #include "machine/memory_budget.h"
 #include "tabulation/cross_digest.h"
 #include "tabulation/cross_identity.h"
-#include "tabulation/tab_number.h"
 #include "text/number_text.h"
 #include "text/sjis.h"
 

@@ -3,8 +3,8 @@
 #include "datastore/item_tables.h"
 #include "datastore/store_state.h"
 #include "dos/dos_files.h"
+#include "jobkit/tab_output.h"
 #include "program/program_state.h"
-#include "tabulation/tab_output.h"
 #include "text/sjis.h"
 #include "text/text_utils.h"
 

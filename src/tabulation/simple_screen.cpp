@@ -6,17 +6,21 @@
 #include "datastore/definition.h"
 #include "datastore/item_tables.h"
 #include "datastore/store_state.h"
-#include "design/item_attributes.h"
+#include "jobkit/data_set_job.h"
+#include "jobkit/item_list_line.h"
+#include "jobkit/tab_number.h"
+#include "jobkit/tab_output.h"
 #include "machine/console_driver.h"
 #include "program/messages.h"
+#include "program/program_state.h"
 #include "tabulation/simple_tally.h"
-#include "tabulation/tab_number.h"
-#include "tabulation/tab_output.h"
+#include "tabulation/start_prompt.h"
 #include "text/sjis.h"
 #include "text/text_utils.h"
 #include "ui/choose_in_line.h"
 #include "ui/keys.h"
 #include "ui/line_editor.h"
+#include "ui/list_editor.h"
 #include "ui/screen.h"
 #include "ui/ui_state.h"
 
@@ -80,51 +84,16 @@ bool select_items(std::vector<char>& marks) {
     put_text(7, 13, sj("集計項目"));
     show_key_guide(11, 1);
     const int bottom = ui().screen_lines - 3;
-    const int visible = bottom - list_top + 1;
     open_window(list_left, list_top, list_right, bottom, sj(" 集計する項目を指定してください "), "", 1);
-    int top = 1, current = 1;
-    auto redraw_all = [&]() {
-        for (int k = 0; k < visible && top + k <= n; ++k) draw_item(top + k, list_top + k, marks);
-    };
-    redraw_all();
-    bool finished = false;
-    for (;;) {
-        if (n >= 1) {
-            draw_item(current, list_top + current - top, marks);
-            locate_cursor(mark_col(), list_top + current - top);
-        }
-        set_cursor(1);
-        int code = 0;
-        std::string key_text;
-        std::uint8_t ch = 0;
-        read_key(code, key_text, ch);
-        drop_function_key_letter(key_text);
-        const int before = current;
-        if (code == key::esc) break;
-        if (code == key::f1 + 9 || code == (key::shift | key::ret)) {
-            finished = true;
-            break;
-        }
-        if (n < 1) continue;
-        if (code == key::up || code == key::ctrl_e) current = std::max(1, current - 1);
-        else if (code == key::down || code == key::ctrl_x) current = std::min(n, current + 1);
-        else if (code == key::f1 || code == key::f1 + 1) {
-            marks[static_cast<std::size_t>(current)] = code == key::f1 ? 1 : 0;
-            draw_item(current, list_top + current - top, marks);
-            current = std::min(n, current + 1);
-        } else if (code == key::f1 + 5 || code == key::f1 + 6) {
-            std::fill(marks.begin() + 1, marks.end(), code == key::f1 + 5 ? 1 : 0);
-            redraw_all();
-        }
-        if (current != before) draw_item(before, list_top + before - top, marks);
-        if (current < top) {
-            top = current;
-            screen_rect(list_left, list_top, list_right, bottom, rect_scroll_down, 1);
-        } else if (current >= top + visible) {
-            top = current - visible + 1;
-            screen_rect(list_left, list_top, list_right, bottom, rect_scroll_up, 1);
-        }
-    }
+    ListEditor list;
+    list.view = {list_left, list_right, list_top, bottom, n};
+    list.settings.cursor_col = mark_col();
+    list.settings.drop_function_letter = true;
+    list.settings.marks = ListMarks::all;
+    list.draw_row = [&marks](int item, int row) { draw_item(item, row, marks); };
+    list.set_mark = [&marks](int item, bool on) { marks[static_cast<std::size_t>(item)] = on ? 1 : 0; };
+    draw_list_rows(list.view, list.draw_row);
+    const bool finished = run_list_editor(list) == ListMove::keep;
     set_cursor(0);
     close_window();
     show_key_guide(0, 1);
@@ -156,7 +125,8 @@ void run_simple_tabulation() {
     ui().help_page = 39;
     blank_rows(2, ui().screen_lines - 2);
     open_window(6, 4, 74, ui().screen_lines - 3, sj(" 単 純 集 計 "), "", 1);
-    load_definition();
+    const DataSetHold hold = hold_data_set(SetAccess::read);
+    if (!hold) return close_window();  // the definition was refused (its message has been shown)
     put_text(7, 5, sj("基礎的な単純集計を行います。"));
     SimpleTally job;
     const bool ready = check_work_file() && ask_method(job) && ask_id_range(job.out) && ask_output(job.out) &&

@@ -7,12 +7,13 @@
 #include "datastore/data_file.h"
 #include "datastore/record_stream.h"
 #include "datastore/store_state.h"
+#include "jobkit/read_status.h"
+#include "jobkit/tab_number.h"
+#include "jobkit/tally_progress.h"
 #include "machine/memory_budget.h"
 #include "program/messages.h"
 #include "tabulation/category_tables.h"
 #include "tabulation/result_block.h"
-#include "tabulation/tab_number.h"
-#include "tabulation/tally_progress.h"
 #include "text/number_text.h"
 #include "text/sjis.h"
 #include "text/text_utils.h"
@@ -94,13 +95,6 @@ bool start_tally(SimpleTally& job, RecordStream& s, const std::vector<int>& item
     return true;
 }
 
-void report_read_status(int status) {
-    if (status == record_status::not_at_record_start) show_error(msg::pointer_mismatch, box_wait_key, "");
-    else if (status == record_status::short_of_memory)
-        show_error(msg::out_of_memory, box_wait_key, sj("データが読み込めません。"));
-    else show_error(msg::read_error, box_wait_key, std::to_string(status));
-}
-
 // Reads every record of the range, calling count for each. False when ESC stopped the pass or a record
 // could not be read (reported, with its ID shown first).
 template <class Count, class Position>
@@ -113,7 +107,7 @@ bool read_range(RecordStream& s, const TabOutput& out, Count&& count, Position&&
         const int status = stream_record(s, id, length);
         if (status != record_status::read) {
             show_position(progress, position_col, position_row, position(id));
-            report_read_status(status);
+            report_read_status(status, sj("データが読み込めません。"));
             return false;
         }
         count(s);

@@ -4,7 +4,7 @@
 // notice; failures are reported inside. ESC during the pass ends the job with no block written.
 #include <vector>
 
-#include "tabulation/tab_output.h"
+#include "jobkit/tab_output.h"
 
 namespace talyx {
 

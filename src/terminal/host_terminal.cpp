@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "host/backdrop.h"
 #include "host/host_printer.h"
 #include "host/host_process.h"
 #include "machine/host_interface.h"
@@ -46,7 +47,8 @@ struct TerminalHost {
     Clock::time_point last_input{};
     int esc_ms = 50;
     int keylog_fd = -1;
-    std::vector<TermKey> held;  // keys typed while the terminal is too small
+    std::vector<TermKey> held;  // keys typed while the terminal is too small, or after an ESC key
+    bool after_esc = false;     // held keys follow an ESC key pressed since the program last waited
     bool probed = false;
     bool narrow_safe = false;
     Clock::time_point late_answer_until{};  // a probe answer may still come (the probe timed out)
@@ -129,19 +131,28 @@ void press_keys(const std::vector<TermKey>& keys) {
     }
 }
 
+bool is_esc_key(const TermKey& k) { return !k.burst && k.scan == scan::esc && k.ch == 0x1B; }
+
 // Keys go to the keyboard unless the terminal is too small to show what they do: then they wait.
-bool release_held() {
-    if (th.too_small || th.held.empty()) return false;
-    std::vector<TermKey> now;
-    now.swap(th.held);
+// The keys after an ESC key wait for the program's next wait for a key (waiting): tmux and GNU screen
+// hold ESC back for their escape time and pass it on together with the next key, which the user typed
+// after the ESC, so it must not become type-ahead that the screen the ESC leaves takes away with it.
+bool release_held(bool waiting) {
+    if (th.too_small || th.held.empty() || (th.after_esc && !waiting)) return false;
+    th.after_esc = false;
+    std::size_t n = 0;
+    while (n < th.held.size() && !th.after_esc) th.after_esc = is_esc_key(th.held[n++]);
+    std::vector<TermKey> now(th.held.begin(), th.held.begin() + static_cast<std::ptrdiff_t>(n));
+    th.held.erase(th.held.begin(), th.held.begin() + static_cast<std::ptrdiff_t>(n));
+    if (th.held.empty()) th.after_esc = false;
     press_keys(now);
     return true;
 }
 
-bool deliver(std::vector<TermKey>& keys) {
+bool deliver(std::vector<TermKey>& keys, bool waiting) {
     th.held.insert(th.held.end(), keys.begin(), keys.end());
     keys.clear();
-    return release_held();
+    return release_held(waiting);
 }
 
 void leave_terminal(bool discard_input) {
@@ -188,8 +199,10 @@ void terminal_take() {
         th.enter += "\x1B[0;40m\x1B[2J";
         th.leave.clear();
         if (!th.linux_console) th.leave += "\x1B[<u\x1B[>4m\x1B[0 q";
-        th.leave += "\x1B[0m\x1B>\x1B[?25h\x1B[?7h\x1B[?1049l";
-        if (th.linux_console) th.leave += "\x1B[2J\x1B[H";  // it has no alternate screen to leave
+        // The screen is cleared before the alternate screen is left: where there is one only it is
+        // cleared and the user's screen comes back; without one (the Linux console, GNU screen by
+        // default) the screen is left clean with the prompt at the top.
+        th.leave += "\x1B>\x1B[?25h\x1B[?7h\x1B[0m\x1B[2J\x1B[H\x1B[?1049l";
         th.esc_ms = env_int("TALYX_ESC_MS", 50, 5, 2000);
         open_keylog();
         term_signals_install({th.in_fd, th.out_fd, th.original, th.raw, th.enter, th.leave});
@@ -280,7 +293,8 @@ void take_late_probe_answer(std::string& chunk) {
 }
 
 // Reads what the terminal has sent (waiting up to wait_ms) and decodes it; true when keys were pressed.
-bool read_input(int wait_ms) {
+// waiting: the program waits for a key (else it only polls).
+bool read_input(int wait_ms, bool waiting) {
     pollfd p{th.in_fd, POLLIN, 0};
     int r = poll(&p, 1, wait_ms);
     std::vector<TermKey> keys;
@@ -299,7 +313,7 @@ bool read_input(int wait_ms) {
     }
     if (decoder_waiting(th.decoder) && Clock::now() - th.last_input >= std::chrono::milliseconds(th.esc_ms))
         decode_flush(th.decoder, keys);
-    return deliver(keys);
+    return deliver(keys, waiting);
 }
 
 int ms_until(Clock::time_point t) {
@@ -313,19 +327,19 @@ void terminal_wait_input(int max_ms) {
         return;
     }
     terminal_present();
-    if (release_held()) return;
+    if (release_held(true)) return;
     auto deadline = Clock::now() + std::chrono::milliseconds(max_ms < 0 ? 0 : max_ms);
     for (;;) {
         if (term_resized || term_redraw_all) {
             terminal_present();
-            if (release_held()) return;
+            if (release_held(true)) return;
         }
         int wait = ms_until(deadline);
         if (decoder_waiting(th.decoder)) {
             int esc_left = ms_until(th.last_input + std::chrono::milliseconds(th.esc_ms));
             if (esc_left < wait) wait = esc_left;
         }
-        if (read_input(wait)) return;
+        if (read_input(wait, true)) return;
         if (Clock::now() >= deadline && !decoder_waiting(th.decoder)) return;
         if (Clock::now() >= deadline + std::chrono::milliseconds(th.esc_ms)) return;
     }
@@ -337,9 +351,9 @@ void terminal_poll_input() {
     for (int i = 0; i < 64; ++i) {
         pollfd p{th.in_fd, POLLIN, 0};
         if (poll(&p, 1, 0) <= 0) break;
-        read_input(0);
+        read_input(0, false);
     }
-    read_input(0);
+    read_input(0, false);
 }
 
 void terminal_now(TimeOfDay& time, DateOfDay& date) {
@@ -368,14 +382,26 @@ void terminal_bell(bool on) {
 
 void ignore_while_child_runs(int) {}
 
-// The child gets the terminal as it was found and runs through the command interpreter; CTRL+C and
-// CTRL+\ in its terminal reach it with their usual effect, while this process only notes them (a
-// handler, not SIG_IGN, so the child starts with the default action).
-int terminal_run_child(const std::string& command_line) {
+// After a command whose output the user is to read: the prompt below it on the handed-back terminal,
+// and one key waited for without echo. The key stays unread, so that the terminal, taken again, delivers
+// it to the keyboard like any other key.
+void wait_for_a_key_after_child() {
+    write_out("\r\n--- Hit Any Key --- ");
+    tcsetattr(th.in_fd, TCSADRAIN, &th.raw);
+    pollfd p{th.in_fd, POLLIN, 0};
+    while (poll(&p, 1, -1) < 0 && errno == EINTR) {}
+}
+
+// The child gets the terminal as it was found and runs through the command interpreter in host_dir;
+// CTRL+C and CTRL+\ in its terminal reach it with their usual effect, while this process only notes them
+// (a handler, not SIG_IGN, so the child starts with the default action). The interactive interpreter
+// gets the hint how to come back on the terminal itself.
+int terminal_run_child(const std::string& command_line, const std::string& host_dir, bool wait_key) {
     bool was_taken = th.taken;
     if (was_taken) {
         terminal_present();
         leave_terminal(false);
+        if (command_line.empty()) write_out("Type EXIT to return\r\n");
     }
     struct sigaction note {
     }, old_int{}, old_quit{};
@@ -383,9 +409,10 @@ int terminal_run_child(const std::string& command_line) {
     sigemptyset(&note.sa_mask);
     sigaction(SIGINT, &note, &old_int);
     sigaction(SIGQUIT, &note, &old_quit);
-    int status = run_argv(interpreter_argv(command_line), ChildIo::inherit);
+    int status = run_argv(interpreter_argv(command_line), ChildIo::inherit, host_dir);
     sigaction(SIGINT, &old_int, nullptr);
     sigaction(SIGQUIT, &old_quit, nullptr);
+    if (was_taken && wait_key) wait_for_a_key_after_child();
     if (was_taken) {
         terminal_take();
         terminal_present();

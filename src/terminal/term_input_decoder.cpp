@@ -310,6 +310,21 @@ enum class Parse { done, incomplete, too_long };
 // The longest parameter part of a key sequence (kitty's CSI u with every field is about 40 bytes).
 constexpr std::size_t max_sequence = 64;
 
+// A byte that no sequence holds: a control byte, DEL, or 80h and above.
+bool breaks_sequence(char c) {
+    const auto b = static_cast<std::uint8_t>(c);
+    return b < 0x20 || b >= 0x7F;
+}
+
+// A sequence cut short by a byte that cannot be part of it: the ESC key and the bytes after it so far
+// (so_far, printable ASCII) as keys; the stray byte that follows is decoded on its own.
+Parse broken(std::string_view so_far, std::size_t& len, std::vector<TermKey>& out) {
+    out.push_back(press(k_esc));
+    for (char c : so_far) key_of_byte(static_cast<std::uint8_t>(c), out);
+    len = 1 + so_far.size();
+    return Parse::done;
+}
+
 // Decodes the escape sequence at the start of s (s[0] is ESC); len is set to the bytes it takes.
 Parse decode_escape(std::string_view s, std::size_t& len, std::vector<TermKey>& out) {
     if (s.size() < 2) return Parse::incomplete;
@@ -329,6 +344,7 @@ Parse decode_escape(std::string_view s, std::size_t& len, std::vector<TermKey>& 
         if (rest.size() < 2) return Parse::incomplete;
         if (rest[1] == '[') {  // Linux console F1-F5 seen above; others are ignored
             if (rest.size() < 3) return Parse::incomplete;
+            if (breaks_sequence(rest[2])) return broken(rest.substr(0, 2), len, out);
             len = 4;
             return Parse::done;
         }
@@ -342,11 +358,9 @@ Parse decode_escape(std::string_view s, std::size_t& len, std::vector<TermKey>& 
         }
         if (j >= rest.size()) return Parse::incomplete;
         char final = rest[j];
-        if ((final < 0x40 || final > 0x7E) && final != '$') {
-            len = 1 + j;  // broken sequence: dropped up to the stray byte
-            return Parse::done;
-        }
-        len = 1 + j + 1;
+        if (breaks_sequence(final)) return broken(rest.substr(0, j), len, out);
+        len = 1 + j + 1;  // a printable byte other than a final (a parameter after an intermediate) ends it too
+        if (final < 0x40 && final != '$') return Parse::done;
         if (params_end == j) decode_csi(rest.substr(1, params_end - 1), final, out);
         return Parse::done;
     }
@@ -358,6 +372,7 @@ Parse decode_escape(std::string_view s, std::size_t& len, std::vector<TermKey>& 
             return Parse::too_long;
         }
         if (j >= rest.size()) return Parse::incomplete;
+        if (breaks_sequence(rest[j])) return broken(rest.substr(0, j), len, out);
         len = 1 + j + 1;
         std::string digits(rest.substr(1, j - 1));
         int modifier = digits.empty() ? 1 : std::atoi(digits.c_str());
@@ -373,8 +388,10 @@ Parse decode_escape(std::string_view s, std::size_t& len, std::vector<TermKey>& 
         out.push_back(press(k_esc));
         return Parse::done;
     }
-    // ESC before any other byte is Alt held with that key: Alt is dropped, the key stays.
+    // ESC before a byte that begins no sequence is the ESC key, and that byte comes on its own: the
+    // program has no Alt key, and tmux and GNU screen pass ESC and a quick next key as one burst.
     len = 1;
+    out.push_back(press(k_esc));
     return Parse::done;
 }
 

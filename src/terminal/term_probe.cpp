@@ -7,7 +7,7 @@
 #include <chrono>
 #include <string_view>
 
-#include "terminal/term_glyphs.h"
+#include "host/cell_glyphs.h"
 #include "terminal/term_signals.h"
 
 namespace talyx {

@@ -1,30 +1,16 @@
 #include "terminal/term_renderer.h"
 
-#include <array>
+#include <algorithm>
 
-#include "machine/graphics_plane.h"
+#include "host/backdrop.h"
+#include "host/cell_glyphs.h"
+#include "host/palette.h"
 #include "machine/text_display.h"
 #include "terminal/term_glyphs.h"
 #include "text/sjis.h"
 
 namespace talyx {
 namespace {
-
-// SGR colour numbers of the 16 colours: GRB order mapped to ANSI's RGB order. The eight text colours
-// are the PC-98's full-intensity ones, so 1-7 use the bright set; 8 is grey, 9-14 the darker set.
-struct AnsiColour {
-    int base;  // 0-7 in ANSI order (1 red, 2 green, 4 blue)
-    bool bright;
-};
-constexpr int ansi_of_grb(int c) { return ((c >> 1) & 1) | (((c >> 2) & 1) << 1) | ((c & 1) << 2); }
-AnsiColour ansi_colour(int c) {
-    c &= 15;
-    if (c == 0) return {0, false};
-    if (c < 8) return {ansi_of_grb(c), true};
-    if (c == 8) return {0, true};
-    if (c == 15) return {7, true};
-    return {ansi_of_grb(c & 7), false};
-}
 
 void append_number(std::string& out, int n) { out += std::to_string(n); }
 
@@ -59,55 +45,6 @@ void set_colours(TermCell& cell, std::uint8_t a, const CellBackdrop& b) {
 }
 
 }  // namespace
-
-void sample_backdrop(const GraphicsPlane& gfx, int rows, std::vector<CellBackdrop>& out) {
-    int h = rows == 20 ? 20 : 16;
-    out.assign(static_cast<std::size_t>(rows * text_cols), CellBackdrop{});
-    if (gfx.pixel.size() < static_cast<std::size_t>(gfx_width * gfx_height)) return;
-    for (int r = 0; r < rows; ++r) {
-        for (int c = 0; c < text_cols; ++c) {
-            std::array<int, 16> count{};
-            int total = 0;
-            for (int y = r * h; y < (r + 1) * h && y < gfx_height; ++y) {
-                const std::uint8_t* p = &gfx.pixel[static_cast<std::size_t>(y * gfx_width + c * 8)];
-                for (int x = 0; x < 8; ++x) ++count[p[x] & 15];
-                total += 8;
-            }
-            int main = 0;
-            for (int k = 1; k < 16; ++k)
-                if (count[k] > count[main]) main = k;
-            int second = main == 0 ? 1 : 0;
-            for (int k = 0; k < 16; ++k)
-                if (k != main && count[k] > count[second]) second = k;
-            CellBackdrop& b = out[static_cast<std::size_t>(r * text_cols + c)];
-            b.main = static_cast<std::uint8_t>(main);
-            b.second = static_cast<std::uint8_t>(second);
-            // Solid unless the second colour covers an eighth of the cell: a one-pixel line along
-            // the cell (the title band's edge) does not make a whole row of shades.
-            if (total == 0 || count[second] * 8 < total) continue;
-            // How the second colour lies in the four quarters of the cell.
-            std::array<int, 4> quarter{};
-            for (int y = r * h; y < (r + 1) * h && y < gfx_height; ++y) {
-                const std::uint8_t* p = &gfx.pixel[static_cast<std::size_t>(y * gfx_width + c * 8)];
-                int lower = y - r * h >= h / 2 ? 2 : 0;
-                for (int x = 0; x < 8; ++x)
-                    if ((p[x] & 15) == second) ++quarter[static_cast<std::size_t>(lower + (x >= 4 ? 1 : 0))];
-            }
-            int per_quarter = total / 4;
-            bool even = true;
-            int mask = 0;
-            for (int q = 0; q < 4; ++q) {
-                int n = quarter[static_cast<std::size_t>(q)];
-                if (n * 4 < per_quarter || n * 4 > per_quarter * 3) even = false;
-                if (n * 2 >= per_quarter) mask |= 1 << q;
-            }
-            if (even && count[second] * 8 >= total * 3) b.shade = 2;
-            else if (mask == 0) b.shade = 1;
-            else if (mask == 15) b.shade = 2;
-            else b.quadrants = static_cast<std::uint8_t>(mask);
-        }
-    }
-}
 
 void compose_frame(const TextPage& page, int rows, const std::vector<CellBackdrop>& backdrop, bool narrow_safe,
                    std::vector<TermCell>& out) {
@@ -148,11 +85,9 @@ void compose_frame(const TextPage& page, int rows, const std::vector<CellBackdro
             }
             if (blank) {
                 cell.glyph = " ";
-                if (!reverse && b.quadrants != 0) {
-                    cell.glyph = one_cell(quadrant_glyph(b.quadrants));
-                    cell.fg = b.second;
-                } else if (!reverse && b.shade != 0) {
-                    cell.glyph = one_cell(b.shade == 2 ? glyph_medium_shade : glyph_light_shade);
+                const std::string_view over = reverse ? std::string_view() : backdrop_glyph(b);
+                if (!over.empty()) {
+                    cell.glyph = one_cell(over);
                     cell.fg = b.second;
                 }
                 if (a & attr_vline) {
@@ -173,11 +108,13 @@ void compose_frame(const TextPage& page, int rows, const std::vector<CellBackdro
 }
 
 std::string sgr_of(const TermCell& cell) {
-    AnsiColour f = ansi_colour(cell.fg), b = ansi_colour(cell.bg);
+    // The bright colours are SGR 90-97 and 100-107, the others 30-37 and 40-47; ANSI's order of the
+    // eight is the palette's red, green, blue bits.
+    const PaletteColour f = palette_colour(cell.fg), b = palette_colour(cell.bg);
     std::string s = "\x1B[0;";
-    append_number(s, (f.bright ? 90 : 30) + f.base);
+    append_number(s, (f.bright ? 90 : 30) + f.rgb);
     s += ';';
-    append_number(s, (b.bright ? 100 : 40) + b.base);
+    append_number(s, (b.bright ? 100 : 40) + b.rgb);
     if (cell.flags & term_underline) s += ";4";
     if (cell.flags & term_blink) s += ";5";
     s += 'm';
@@ -192,6 +129,18 @@ void write_frame(TermShown& shown, const std::vector<TermCell>& wanted, int rows
         shown.cells.assign(n, TermCell{});
         shown.rows = rows;
     }
+    // Some terminals (xterm) draw "▏" a pixel into the cells beside it: when such a cell changes, its
+    // neighbours on the row are sent again, so that no trace of the line stays.
+    std::vector<bool> beside_line;
+    for (std::size_t i = 0; !full && i < n; ++i) {
+        const TermCell& was = shown.cells[i];
+        if (was.glyph != glyph_left_line || wanted[i] == was) continue;
+        if (beside_line.empty()) beside_line.assign(n, false);
+        const std::size_t col = i % text_cols;
+        if (col > 0) beside_line[i - 1] = true;
+        if (col + 1 < static_cast<std::size_t>(text_cols)) beside_line[i + 1] = true;
+    }
+    auto resend = [&](int i) { return !beside_line.empty() && beside_line[static_cast<std::size_t>(i)]; };
     int cur_row = -1, cur_col = -1;  // where the terminal's cursor is, -1 unknown
     TermCell sgr_cell;
     bool sgr_known = false;
@@ -216,8 +165,9 @@ void write_frame(TermShown& shown, const std::vector<TermCell>& wanted, int rows
         const TermCell& w = wanted[static_cast<std::size_t>(i)];
         bool pair = w.pair_left && i + 1 < static_cast<int>(n);
         bool changed =
-            full || !(w == shown.cells[static_cast<std::size_t>(i)]) ||
-            (pair && !(wanted[static_cast<std::size_t>(i + 1)] == shown.cells[static_cast<std::size_t>(i + 1)]));
+            full || !(w == shown.cells[static_cast<std::size_t>(i)]) || resend(i) ||
+            (pair && (!(wanted[static_cast<std::size_t>(i + 1)] == shown.cells[static_cast<std::size_t>(i + 1)]) ||
+                      resend(i + 1)));
         // A cell that used to be covered by a two-cell glyph is sent again as well.
         if (!changed && !pair && i > 0 && shown.cells[static_cast<std::size_t>(i - 1)].pair_left &&
             !wanted[static_cast<std::size_t>(i - 1)].pair_left)
@@ -253,16 +203,113 @@ std::string cursor_sequence(int type, int col, int row, int rows, bool shapes) {
     return s;
 }
 
+namespace {
+
+// Columns of a UTF-8 text on the terminal (ambiguous-width characters counted narrow; the texts of
+// the enlarge request use none).
+int text_columns(std::string_view utf8) {
+    int n = 0;
+    for (std::size_t i = 0; i < utf8.size();) {
+        std::size_t len = std::max<std::size_t>(1, utf8_sequence_length(static_cast<std::uint8_t>(utf8[i])));
+        n += glyph_columns(first_code_point(utf8.substr(i, len)), false);
+        i += len;
+    }
+    return n;
+}
+
+// A text wrapped to lines of at most width columns: at blanks, and between two characters where one
+// is wide (Japanese), never before a closing bracket or after an opening one. A word longer than a
+// line is cut where the line ends; a wide character wider than the line is left out.
+std::vector<std::string> wrap_text(std::string_view utf8, int width) {
+    struct Piece {
+        std::string text;
+        bool blank_before = false;
+    };
+    std::vector<Piece> pieces;
+    bool blank = false;       // a blank came since the last character
+    bool glue = false;        // the next character joins the last piece (it was an opening bracket)
+    bool after_word = false;  // the last character was narrow: a narrow one joins it to a word
+    for (std::size_t i = 0; i < utf8.size();) {
+        std::size_t len = std::max<std::size_t>(1, utf8_sequence_length(static_cast<std::uint8_t>(utf8[i])));
+        std::string_view ch = utf8.substr(i, len);
+        i += len;
+        if (ch == " ") {
+            blank = true;
+            continue;
+        }
+        const bool wide = glyph_columns(first_code_point(ch), false) == 2;
+        const bool closing = ch == "）" || ch == "、" || ch == "。";
+        if (!pieces.empty() && !blank && (glue || closing || (!wide && after_word))) pieces.back().text += ch;
+        else pieces.push_back({std::string(ch), blank});
+        blank = false;
+        glue = ch == "（";
+        after_word = !wide;
+    }
+    std::vector<std::string> lines;
+    std::string line;
+    int used = 0;
+    for (const Piece& p : pieces) {
+        const int cols = text_columns(p.text);
+        const int gap = used > 0 && p.blank_before ? 1 : 0;
+        if (used > 0 && used + gap + cols > width) {
+            lines.push_back(line);
+            line.clear();
+            used = 0;
+        } else if (gap) {
+            line += ' ';
+            used += 1;
+        }
+        for (std::size_t i = 0; i < p.text.size();) {  // a piece longer than a line is cut
+            std::size_t len = std::max<std::size_t>(1, utf8_sequence_length(static_cast<std::uint8_t>(p.text[i])));
+            std::string_view ch = std::string_view(p.text).substr(i, len);
+            i += len;
+            const int w = text_columns(ch);
+            if (w > width) continue;
+            if (used + w > width) {
+                lines.push_back(line);
+                line.clear();
+                used = 0;
+            }
+            line += ch;
+            used += w;
+        }
+    }
+    if (used > 0) lines.push_back(line);
+    return lines;
+}
+
+}  // namespace
+
 std::string enlarge_request(int cols_needed, int rows_needed, int cols, int rows) {
     std::string s = "\x1B[?25l\x1B[0m\x1B[2J";
-    append_cup(s, 1, 1);
-    s += "TALYX needs a terminal of at least " + std::to_string(cols_needed) + " x " + std::to_string(rows_needed) +
-         " cells (now " + std::to_string(cols) + " x " + std::to_string(rows) + ").";
-    append_cup(s, 2, 1);
-    s += "Please enlarge the terminal window; the program continues when it fits.";
-    append_cup(s, 3, 1);
-    s += "\xE7\xAB\xAF\xE6\x9C\xAB\xE3\x82\x92\xE5\xBA\x83\xE3\x81\x92\xE3\x81\xA6\xE3\x81\x8F\xE3\x81\xA0"
-         "\xE3\x81\x95\xE3\x81\x84";  // 端末を広げてください
+    // Autowrap is off, so text is never written into the last column (the terminal would keep
+    // overwriting it); the request stops at the last row.
+    const int width = cols - 1;
+    if (width < 1 || rows < 1) return s;
+    const std::string need = std::to_string(cols_needed) + " x " + std::to_string(rows_needed);
+    const std::string now = std::to_string(cols) + " x " + std::to_string(rows);
+    // The first row: both sizes in the longest form that fits.
+    const std::string forms[] = {
+        "TALYX needs a terminal of at least " + need + " cells (now " + now + ").",
+        need + " needed, now " + now,
+        std::to_string(cols_needed) + "x" + std::to_string(rows_needed) + ", now " + std::to_string(cols) + "x" +
+            std::to_string(rows),
+    };
+    std::vector<std::string> lines;
+    for (const std::string& form : forms)
+        if (text_columns(form) <= width) {
+            lines.push_back(form);
+            break;
+        }
+    if (lines.empty()) lines = wrap_text(forms[2], width);
+    const std::string japanese = "端末を " + need + " 以上に広げてください（いま " + now + "）";
+    const std::string english = "Please enlarge the terminal window; the program continues when it fits.";
+    for (const std::string* text : {&japanese, &english})
+        for (std::string& line : wrap_text(*text, width)) lines.push_back(std::move(line));
+    for (int row = 0; row < rows && row < static_cast<int>(lines.size()); ++row) {
+        append_cup(s, row + 1, 1);
+        s += lines[static_cast<std::size_t>(row)];
+    }
     return s;
 }
 

@@ -7,13 +7,13 @@
 #include <string_view>
 #include <vector>
 
-#include "machine/graphics_plane.h"
+#include "host/backdrop.h"
 #include "machine/text_display.h"
 
 namespace talyx {
 
 // Colour numbers are those of the graphics plane: 0-7 GRB (1 blue, 2 red, 4 green), 8-15 the
-// second eight of the 16-colour mode. Text colours 0-7 use the same numbers.
+// second eight of the 16-colour mode (host/palette.h). Text colours 0-7 use the same numbers.
 inline constexpr std::uint8_t term_underline = 0x01;
 inline constexpr std::uint8_t term_blink = 0x02;
 
@@ -25,22 +25,6 @@ struct TermCell {
     bool pair_left = false;  // this glyph covers this cell and the next one
     friend bool operator==(const TermCell&, const TermCell&) = default;
 };
-
-// The graphics plane under one cell: its commonest colour, the next commonest, and how the second one
-// lies in the cell: shade 0 not at all or hardly, 1 thinly (lines: a light shade), 2 evenly over about
-// half of it (the checker: a medium shade); or quadrants, the quarters it mostly covers (bit 0 upper
-// left, 1 upper right, 2 lower left, 3 lower right), drawn as a quadrant block.
-struct CellBackdrop {
-    std::uint8_t main = 0;
-    std::uint8_t second = 0;
-    std::uint8_t shade = 0;
-    std::uint8_t quadrants = 0;
-    friend bool operator==(const CellBackdrop&, const CellBackdrop&) = default;
-};
-
-// Samples the pixels under each of the rows x 80 cells (16 pixel rows per text row on the 25-row
-// display, 20 on the 20-row display).
-void sample_backdrop(const GraphicsPlane& gfx, int rows, std::vector<CellBackdrop>& out);
 
 // The cells the terminal should show for rows 1..rows of page. narrow_safe replaces one-cell glyphs
 // of ambiguous width (shades, blocks, the vertical line) by ASCII stand-ins.

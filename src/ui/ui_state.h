@@ -33,7 +33,7 @@ struct UiState {
     int help_page = 0;       // help page of the current screen, 0 for none
     bool help_busy = false;  // true while help is shown or a message box waits for a key
     bool box_closed = true;  // false while a message box was left open
-    // The help viewer hook (set by the help viewer when it exists).
+    // The help viewer, which HELP calls with help_page (set when the console is taken over).
     void (*show_help_hook)(int page) = nullptr;
 
     // Line editor: insert or overwrite, shared by all fields and kept between calls; the front end's

@@ -90,7 +90,9 @@ protected:
     // Opens the data set, writes the record and closes it again.
     bool write_values(std::int32_t id, const std::vector<std::string>& values, std::int32_t old_length) {
         set_values(values);
-        bool ok = save_record(store().record_values, id, old_length);
+        if (!open_data_set()) return false;
+        const bool ok = write_record(store().record_values, id, old_length);
+        close_data_set();
         return ok;
     }
     // Opens the data set, reads record id and closes it: the status; length and values through the table.

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "datastore/attribute_string.h"
 #include "datastore/store_state.h"
-#include "design/item_attributes.h"
 #include "machine/machine.h"
 #include "machine/memory_budget.h"
 #include "program/program_state.h"

@@ -2,6 +2,7 @@
 
 #include "design_fixture.h"
 #include "program/environment.h"
+#include "support/kill_points.h"
 
 namespace talyx::testing_design {
 namespace {
@@ -14,12 +15,16 @@ class DesignSaveTest : public DesignTest {
 protected:
     // A fresh session with the design to save, the old target and environment file, no new data set.
     void start_over() {
+        put("PROG/TALYX.DEF", old_env);
+        for (const char* f : {"NEW.EDF", "NEW.RSD", "NEW.EPS"}) std::filesystem::remove(root + "/" + f);
+        start_over_keeping_files();  // C:\ as data directory, C:\OLD.EDF as target
+    }
+    // The same, with the files a run left in place.
+    void start_over_keeping_files() {
         test::start_screen_session();
         program().program_dir = "C:\\PROG\\";
-        put("PROG/TALYX.DEF", old_env);
-        read_environment();  // C:\ as data directory, C:\OLD.EDF as target
+        read_environment();
         program().target_title = "New";
-        for (const char* f : {"NEW.EDF", "NEW.RSD", "NEW.EPS"}) std::filesystem::remove(root + "/" + f);
         use_design({"A", "B"});
     }
     void SetUp() override {
@@ -71,12 +76,31 @@ TEST_F(DesignSaveTest, AFailureAtAnyWriteFlushCloseOrRenameLeavesTheOldStateOrTh
             }
             EXPECT_EQ(get("OLD.EDF"), old_edf);
             EXPECT_EQ(test::host_names(root),
-                      (saved ? std::vector<std::string>{"NEW.EDF", "NEW.EPS", "NEW.RSD", "OLD.EDF", "PROG"}
-                             : std::vector<std::string>{"OLD.EDF", "PROG"}));
+                      (saved ? std::vector<std::string>{"NEW.$$L", "NEW.EDF", "NEW.EPS", "NEW.RSD", "OLD.EDF", "PROG"}
+                             : std::vector<std::string>{"NEW.$$L", "OLD.EDF", "PROG"}));
             EXPECT_EQ(test::host_names(root + "/PROG"), std::vector<std::string>{"TALYX.DEF"});
         }
     }
     EXPECT_GE(runs, 4);
+}
+
+TEST_F(DesignSaveTest, AKillAtAnyPointLeavesNoDefinitionWithoutItsTwoFilesAndTheNameStaysSavable) {
+    const auto run = test::run_kill_points([&] { start_over(); },
+                                           [] {
+                                               if (!save()) throw std::runtime_error("not saved");
+                                           },
+                                           [&](int killed_at) {
+                                               if (host_exists("NEW.EDF")) {
+                                                   EXPECT_TRUE(host_exists("NEW.RSD") && host_exists("NEW.EPS"));
+                                               }
+                                               if (killed_at == 0) return;
+                                               // What the kill left does not block the save of the name.
+                                               const bool edf_left = host_exists("NEW.EDF");
+                                               start_over_keeping_files();
+                                               EXPECT_EQ(save(), !edf_left);
+                                           });
+    EXPECT_TRUE(run.completed);
+    EXPECT_GE(run.kills, 4);
 }
 
 TEST_F(DesignSaveTest, EmptyDataAndPointerFilesOfTheNameAreReplaced) {
@@ -104,7 +128,7 @@ TEST_F(DesignSaveTest, AFullDiskIsToldAndLeavesNothing) {
     test::push_keys("<RET><SNAP><ESC>");
     EXPECT_FALSE(save_new_design("NEW"));
     EXPECT_TRUE(test::shows(test::snapshot(1), "ドライブ C の空き容量が少なすぎます。"));
-    EXPECT_EQ(test::host_names(root), (std::vector<std::string>{"OLD.EDF", "PROG"}));
+    EXPECT_EQ(test::host_names(root), (std::vector<std::string>{"NEW.$$L", "OLD.EDF", "PROG"}));
     EXPECT_EQ(program().current_target, "C:\\OLD.EDF");
 }
 

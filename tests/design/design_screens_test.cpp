@@ -58,9 +58,6 @@ TEST_F(DesignScreensTest, PathsSplitIntoDirectoryNameAndExtension) {
     const PathParts q = split_path("C:\\SURVEY");
     EXPECT_EQ(q.name, "SURVEY");
     EXPECT_EQ(q.extension, "");
-    for (const char* bad : {"", "X Y", "X*", "X?", "X.D", "ABCDEFGHI", "A+B", "\x81"})
-        EXPECT_FALSE(valid_base_name(bad)) << bad;
-    EXPECT_TRUE(valid_base_name("ABCDEFGH"));
 }
 
 TEST_F(DesignScreensTest, EveryScreenSetsItsHelpPage) {

@@ -1,6 +1,7 @@
 #include "design/item_name_editor.h"
 
 #include "design_fixture.h"
+#include "jobkit/item_list_line.h"
 
 namespace talyx::testing_design {
 namespace {

@@ -133,8 +133,10 @@ TEST(NewDesignScript, RefusalsShowTheirMessageAndWriteNothing) {
         ASSERT_EQ(r.snaps.size(), 2u) << r.snap_file;
         EXPECT_EQ(test::snap_rows(r.snaps[0])[22], c.message);
         EXPECT_EQ(test::snap_rows(r.snaps[1])[22], "");  // the field is offered again
-        // Nothing of a new data set; the fixtures as they were.
+        // Nothing of a new data set; the fixtures as they were. A name refused as taken was tested under
+        // the set's lock, whose file stays.
         std::vector<std::string> want = {"PROG"};
+        if (!c.fixtures.empty()) want.push_back("SURVEY.$$L");
         for (const auto& [file, bytes] : c.fixtures) {
             want.push_back(file);
             EXPECT_EQ(dir.read(file), bytes);

@@ -11,11 +11,11 @@
 #include "datastore/store_state.h"
 #include "dos/dos_files.h"
 #include "entry/data_entry.h"
+#include "entry_survey.h"
 #include "machine/console_driver.h"
 #include "program/program_state.h"
 #include "support/dos_fixture.h"
 #include "support/session.h"
-#include "survey_fixture.h"
 #include "ui/ui_state.h"
 
 namespace talyx::testing_entry {
@@ -50,7 +50,7 @@ protected:
     // Runs the screen on the keys: true when it returned, false when it still waited for a key.
     static bool run_entry(const std::string& keys) {
         test::push_keys(keys);
-        return test::run_until_keys_run_out([] { data_entry(); });
+        return test::run_until_keys_run_out([] { run_data_entry(); });
     }
 
     // What the form shows while it waits: the ID of row 2, the item on the first list row, and the item

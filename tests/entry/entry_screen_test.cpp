@@ -2,8 +2,8 @@
 // data files compared byte for byte.
 #include <gtest/gtest.h>
 
+#include "entry_survey.h"
 #include "support/run_talyx.h"
-#include "survey_fixture.h"
 
 namespace talyx {
 namespace {

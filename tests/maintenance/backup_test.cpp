@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "maintenance/maintenance_fixture.h"
 #include "maintenance/maintenance_menu.h"
-#include "maintenance/survey_drive_test.h"
 #include "program/program_state.h"
 #include "support/session.h"
 #include "support/snapshots.h"
@@ -17,7 +17,7 @@ namespace {
 class BackupRestore : public test::SurveyDriveTest {
 protected:
     std::string run_menu(const std::string& keys) {
-        return run_on_keys(keys, [] { maintenance_menu(); });
+        return run_on_keys(keys, [] { run_maintenance_menu(); });
     }
     void put_backup(const std::string& pointers) {
         put("SAVE.BKF", test::survey_definition("OLD"));

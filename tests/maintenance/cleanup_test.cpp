@@ -9,8 +9,9 @@
 #include <gtest/gtest.h>
 
 #include "datastore/data_file.h"
+#include "maintenance/maintenance_fixture.h"
 #include "maintenance/maintenance_menu.h"
-#include "maintenance/survey_drive_test.h"
+#include "program/file_utils.h"
 #include "program/program_state.h"
 #include "support/session.h"
 #include "support/snapshots.h"
@@ -21,10 +22,10 @@ namespace {
 class CleanUp : public test::SurveyDriveTest {
 protected:
     std::string run(const std::string& keys) {
-        return run_on_keys(keys, [] { cleanup_job(); });
+        return run_on_keys(keys, [] { run_cleanup(); });
     }
     std::string run_from_menu(const std::string& keys) {
-        return run_on_keys(keys, [] { maintenance_menu(); });
+        return run_on_keys(keys, [] { run_maintenance_menu(); });
     }
     void data(const std::string& records, const std::string& pointers) {
         put("SURVEY.RSD", records);
@@ -33,7 +34,7 @@ protected:
     void expect_unchanged(const std::string& records, const std::string& pointers) {
         EXPECT_EQ(get("SURVEY.RSD"), records);
         EXPECT_EQ(get("SURVEY.EPS"), pointers);
-        EXPECT_EQ(test::host_names(root + "/PROG"), std::vector<std::string>{});
+        EXPECT_EQ(test::host_names(root + "/PROG"), std::vector<std::string>{"TEMPFILE.$$L"});
     }
 };
 
@@ -58,7 +59,7 @@ TEST_F(CleanUp, WritesAnEmptyRecordForAnEntryAtTheEndAndEndsALastRecordWithCrLf)
         run("y");
         EXPECT_EQ(get("SURVEY.RSD"), c.want_records);
         EXPECT_EQ(get("SURVEY.EPS"), c.want_pointers);
-        EXPECT_EQ(test::host_names(root + "/PROG"), std::vector<std::string>{});
+        EXPECT_EQ(test::host_names(root + "/PROG"), std::vector<std::string>{"TEMPFILE.$$L"});
     }
 }
 
@@ -88,6 +89,34 @@ TEST_F(CleanUp, EndsSilentlyOnAWorkFileThatIsADataSetFile) {
     }
 }
 
+TEST_F(CleanUp, OnOneDriveTheWorkFilesAndTheStagedFilesMustFitTogether) {
+    // About 20 KB of records, so that one copy passes the work file's own 16,000-byte floor.
+    std::string records;
+    std::vector<std::int32_t> offsets;
+    for (int id = 1; id <= 1000; ++id) {
+        offsets.push_back(static_cast<std::int32_t>(records.size()));
+        records += std::to_string(id) + ",a,b,*****\r\n";
+    }
+    const std::string pointers = test::pointer_bytes(offsets);
+    const std::int64_t need = static_cast<std::int64_t>(records.size() + pointers.size());
+    const std::int64_t unit = cluster_size("C:\\");
+    struct Case {
+        std::int64_t free;
+        bool refused;
+    };
+    // The work file and the data set both on C: each copy needs the files and an allocation unit.
+    for (const Case c :
+         {Case{need + unit + 1000, true}, Case{2 * need + 2 * unit - 1, true}, Case{2 * need + 2 * unit, false}}) {
+        SCOPED_TRACE(c.free);
+        data(records, pointers);
+        set_free_space_override('C', c.free);
+        const std::string page = run_from_menu("<SNAPWAIT>3y<ESC>");
+        EXPECT_EQ(test::shows(page, "ドライブ C の空き容量が少なすぎます。"), c.refused) << page;
+        expect_unchanged(records, pointers);  // nothing written when refused; nothing to drop otherwise
+    }
+    set_free_space_override('C', -1);
+}
+
 TEST_F(CleanUp, WriteProtectedOrFullDrivesAreToldBeforeAnythingIsWritten) {
     data(test::survey_records(), test::survey_pointers());
     // The work file on a write-protected drive: the work-file check refuses it.
@@ -105,7 +134,7 @@ TEST_F(CleanUp, WriteProtectedOrFullDrivesAreToldBeforeAnythingIsWritten) {
     EXPECT_TRUE(test::shows(page, "ドライブ C の空き容量が少なすぎます。")) << page;
     EXPECT_EQ(get("SURVEY.RSD"), test::survey_records());
     EXPECT_EQ(get("SURVEY.EPS"), test::survey_pointers());
-    EXPECT_EQ(test::host_names(root + "/d"), std::vector<std::string>{});
+    EXPECT_EQ(test::host_names(root + "/d"), std::vector<std::string>{"TEMPFILE.$$L"});  // the lock file only
 }
 
 }  // namespace

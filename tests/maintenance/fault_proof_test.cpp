@@ -17,7 +17,7 @@
 #include "maintenance/backup.h"
 #include "maintenance/cleanup.h"
 #include "maintenance/interchange.h"
-#include "maintenance/survey_fixture.h"
+#include "maintenance/maintenance_survey.h"
 #include "program/program_state.h"
 #include "support/dos_fixture.h"
 #include "support/session.h"
@@ -129,7 +129,7 @@ TEST_F(FaultProof, BackupLeavesTheOldBackupSetOrTheNewOne) {
     before["SAVE.BKQ"] = "old data";
     before["SAVE.BKS"] = "old!";
     JobCase c{
-        "backup", before, "C:\\SAVE<RET>y", [] { backup_job(); },
+        "backup", before, "C:\\SAVE<RET>y", [] { run_backup(); },
         [&](const Files& after) {
             const std::vector<std::string> set = {at(after, "SAVE.BKF"), at(after, "SAVE.BKQ"), at(after, "SAVE.BKS")};
             const std::vector<std::string> old_set = {"old definition", "old data", "old!"};
@@ -153,7 +153,7 @@ TEST_F(FaultProof, RestoreLeavesTheOldDataSetOrTheNewOne) {
     before["SAVE.BKF"] = saved_definition;
     before["SAVE.BKQ"] = cleaned_records;
     before["SAVE.BKS"] = cleaned_pointers;
-    JobCase c{"restore", before, "C:\\SAVE<RET>", [] { restore_job(); },
+    JobCase c{"restore", before, "C:\\SAVE<RET>", [] { run_restore(); },
               [&](const Files& after) {
                   const std::string edf = at(after, "SURVEY.EDF");
                   const std::vector<std::string> data = {at(after, "SURVEY.RSD"), at(after, "SURVEY.EPS")};
@@ -161,11 +161,9 @@ TEST_F(FaultProof, RestoreLeavesTheOldDataSetOrTheNewOne) {
                       EXPECT_EQ(edf, test::survey_definition());
                   } else {
                       EXPECT_EQ(data, (std::vector<std::string>{cleaned_records, cleaned_pointers}));
-                      // The base is written after the set is whole; a failure there leaves the backup's own.
-                      EXPECT_TRUE(edf == saved_definition ||
-                                  edf == test::survey_definition("SURVEY", {attributes_1, attributes_1, attributes_1},
-                                                                 "C:\\SAVE"))
-                          << edf;
+                      // The definition with the base just used is replaced together with the other two.
+                      EXPECT_EQ(edf, test::survey_definition("SURVEY", {attributes_1, attributes_1, attributes_1},
+                                                             "C:\\SAVE"));
                   }
                   EXPECT_EQ(at(after, "SAVE.BKQ"), cleaned_records);
               }};
@@ -173,7 +171,7 @@ TEST_F(FaultProof, RestoreLeavesTheOldDataSetOrTheNewOne) {
 }
 
 TEST_F(FaultProof, CleanUpLeavesTheOldFilesOrTheNewOnesAndKeepsWorkFilesOnlyWithMessage5) {
-    JobCase c{"clean-up", survey_files(), "y", [] { cleanup_job(); },
+    JobCase c{"clean-up", survey_files(), "y", [] { run_cleanup(); },
               [&](const Files& after) {
                   const std::vector<std::string> data = {at(after, "SURVEY.RSD"), at(after, "SURVEY.EPS")};
                   EXPECT_TRUE(data == (std::vector<std::string>{test::survey_records(), test::survey_pointers()}) ||
@@ -199,7 +197,7 @@ TEST_F(FaultProof, ImportLeavesEveryRecordWithItsOldOrItsNewValues) {
     JobCase c{"import", before, "<RET><RET><RET><F1><F1><F1><F10>y",
               [] {
                   ItemFlags flags{};
-                  csv_import_job(flags);
+                  run_csv_import(flags);
               },
               [&](const Files& after) {
                   EXPECT_EQ(at(after, "SURVEY.EDF"), test::survey_definition());
@@ -233,7 +231,7 @@ TEST_F(FaultProof, CsvExportStoresItsSettingsOnlyAfterACompleteFile) {
     JobCase c{"CSV export", survey_files(), "<RET><RET><RET><F6><F10>",
               [] {
                   ItemFlags flags{};
-                  csv_export_job(flags);
+                  run_csv_export(flags);
               },
               [&](const Files& after) {
                   EXPECT_EQ(at(after, "SURVEY.RSD"), test::survey_records());

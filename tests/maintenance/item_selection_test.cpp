@@ -9,7 +9,6 @@
 #include "datastore/item_tables.h"
 #include "datastore/store_state.h"
 #include "machine/text_display.h"
-#include "maintenance/csv_format.h"
 #include "support/session.h"
 #include "support/snapshots.h"
 #include "text/sjis.h"
@@ -113,6 +112,18 @@ TEST_F(ItemSelection, TheCurrentItemsTypeAndMarkAreHighlighted) {
     EXPECT_NE(test::attr_at(type_col + 7, 15) & attr_reverse, 0);
     EXPECT_EQ(test::attr_at(type_col, 14) & attr_reverse, 0);
     EXPECT_EQ(test::attr_at(type_col - 2, 15) & attr_reverse, 0);
+}
+
+TEST(ItemSelectionFlags, FlagDigitsAreReadFromTheAttributeString) {
+    const std::string base("\x01 \x02N\x06\x07\x08\x09", 8);
+    EXPECT_EQ(stored_flags(base), 0);
+    EXPECT_EQ(stored_flags(base + "\x0A"
+                                  "3"),
+              3);
+    EXPECT_EQ(stored_flags(base + "\x0A"
+                                  "7"),
+              0);  // a damaged digit counts as 0
+    EXPECT_EQ(stored_flags(base + "\x0A"), 0);
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 #include "datastore/file_set.h"
 #include "maintenance/backup.h"
 #include "maintenance/cleanup.h"
-#include "maintenance/survey_fixture.h"
+#include "maintenance/maintenance_survey.h"
 #include "program/program_state.h"
 #include "support/dos_fixture.h"
 #include "support/session.h"
@@ -65,7 +65,7 @@ TEST_F(MaintenanceKillPoints, RestoreGivesTheOldOrTheNewDataSet) {
             lay_out(true);
             test::push_keys("C:\\SAVE<RET><RET><RET><RET>");
         },
-        [] { restore_job(); },
+        [] { run_restore(); },
         [&](int killed_at) {
             const std::vector<std::string> now = data_set_after_next_check();
             const bool old_data = now[1] == test::survey_records() && now[2] == test::survey_pointers();
@@ -95,7 +95,7 @@ TEST_F(MaintenanceKillPoints, CleanUpGivesTheOldOrTheNewFiles) {
             lay_out(false);
             test::push_keys("y<RET><RET><RET>");
         },
-        [] { cleanup_job(); },
+        [] { run_cleanup(); },
         [&](int killed_at) {
             const std::vector<std::string> now = data_set_after_next_check();
             EXPECT_EQ(now[0], test::survey_definition());

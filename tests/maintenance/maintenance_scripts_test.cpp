@@ -2,7 +2,7 @@
 // the fixture data set, checked byte for byte.
 #include <gtest/gtest.h>
 
-#include "maintenance/survey_fixture.h"
+#include "maintenance/maintenance_survey.h"
 #include "support/host_files.h"
 #include "support/snapshots.h"
 
@@ -50,8 +50,9 @@ TEST(MaintenanceScripts, BackupCopiesTheThreeFilesAndRemembersTheBaseAfterwards)
     EXPECT_EQ(s.files("SAVE", true), before);  // the .BKF holds the definition as it was
     EXPECT_EQ(s.read("SURVEY.EDF"), test::survey_definition("SURVEY", {}, "C:\\SAVE"));
     EXPECT_EQ(s.read("SURVEY.RSD"), before[1]);
-    EXPECT_EQ(test::host_names(s.dir.path), (std::vector<std::string>{"PROG", "SAVE.BKF", "SAVE.BKQ", "SAVE.BKS",
-                                                                      "SURVEY.EDF", "SURVEY.EPS", "SURVEY.RSD"}));
+    EXPECT_EQ(test::host_names(s.dir.path),
+              (std::vector<std::string>{"PROG", "SAVE.BKF", "SAVE.BKQ", "SAVE.BKS", "SURVEY.$$L", "SURVEY.EDF",
+                                        "SURVEY.EPS", "SURVEY.RSD"}));
 }
 
 TEST(MaintenanceScripts, BackupAnsweredNoOrEscapedChangesNothing) {
@@ -77,13 +78,14 @@ TEST(MaintenanceScripts, CleanUpDropsTheGarbageCopyAndASecondRunChangesNoByte) {
     EXPECT_EQ(s.read("SURVEY.EPS"),
               test::pointer_bytes({0, r2, r2 + static_cast<std::int32_t>(test::record_2.size())}));
     EXPECT_EQ(s.read("SURVEY.EDF"), test::survey_definition());
-    EXPECT_EQ(test::host_names(s.dir.path / "PROG"), (std::vector<std::string>{"TALYX.DEF"}));  // work files gone
+    EXPECT_EQ(test::host_names(s.dir.path / "PROG"),
+              (std::vector<std::string>{"TALYX.DEF", "TEMPFILE.$$L"}));  // work files gone, the lock file stays
     const auto once = s.files();
     r = s.run("33y" + leave);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(s.files(), once);
     EXPECT_EQ(test::host_names(s.dir.path),
-              (std::vector<std::string>{"PROG", "SURVEY.EDF", "SURVEY.EPS", "SURVEY.RSD"}));
+              (std::vector<std::string>{"PROG", "SURVEY.$$L", "SURVEY.EDF", "SURVEY.EPS", "SURVEY.RSD"}));
 }
 
 TEST(MaintenanceScripts, RestoreAfterAnEditBringsTheBackupBack) {
@@ -261,7 +263,7 @@ TEST(MaintenanceScripts, EscapeTypedAheadStopsTheCleanUpAndChangesNothing) {
     test::RunResult r = s.run("33y<AHEAD 1><ESC>" + leave);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(s.files(), before);
-    EXPECT_EQ(test::host_names(s.dir.path / "PROG"), (std::vector<std::string>{"TALYX.DEF"}));
+    EXPECT_EQ(test::host_names(s.dir.path / "PROG"), (std::vector<std::string>{"TALYX.DEF", "TEMPFILE.$$L"}));
 }
 
 TEST(MaintenanceScripts, BackupToAWriteProtectedOrNotReadyDrive) {

@@ -36,7 +36,7 @@ struct EnvironmentFile : ::testing::Test {
     // Runs the settings screen on the keys and returns the snapshots it took.
     std::vector<std::string> settings(const std::string& keys) {
         return test::snapshots_of_run(
-            keys, [] { environment_screen(); }, "the screen");
+            keys, [] { run_environment_settings(); }, "the screen");
     }
 };
 
@@ -252,7 +252,7 @@ TEST_F(EnvironmentFile, ChoosingATargetRewritesTheFileAtOnce) {
     program().env.data_dir = "A:\\DATA\\";
     // ".." and the directory OLD come first, then the only definition file.
     test::push_keys("<SNAP><DOWN><DOWN><RET>");
-    ASSERT_TRUE(test::run_until_keys_run_out([] { select_target(); }));
+    ASSERT_TRUE(test::run_until_keys_run_out([] { run_select_target(); }));
     EXPECT_NE(test::snapshot(1).find("SURVEY  .EDF"), std::string::npos) << test::snapshot(1);
     EXPECT_EQ(test::snapshot(1).find("NOTES"), std::string::npos);
     EXPECT_EQ(program().current_target, "A:\\DATA\\SURVEY.EDF");
@@ -263,7 +263,7 @@ TEST_F(EnvironmentFile, ChoosingATargetRewritesTheFileAtOnce) {
     // ESC changes nothing.
     std::filesystem::remove(def_file);
     test::push_keys("<ESC>");
-    ASSERT_TRUE(test::run_until_keys_run_out([] { select_target(); }));
+    ASSERT_TRUE(test::run_until_keys_run_out([] { run_select_target(); }));
     EXPECT_EQ(program().current_target, "A:\\DATA\\SURVEY.EDF");
     EXPECT_FALSE(std::filesystem::exists(def_file));
 }

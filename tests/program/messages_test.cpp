@@ -1,12 +1,17 @@
 // Numbered messages, the working notice and the work-file check.
 #include "program/messages.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "program/environment.h"
+#include "program/job_locks.h"
 #include "program/program_state.h"
 #include "program/site_config.h"
 #include "support/drive_fixture.h"
@@ -165,12 +170,45 @@ TEST_F(WorkFileCheck, RefusalsNameTheirReason) {
     EXPECT_EQ(check("A:\\WORK\\TEMPFILE.$$$"), std::make_pair(false, no_file + "空き容量不足"));
     set_free_space_override('A', 16000);
     EXPECT_EQ(check("A:\\WORK\\TEMPFILE.$$$"), std::make_pair(true, std::string()));
-    // The write test leaves nothing behind.
-    EXPECT_EQ(test::host_names(drives.a / "WORK"), std::vector<std::string>{});
+    // The write test leaves nothing behind but the work file's lock file.
+    EXPECT_EQ(test::host_names(drives.a / "WORK"), std::vector<std::string>{"TEMPFILE.$$L"});
 
     inject_fault(FaultOp::close, 1, io::device_io_error);
     EXPECT_EQ(check("A:\\WORK\\TEMPFILE.$$$"), std::make_pair(false, no_file + " ???"));
     clear_faults();
+}
+
+TEST_F(WorkFileCheck, AWorkFileAnotherProgramUsesIsRefusedAsInUse) {
+    std::filesystem::create_directories(drives.a / "WORK");
+    set_free_space_override('A', 100000);
+    test::write_host_file((drives.a / "WORK" / "TEMPFILE.$$$").string(), "kept");
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t other = ::fork();
+    if (other == 0) {  // another program whose job checked the same work file
+        reset_program_state();
+        program().env.work_file = "A:\\WORK\\TEMPFILE.$$$";
+        const char taken = lock_work_file() ? 'y' : 'n';
+        if (::write(ready[1], &taken, 1) != 1) ::_exit(3);
+        ::pause();
+        ::_exit(0);
+    }
+    char taken = 0;
+    ASSERT_EQ(::read(ready[0], &taken, 1), 1);
+    ASSERT_EQ(taken, 'y');
+    for (const char* spelling : {"A:\\WORK\\TEMPFILE.$$$", "a:\\work\\tempfile.$$$"}) {
+        EXPECT_EQ(check(spelling), std::make_pair(false, std::string("一時作業用ファイルを作成できません。使用中")));
+    }
+    EXPECT_EQ(test::read_host_file((drives.a / "WORK" / "TEMPFILE.$$$").string()), "kept");
+    ::kill(other, SIGKILL);  // the other program ends: its lock goes with it
+    ::waitpid(other, nullptr, 0);
+    EXPECT_EQ(check("A:\\WORK\\TEMPFILE.$$$"), std::make_pair(true, std::string()));
+    EXPECT_TRUE(program().work_lock.held());
+    release_work_file_lock();
+    EXPECT_FALSE(program().work_lock.held());
+    ::close(ready[0]);
+    ::close(ready[1]);
+    set_free_space_override('A', -1);
 }
 
 TEST_F(WorkFileCheck, AnExistingWorkFileIsTakenWithoutAWriteTest) {

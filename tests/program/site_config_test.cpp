@@ -210,6 +210,22 @@ TEST_F(SiteConfigFile, HostLineEndsAndTheEndOfFileMark) {
     EXPECT_EQ(COLOR(1), 0xED);  // after the Ctrl+Z: not read
 }
 
+// The DOS command reads the list afresh on every visit: the file's list as it is now, under the marker
+// the file sets, and no other setting touched.
+TEST_F(SiteConfigFile, TheChildListIsReadAgainAlone) {
+    put("PROG/TALYX.INI", "CHILDTALYX=[LIST]\r\n[LIST]\r\nOld\r\nold.exe\r\n[LIST]\r\n");
+    EXPECT_TRUE(read_site_config());
+    put("PROG/TALYX.INI", "COLOR0=41\r\nCHILDTALYX=[NEW]\r\n[NEW]\r\nEditor\r\n edit.exe %\r\n[NEW]\r\n");
+    read_child_programs();
+    ASSERT_EQ(program().site.children.size(), 1u);
+    EXPECT_EQ(program().site.children[0], (std::pair<std::string, std::string>{"Editor", "edit.exe %"}));
+    EXPECT_EQ(program().site.child_marker, "[LIST]");
+    EXPECT_EQ(COLOR(0), 0xE1);
+    std::filesystem::remove(root + "/PROG/TALYX.INI");
+    read_child_programs();
+    EXPECT_TRUE(program().site.children.empty());
+}
+
 TEST_F(SiteConfigFile, TheShippedExampleReads) {
     std::string text = test::read_host_file(std::string(TALYX_SOURCE_DIR) + "/config/TALYX.INI");
     ASSERT_FALSE(text.empty());

@@ -9,7 +9,7 @@
 #include "datastore/item_tables.h"
 #include "datastore/store_state.h"
 #include "dos/dos_files.h"
-#include "maintenance/csv_format.h"
+#include "jobkit/csv_format.h"
 #include "program/program_state.h"
 #include "text/text_utils.h"
 

@@ -97,5 +97,19 @@ TEST(SimpleJob, EscapeDuringThePassLeavesAnEmptyResultFile) {
     }
 }
 
+// A definition the loader refuses ends the job after its message, before any question: the job does not
+// go on with the set it could not read.
+TEST(SimpleJob, ARefusedDefinitionEndsTheJob) {
+    SurveyRun p;
+    p.dir.write("SURVEY.EDF", "SURVEY\r\nx\r\n");
+    test::RunResult r = p.run("S<SNAP><RET><SNAP><ESC>y");
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(r.snaps.size(), 2u);
+    EXPECT_TRUE(test::shows(r.snaps[0], "SURVEY.EDF は扱えません。")) << r.snaps[0];
+    EXPECT_FALSE(test::shows(r.snaps[1], "基礎的な単純集計を行います。")) << r.snaps[1];
+    EXPECT_TRUE(test::shows(r.snaps[1], " メインメニュー")) << r.snaps[1];
+    EXPECT_FALSE(p.dir.exists("RESULT.CSV"));
+}
+
 }  // namespace
 }  // namespace talyx

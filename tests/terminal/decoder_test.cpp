@@ -145,7 +145,7 @@ const DecoderCase decoder_cases[] = {
      {"aZ "},
      false,
      {"scan=80 ch=61 shift=00", "scan=80 ch=5A shift=00", "scan=34 ch=20 shift=00"}},
-    {"Alt+letter keeps the letter", {"\x1Bx"}, false, {"scan=80 ch=78 shift=00"}},
+    {"Alt+letter: ESC, then the letter", {"\x1Bx"}, false, {ESC, "scan=80 ch=78 shift=00"}},
     {"UTF-8 burst with half-width katakana and kanji",
      {"\xEF\xBD\xB1\xEF\xBD\xB2\xEF\xBD\xB3\xE6\xBC\xA2\xE5\xAD\x97"},  // ｱｲｳ漢字
      false,
@@ -189,6 +189,50 @@ TEST(TerminalDecoder, EveryFormOfEveryKey) {
         for (const auto& k : keys) got.push_back(key_log_line(k));
         EXPECT_EQ(got, c.keys) << c.what;
         if (c.timeout) {
+            EXPECT_FALSE(decoder_waiting(d)) << c.what;
+        }
+    }
+}
+
+// ESC and a quick next key in one burst (tmux and GNU screen pass them so): the same keys whether the
+// bytes come in one read or byte by byte.
+struct BurstCase {
+    const char* what;
+    std::string bytes;
+    std::vector<std::string> keys;
+};
+
+const BurstCase burst_cases[] = {
+    {"ESC y", "\x1By", {ESC, "scan=80 ch=79 shift=00"}},
+    {"ESC 1",
+     "\x1B"
+     "1",
+     {ESC, "scan=80 ch=31 shift=00"}},
+    {"ESC ESC y", "\x1B\x1By", {ESC, ESC, "scan=80 ch=79 shift=00"}},
+    {"ESC [ RETURN", "\x1B[\r", {ESC, "scan=80 ch=5B shift=00", RET}},
+    {"ESC [1; and a kanji",
+     "\x1B[1;\xE6\xBC\xA2",
+     {ESC, "scan=80 ch=5B shift=00", "scan=80 ch=31 shift=00", "scan=80 ch=3B shift=00", "burst=8ABF dropped=0"}},
+    {"ESC O RETURN", "\x1BO\r", {ESC, "scan=80 ch=4F shift=00", RET}},
+    {"ESC O z: an SS3 the table does not know", "\x1BOz", {}},
+    {"ESC RETURN stays SHIFT+RETURN", "\x1B\r", {SHIFT_RET}},
+    {"ESC [ [ and a control byte", "\x1B[[\x03", {ESC, "scan=80 ch=5B shift=00", "scan=80 ch=5B shift=00", CTRL_C}},
+    {"ESC and a typed-ahead arrow", "\x1B\x1B[Aq", {ESC, UP, "scan=80 ch=71 shift=00"}},
+};
+
+TEST(TerminalDecoder, EscBeforeAnotherKeyIsTheEscKey) {
+    for (const auto& c : burst_cases) {
+        for (bool byte_by_byte : {false, true}) {
+            InputDecoder d;
+            std::vector<TermKey> keys;
+            if (byte_by_byte) {
+                for (char b : c.bytes) decode_input(d, std::string(1, b), keys);
+            } else {
+                decode_input(d, c.bytes, keys);
+            }
+            std::vector<std::string> got;
+            for (const auto& k : keys) got.push_back(key_log_line(k));
+            EXPECT_EQ(got, c.keys) << c.what << (byte_by_byte ? ", byte by byte" : ", at once");
             EXPECT_FALSE(decoder_waiting(d)) << c.what;
         }
     }

@@ -12,6 +12,7 @@
 
 #include <csignal>
 #include <exception>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -62,6 +63,10 @@ struct Pty {
         return out;
     }
 };
+
+// Handing back clears the screen before it leaves the alternate screen: a terminal without one (GNU
+// screen by default) is left clean, the prompt at the top.
+constexpr const char* clean_hand_back = "\x1B[0m\x1B[2J\x1B[H\x1B[?1049l";
 
 // A terminal that waits for the position request and answers with the given report, after a key.
 std::thread fake_terminal(const Pty& pty, std::string report) {
@@ -131,7 +136,7 @@ TEST(TerminalWidthProbe, WideAnswerSwitchesTheWriterToNarrowSafeGlyphs) {
     EXPECT_EQ(frame.find("\xE2\x96\x8F"), std::string::npos);  // no ▏
     h->give_back();
     std::string left = pty.drain();
-    EXPECT_NE(left.find("\x1B[?1049l"), std::string::npos);
+    EXPECT_NE(left.find(clean_hand_back), std::string::npos) << left;
     termios now{};
     tcgetattr(pty.slave, &now);
     EXPECT_NE(now.c_lflag & ICANON, 0u);  // cooked again, as it was found
@@ -171,6 +176,31 @@ TEST(TerminalInput, TextBecomesOneBurstAndUnmappableCharactersBeep) {
     h->give_back();
 }
 
+// ESC and the next key in one burst (a multiplexer's escape time): the key after the ESC is not
+// type-ahead of the screen the ESC leaves; it reaches the keyboard at the program's next wait.
+TEST(TerminalInput, KeysAfterAnEscWaitForTheNextWait) {
+    Pty pty(false);
+    ASSERT_GE(pty.slave, 0);
+    const Host* h = host_on(pty, "1");
+    ASSERT_NE(h, nullptr);
+    h->take();
+    auto typed = [] {
+        std::string got;
+        for (const TypedChar& t : pc98().kb.buffer) got += static_cast<char>(t.ch);
+        return got;
+    };
+    std::string burst = "\x1By";
+    write(pty.master, burst.data(), burst.size());
+    h->wait_input(500);
+    EXPECT_EQ(typed(), "\x1B");
+    h->poll_input();  // what a screen does when it takes the type-ahead
+    EXPECT_EQ(typed(), "\x1B");
+    pc98().kb.buffer.clear();
+    h->wait_input(500);
+    EXPECT_EQ(typed(), "y");
+    h->give_back();
+}
+
 // The child-program hand-over: the child finds the terminal as it was, the program gets it back.
 TEST(TerminalChildProgram, RunsWithTheTerminalHandedBackAndTakesItAgain) {
     Pty pty(false);
@@ -183,7 +213,7 @@ TEST(TerminalChildProgram, RunsWithTheTerminalHandedBackAndTakesItAgain) {
     pty.drain();
     std::string out_file = testing::TempDir() + "talyx_child_stty.txt";
     std::string command = std::string("stty -a -F ") + ptsname(pty.master) + " > " + out_file + "; exit 3";
-    EXPECT_EQ(h->run_child(command), 3);
+    EXPECT_EQ(h->run_child(command, "", false), 3);
     const std::string child_saw = test::read_host_file(out_file);
     for (const char* flag : {"icanon", "isig", "echo", "icrnl", "ixon"}) {  // as the terminal was found
         EXPECT_NE(child_saw.find(flag), std::string::npos) << flag;
@@ -193,13 +223,49 @@ TEST(TerminalChildProgram, RunsWithTheTerminalHandedBackAndTakesItAgain) {
     tcgetattr(pty.slave, &now);
     EXPECT_EQ(now.c_lflag & (ICANON | ISIG | ECHO), 0u);  // raw again
     std::string written = pty.drain();
-    std::size_t left = written.find("\x1B[?1049l"), back = written.rfind("\x1B[?1049h");
+    std::size_t left = written.find(clean_hand_back), back = written.rfind("\x1B[?1049h");
     ASSERT_NE(left, std::string::npos);
     ASSERT_NE(back, std::string::npos);
     EXPECT_LT(left, back);
     EXPECT_NE(written.find("\x1B[2J", back), std::string::npos);  // everything drawn again
     h->give_back();
     std::remove(out_file.c_str());
+}
+
+// With a key asked for: the command runs in the directory given, the prompt follows its output on the
+// handed-back terminal, the terminal is taken again only after a key, and that key reaches the keyboard.
+TEST(TerminalChildProgram, WaitsForAKeyBelowTheOutputAndPassesItOn) {
+    Pty pty(false);
+    ASSERT_GE(pty.slave, 0);
+    unsetenv("COMSPEC");
+    setenv("SHELL", "/bin/sh", 1);
+    const Host* h = host_on(pty, "1");
+    ASSERT_NE(h, nullptr);
+    h->take();
+    pty.drain();
+    const std::filesystem::path dir = test::make_temp_dir("talyx_child_dir");
+    int status = -1;
+    // The child inherits the test's own output: it writes to the terminal by its name.
+    const std::string command = std::string("{ pwd; echo done; } > ") + ptsname(pty.master);
+    std::thread child([&] { status = h->run_child(command, dir.string(), true); });
+    std::string shown;
+    for (int i = 0; i < 50 && shown.find("--- Hit Any Key --- ") == std::string::npos; ++i) shown += pty.drain(100);
+    shown += pty.drain(200);  // nothing more comes while the key is awaited
+    const std::size_t left = shown.find("\x1B[?1049l"), output = shown.find(dir.string() + "\r\ndone\r\n", left);
+    const std::size_t prompt = shown.find("\n--- Hit Any Key --- ", output);
+    ASSERT_NE(left, std::string::npos);
+    ASSERT_NE(output, std::string::npos) << shown;
+    ASSERT_NE(prompt, std::string::npos) << shown;
+    EXPECT_EQ(shown.find("\x1B[?1049h", prompt), std::string::npos);  // not taken yet
+    write(pty.master, "k", 1);
+    child.join();
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(pty.drain().find("\x1B[?1049h"), std::string::npos);
+    h->wait_input(300);
+    ASSERT_EQ(pc98().kb.buffer.size(), 1u);
+    EXPECT_EQ(pc98().kb.buffer.front().ch, 'k');
+    h->give_back();
+    std::filesystem::remove_all(dir);
 }
 
 // A process that has the terminal and ends abnormally hands it back on its way out.
@@ -243,7 +309,7 @@ TEST(TerminalRestore, CrashAndTerminateHandTheTerminalBack) {
         int status = 0;
         waitpid(pid, &status, 0);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << c.what << " status " << status;
-        std::size_t entered = written.find("\x1B[?1049h"), left = written.rfind("\x1B[?1049l");
+        std::size_t entered = written.find("\x1B[?1049h"), left = written.rfind(clean_hand_back);
         ASSERT_NE(entered, std::string::npos) << c.what;
         EXPECT_NE(left, std::string::npos) << c.what;
         EXPECT_GT(left, entered) << c.what;

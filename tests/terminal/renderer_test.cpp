@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "host/backdrop.h"
 #include "machine/graphics_plane.h"
 #include "machine/text_display.h"
 #include "terminal/term_renderer.h"
@@ -146,15 +147,108 @@ TEST(TerminalRenderer, WriterSendsOnlyChangedCellsWithAbsolutePositions) {
               "\x1B[7;5HA\x1B[0m");   // placed again after the non-ASCII glyph
 }
 
-TEST(TerminalRenderer, CursorShapesAndTheEnlargeRequest) {
+TEST(TerminalRenderer, ACellThatLeavesTheVerticalLineSendsItsNeighboursAgain) {
+    Screen s;
+    s.put(9, 5, 'a');
+    s.put(10, 5, 0x20, white | attr_vline);
+    s.put(11, 5, 0x4114);  // 漢: its two cells go together
+    s.put(12, 5, 0xC114);
+    s.put(30, 5, 0x20, white | attr_vline);
+    s.compose(1, 1);
+    TermShown shown;
+    std::string out;
+    write_frame(shown, s.cells, 25, out);
+
+    // Beside a line that stays, and where a line appears: only the changed cells, as for any cell.
+    s.put(29, 5, 'b');
+    s.put(40, 5, 0x20, white | attr_vline);
+    s.compose(1, 1);
+    out.clear();
+    write_frame(shown, s.cells, 25, out);
+    EXPECT_EQ(out, "\x1B[5;29H\x1B[0;97;40mb\x1B[5;40H▏\x1B[0m");
+
+    // The line goes: its neighbours are sent again, the character's two cells whole.
+    s.put(10, 5, 0x20);
+    s.compose(1, 1);
+    out.clear();
+    write_frame(shown, s.cells, 25, out);
+    EXPECT_EQ(out, "\x1B[5;9H\x1B[0;97;40ma 漢\x1B[0m");
+    // At the row's ends there is one neighbour.
+    s.put(1, 6, 0x20, white | attr_vline);
+    s.compose(1, 1);
+    out.clear();
+    write_frame(shown, s.cells, 25, out);
+    s.put(1, 6, 'c');
+    s.compose(1, 1);
+    out.clear();
+    write_frame(shown, s.cells, 25, out);
+    EXPECT_EQ(out, "\x1B[6;1H\x1B[0;97;40mc \x1B[0m");
+}
+
+// The lines of an enlarge request: the text after each cursor placement, by row.
+std::vector<std::string> request_rows(const std::string& request) {
+    std::vector<std::string> rows;
+    for (std::size_t at = request.find("\x1B[2J"); (at = request.find("\x1B[", at + 1)) != std::string::npos;) {
+        std::size_t h = request.find('H', at);
+        std::size_t end = request.find('\x1B', h);
+        rows.push_back(request.substr(h + 1, end == std::string::npos ? std::string::npos : end - h - 1));
+    }
+    return rows;
+}
+
+int columns_of(const std::string& utf8) {
+    int n = 0;
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const auto b = static_cast<std::uint8_t>(utf8[i]);
+        if ((b & 0xC0) == 0x80) continue;
+        n += b >= 0xE0 ? 2 : 1;  // the request's wide characters are all three-byte kanji, kana and brackets
+    }
+    return n;
+}
+
+std::string without_blanks(std::string text) {
+    std::erase(text, ' ');
+    return text;
+}
+
+TEST(TerminalRenderer, EnlargeRequestFitsTheTerminalItIsShownOn) {
+    const struct {
+        int cols, rows;
+        const char* first_row;
+        const char* japanese;  // the whole Japanese line, blanks left out
+        bool english_whole;
+    } cases[] = {
+        {79, 25, "TALYX needs a terminal of at least 80 x 25 cells (now 79 x 25).",
+         "端末を80x25以上に広げてください（いま79x25）", true},
+        {70, 20, "TALYX needs a terminal of at least 80 x 25 cells (now 70 x 20).",
+         "端末を80x25以上に広げてください（いま70x20）", true},
+        {40, 10, "80 x 25 needed, now 40 x 10", "端末を80x25以上に広げてください（いま40x10）", true},
+        {20, 5, "80x25, now 20x5", "端末を80x25以上に広げてください（いま20x5）", false},
+    };
+    for (const auto& c : cases) {
+        const std::vector<std::string> rows = request_rows(enlarge_request(80, 25, c.cols, c.rows));
+        ASSERT_FALSE(rows.empty()) << c.cols;
+        EXPECT_LE(static_cast<int>(rows.size()), c.rows) << c.cols;
+        for (const std::string& row : rows) EXPECT_LT(columns_of(row), c.cols) << c.cols << ": " << row;
+        EXPECT_EQ(rows[0], c.first_row);
+        std::string japanese, english;
+        for (std::size_t i = 1; i < rows.size(); ++i) {
+            const bool kanji = columns_of(rows[i]) != static_cast<int>(rows[i].size());
+            (kanji ? japanese : english) += rows[i] + " ";
+        }
+        EXPECT_EQ(without_blanks(japanese), c.japanese) << c.cols;
+        if (c.english_whole)
+            EXPECT_EQ(english, "Please enlarge the terminal window; the program continues when it fits. ") << c.cols;
+        else EXPECT_EQ(english.rfind("Please enlarge", 0), 0u) << c.cols;
+    }
+}
+
+TEST(TerminalRenderer, CursorShapes) {
     EXPECT_EQ(cursor_sequence(0, 5, 5, 25), "\x1B[?25l");
     EXPECT_EQ(cursor_sequence(1, 5, 6, 25), "\x1B[6;5H\x1B[4 q\x1B[?25h");
     EXPECT_EQ(cursor_sequence(4, 1, 1, 25), "\x1B[1;1H\x1B[2 q\x1B[?25h");
     EXPECT_EQ(cursor_sequence(1, 1, 1, 25, false), "\x1B[1;1H\x1B[?25h");
     EXPECT_EQ(cursor_sequence(1, 1, 25, 20), "\x1B[?25l");  // below the shown rows
-    std::string req = enlarge_request(80, 25, 70, 20);
-    EXPECT_NE(req.find("80 x 25"), std::string::npos);
-    EXPECT_NE(req.find("now 70 x 20"), std::string::npos);
 }
 
 }  // namespace

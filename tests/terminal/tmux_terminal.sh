@@ -164,16 +164,37 @@ fi
 
 # --- a terminal smaller than the screen: the request to enlarge it, keys kept until it fits
 screen_shows() { "${T[@]}" capture-pane -p -t t | grep -q -- "$1"; }
+tmux_size() { "${T[@]}" display -p -t t '#{pane_width} x #{pane_height}'; }
 if start_program && wait_until 50 screen_matches; then
     "${T[@]}" resize-window -t t -x 70 -y 20
     wait_until 50 screen_shows "at least 80 x 25 cells (now 70 x 20)" || fail "no request to enlarge the terminal"
     "${T[@]}" send-keys -t t Down
     sleep 0.5
     ! log_has_lines 1 || fail "resize: a key reached the program while the terminal was too small"
+    # Narrower still: the request is wrapped within the pane, both sizes on its first row.
+    for size in "40 10 80 x 25 needed, now 40 x 10" "20 5 80x25, now 20x5"; do
+        set -- $size
+        "${T[@]}" resize-window -t t -x "$1" -y "$2"
+        shift 2
+        wait_until 50 screen_shows "^$*\$" || fail "no request with both sizes at $(tmux_size)"
+    done
     "${T[@]}" resize-window -t t -x 80 -y 25
     wait_until 30 log_has_lines 1 || fail "resize: the key kept did not reach the program"
     # The key reaches the menu only now, and the screen is drawn whole again.
     wait_until 50 menu_matches 2 || { fail "resize: the screen was not drawn again with the key applied"; explain; }
+fi
+
+# --- ESC and the next key in one burst (as tmux passes them within its escape time): ESC y in the design
+# menu answers its question, and the main menu is back
+in_main_menu() { screen_shows "メインメニュー" && ! screen_shows "新 規 設 計"; }
+esc_y_leaves_the_design_menu() {  # <where>
+    "${T[@]}" send-keys -t t 4
+    wait_until 50 screen_shows "新 規 設 計" || { fail "$1: the design menu did not open"; return; }
+    "${T[@]}" send-keys -t t Escape y
+    wait_until 50 in_main_menu || fail "$1: ESC y in one burst did not leave the design menu"
+}
+if start_program && wait_until 50 screen_matches; then
+    esc_y_leaves_the_design_menu tmux
 fi
 
 # --- every key of the key table, by its tmux name
@@ -268,6 +289,37 @@ if start_program; then
     wait_until 50 screen_matches || fail "SIGCONT: the screen was not redrawn"
     "${T[@]}" send-keys -t t Enter
     wait_until 30 log_has_lines 1 || fail "SIGCONT: keys are not read again"
+fi
+
+# --- GNU screen inside tmux (no alternate screen by default): after quitting, the screen is clean and
+# what the shell writes next starts at the top; ESC y in one burst works there too
+screen_left_clean() {
+    [ "$("${T[@]}" capture-pane -p -t t | sed -e 's/ *$//' | tr '\n' '|' | sed -e 's/|*$//')" = 'AFTER rc=0|PROMPT$' ]
+}
+if command -v screen >/dev/null 2>&1; then
+    mkdir -m 700 "$WORK/screens"
+    cat > "$WORK/in_screen.sh" <<EOF
+#!/bin/sh
+cd "$RUN"
+env TALYX_PROGRAM_DIR="$RUN" TALYX_AMBIGUOUS_WIDTH=1 "$BIN"
+echo "AFTER rc=\$?"
+printf 'PROMPT\$ '
+exec sleep 600
+EOF
+    chmod +x "$WORK/in_screen.sh"
+    "${T[@]}" respawn-pane -k -t t "env SCREENDIR=$WORK/screens screen -c /dev/null $WORK/in_screen.sh"
+    if wait_until 50 in_main_menu; then
+        esc_y_leaves_the_design_menu "GNU screen"
+        "${T[@]}" send-keys -t t Escape y
+        wait_until 50 screen_left_clean || {
+            fail "GNU screen: the screen after quitting is not clean from the top"
+            "${T[@]}" capture-pane -p -t t
+        }
+    else
+        fail "GNU screen: the program did not start inside screen"
+    fi
+else
+    echo "note: GNU screen is not installed: its leg is skipped"
 fi
 
 [ "$FAILS" -eq 0 ] || { echo "$FAILS failures"; exit 1; }

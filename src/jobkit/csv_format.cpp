@@ -1,0 +1,371 @@
+// CSV and text-export values, and the CSV reader with its quote states.
+#include "jobkit/csv_format.h"
+
+#include <algorithm>
+
+#include "text/number_text.h"
+#include "text/sjis.h"
+#include "text/text_utils.h"
+
+namespace talyx {
+
+namespace {
+
+constexpr std::uint8_t cr = 0x0D, lf = 0x0A, quote = '"', comma = ',', eof_mark = 0x1A;
+constexpr std::size_t max_value_length = 255;
+
+}  // namespace
+
+std::string utf8_value_to_sjis(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    std::size_t i = 0;
+    while (i < utf8.size()) {
+        const auto b = static_cast<std::uint8_t>(utf8[i]);
+        if (b < 0x80) {
+            out += static_cast<char>(b);
+            ++i;
+            continue;
+        }
+        const std::size_t n = utf8_sequence_length(b);
+        int dropped = 0;
+        std::string one;
+        if (n > 0 && i + n <= utf8.size()) one = utf8_to_sjis(utf8.substr(i, n), dropped);
+        if (n == 0 || i + n > utf8.size() || dropped > 0 || one.empty()) {
+            out += sj("〓");
+            i += n == 0 ? 1 : std::min(n, utf8.size() - i);
+        } else {
+            out += one;
+            i += n;
+        }
+    }
+    return out;
+}
+
+namespace {
+
+// The number test of the export: parse_real's form ([sign] digits [. digits] [E [sign] digits], leading
+// blanks allowed, a digit before the exponent) checked in place. Without an exponent a value of at most
+// 255 bytes is always within the real type's range, so only a value with one needs parse_real's conversion.
+bool reads_as_number(std::string_view value) {
+    std::size_t i = 0;
+    const std::size_t n = value.size();
+    while (i < n && value[i] == ' ') ++i;
+    if (i < n && (value[i] == '-' || value[i] == '+')) ++i;
+    std::size_t digits = 0;
+    while (i < n && value[i] >= '0' && value[i] <= '9') ++i, ++digits;
+    if (i < n && value[i] == '.') {
+        ++i;
+        while (i < n && value[i] >= '0' && value[i] <= '9') ++i, ++digits;
+    }
+    if (digits == 0) return false;
+    if (i < n && value[i] != 'E' && value[i] != 'e') return false;
+    double number = 0;
+    return (i == n && n <= max_value_length) || parse_real(value, number);
+}
+
+}  // namespace
+
+char* put_csv_value(char* out, std::string_view value, bool character_type) {
+    const char* p = value.data();
+    const std::size_t n = value.size();
+    if (!character_type) {
+        // Plain digits, the common case, are copied while they are tested.
+        std::size_t i = 0;
+        while (i < n && static_cast<unsigned char>(p[i] - '0') <= 9) {
+            out[i] = p[i];
+            ++i;
+        }
+        if (i == n && n > 0) return out + n;
+        if (n > 0 && reads_as_number(value)) {
+            std::copy(p, p + n, out);
+            return out + n;
+        }
+    }
+    *out++ = '"';
+    for (std::size_t i = 0; i < n; ++i) {
+        *out++ = p[i];
+        if (p[i] == '"') *out++ = '"';
+    }
+    *out++ = '"';
+    return out;
+}
+
+std::string csv_value(std::string_view value, bool character_type) {
+    std::string out(csv_value_room(value.size()), '\0');
+    out.resize(static_cast<std::size_t>(put_csv_value(out.data(), value, character_type) - out.data()));
+    return out;
+}
+
+char* put_text_export_value(char* out, std::string_view value, std::string_view placeholder) {
+    char* const start = out;
+    for (const char c : value) {
+        *out = c;
+        out += c != ' ';
+    }
+    if (out == start) out = std::copy(placeholder.begin(), placeholder.end(), out);
+    return out;
+}
+
+std::string text_export_value(std::string_view value, std::string_view placeholder) {
+    std::string out(std::max(value.size(), placeholder.size()), '\0');
+    out.resize(static_cast<std::size_t>(put_text_export_value(out.data(), value, placeholder) - out.data()));
+    return out;
+}
+
+std::string encode_line(std::string_view sjis_line, bool utf8) {
+    if (!utf8) return std::string(sjis_line);
+    // ASCII bytes (the line end and the quotes among them) stay as they are; every other character goes
+    // through the one Shift-JIS to UTF-8 path.
+    std::string out;
+    out.reserve(sjis_line.size() + sjis_line.size() / 2);
+    std::size_t i = 0;
+    while (i < sjis_line.size()) {
+        const auto b = static_cast<std::uint8_t>(sjis_line[i]);
+        if (b < 0x80) {
+            out += static_cast<char>(b);
+            ++i;
+            continue;
+        }
+        const std::size_t n = is_sjis_lead(b) && i + 1 < sjis_line.size() ? 2 : 1;
+        out += sjis_to_utf8(sjis_line.substr(i, n));
+        i += n;
+    }
+    return out;
+}
+
+bool next_csv_byte(CsvSource& source, std::uint8_t& b) {
+    if (source.file == nullptr) {
+        if (source.at >= source.memory.size()) return false;
+        b = static_cast<std::uint8_t>(source.memory[source.at++]);
+        return true;
+    }
+    const int rc = file_read_byte(*source.file, b);
+    if (rc == io::ok) return true;
+    if (rc != io::read_past_end && source.error == 0) source.error = rc;
+    return false;
+}
+
+bool skip_utf8_bom(CsvSource& source) {
+    if (source.file == nullptr) {
+        if (source.memory.substr(source.at, 3) != utf8_bom) return false;
+        source.at += 3;
+        return true;
+    }
+    DosFile& f = *source.file;
+    const std::int64_t start = file_pos(f);
+    std::uint8_t b[3] = {};
+    int got = 0;
+    while (got < 3 && next_csv_byte(source, b[got])) ++got;
+    if (got == 3 && std::string_view(reinterpret_cast<const char*>(b), 3) == utf8_bom) return true;
+    if (file_seek(f, start) != io::ok && source.error == 0) source.error = io::seek_error;
+    return false;
+}
+
+void start_csv_reader(CsvReader& reader) {
+    reader.utf8 = skip_utf8_bom(reader.source);
+    reader.last_end = FieldEnd::lf;
+    reader.has_held = false;
+}
+
+namespace {
+
+bool reader_byte(CsvReader& reader, std::uint8_t& b) {
+    if (reader.has_held) {
+        reader.has_held = false;
+        b = reader.held;
+        return true;
+    }
+    return next_csv_byte(reader.source, b);
+}
+
+// The bytes ahead in the open file's read buffer, [begin, end); false when there are none or a byte is held.
+bool buffered_bytes(const CsvReader& reader, const char*& begin, const char*& end) {
+    if (reader.has_held || reader.source.file == nullptr) return false;
+    const DosFile& f = *reader.source.file;
+    const std::int64_t off = f.pos - f.buffer_start;
+    if (off < 0 || off >= static_cast<std::int64_t>(f.buffer_len)) return false;
+    begin = f.buffer.data() + off;
+    end = f.buffer.data() + f.buffer_len;
+    return true;
+}
+
+// The first quote, comma, CR or LF from p on (end when none).
+const char* plain_run_end(const char* p, const char* end) {
+    while (p < end && *p != static_cast<char>(comma) && *p != static_cast<char>(cr) && *p != static_cast<char>(lf) &&
+           *p != static_cast<char>(quote))
+        ++p;
+    return p;
+}
+
+// Takes the bytes ahead in the open file's read buffer that belong to the value as they are, in one
+// piece: up to the next quote, comma, CR or LF outside quotes, up to the next quote inside them.
+void take_plain_run(CsvReader& reader, std::string& raw, bool inside) {
+    const char* begin = nullptr;
+    const char* end = nullptr;
+    if (!buffered_bytes(reader, begin, end)) return;
+    const char* p = inside ? std::find(begin, end, static_cast<char>(quote)) : plain_run_end(begin, end);
+    raw.append(begin, p);
+    reader.source.file->pos += p - begin;
+}
+
+}  // namespace
+
+FieldEnd read_csv_field(CsvReader& reader, std::string& raw) {
+    raw.clear();
+    enum class Quote { outside, inside, closed } state = Quote::outside;
+    std::uint8_t b = 0;
+    for (;;) {
+        if (state != Quote::closed) take_plain_run(reader, raw, state == Quote::inside);
+        if (!reader_byte(reader, b)) return reader.last_end = FieldEnd::end_of_data;
+        switch (state) {
+            case Quote::outside:
+                if (b == comma) return reader.last_end = FieldEnd::comma;
+                if (b == cr) return reader.last_end = FieldEnd::cr;
+                if (b == lf) return reader.last_end = FieldEnd::lf;
+                if (b == quote) state = Quote::inside;
+                else raw += static_cast<char>(b);
+                break;
+            case Quote::inside:
+                if (b == quote) state = Quote::closed;
+                else raw += static_cast<char>(b);
+                break;
+            case Quote::closed:
+                if (b == comma) return reader.last_end = FieldEnd::comma;
+                if (b == cr) return reader.last_end = FieldEnd::cr;
+                if (b == lf) return reader.last_end = FieldEnd::lf;
+                raw += '"';
+                if (b != quote) raw += static_cast<char>(b);  // the byte after a stray closing quote is kept
+                state = Quote::inside;
+                break;
+        }
+    }
+}
+
+bool next_plain_field(CsvReader& reader, std::string_view& field) {
+    const char* begin = nullptr;
+    const char* end = nullptr;
+    if (!buffered_bytes(reader, begin, end)) return false;
+    const char* p = begin;
+    if (*p == static_cast<char>(quote)) {
+        // One quoted part and nothing after it: its bytes as they are.
+        p = std::find(begin + 1, end, static_cast<char>(quote));
+        if (p == end) return false;
+        field = std::string_view(begin + 1, static_cast<std::size_t>(p - begin - 1));
+        ++p;
+        if (p == end || (*p != static_cast<char>(comma) && *p != static_cast<char>(cr) && *p != static_cast<char>(lf)))
+            return false;
+    } else {
+        p = plain_run_end(begin, end);
+        if (p == end || *p == static_cast<char>(quote)) return false;
+        field = std::string_view(begin, static_cast<std::size_t>(p - begin));
+    }
+    reader.last_end = *p == static_cast<char>(comma) ? FieldEnd::comma
+                      : *p == static_cast<char>(cr)  ? FieldEnd::cr
+                                                     : FieldEnd::lf;
+    reader.source.file->pos += p + 1 - begin;
+    return true;
+}
+
+void skip_to_next_record(CsvReader& reader) {
+    std::uint8_t b = 0;
+    switch (reader.last_end) {
+        case FieldEnd::lf:
+        case FieldEnd::end_of_data: return;
+        case FieldEnd::cr:
+            if (reader_byte(reader, b) && b != lf) {
+                reader.held = b;
+                reader.has_held = true;
+            }
+            return;
+        case FieldEnd::comma: {
+            // More fields on the line than were read: on to the end of the line.
+            std::string rest;
+            while (read_csv_field(reader, rest) == FieldEnd::comma) {}
+            skip_to_next_record(reader);
+            return;
+        }
+    }
+}
+
+namespace {
+
+// True when cleaning leaves raw as it is: single-byte characters only, none to blank, no blank at either
+// end, short enough (the common value, taken without the copies of the general path).
+bool clean_already(std::string_view raw, std::uint8_t separator) {
+    if (raw.size() > max_value_length) return false;
+    if (!raw.empty() && (raw.front() == ' ' || raw.front() == '\t' || raw.back() == ' ' || raw.back() == '\t'))
+        return false;
+    for (char c : raw) {
+        const auto b = static_cast<std::uint8_t>(c);
+        if (b >= 0x80 || b == separator || b == cr || b == lf) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string clean_csv_value(std::string_view raw, bool utf8, std::uint8_t separator) {
+    if (!utf8 && clean_already(raw, separator)) return std::string(raw);
+    std::string value = utf8 ? utf8_value_to_sjis(raw) : std::string(raw);
+    for (char& c : value) {
+        const auto b = static_cast<std::uint8_t>(c);
+        if (b == separator || b == cr || b == lf) c = ' ';
+    }
+    value = cut_text(trim_text(value, false), max_value_length);
+    // A lead byte without its second byte at the end is no character: it would take the separator after
+    // it into a character of its own on every screen.
+    if (!value.empty() && char_kind(value, static_cast<int>(value.size())) == 1) value.pop_back();
+    return value;
+}
+
+void append_clean_csv_value(std::string& out, std::string_view raw, bool utf8, std::uint8_t separator) {
+    if (!utf8 && clean_already(raw, separator)) out += raw;
+    else out += clean_csv_value(raw, utf8, separator);
+}
+
+CsvShape check_csv_shape(CsvSource source) {
+    CsvShape shape;
+    shape.utf8 = skip_utf8_bom(source);
+    enum class Quote { outside, inside, closed } state = Quote::outside;
+    std::int32_t commas = 0;
+    std::int64_t line_bytes = 0;  // bytes of the current line
+    bool only_eof_mark = false;   // the current line so far is the single byte 1Ah
+    auto end_line = [&] {
+        if (shape.lines == 0) shape.commas = commas;
+        else if (commas != shape.commas) shape.uniform = false;
+        ++shape.lines;
+        commas = 0;
+        line_bytes = 0;
+    };
+    std::uint8_t b = 0;
+    while (next_csv_byte(source, b)) {
+        ++line_bytes;
+        only_eof_mark = line_bytes == 1 && b == eof_mark;
+        if (state == Quote::inside) {
+            if (b == quote) state = Quote::closed;
+            continue;
+        }
+        if (state == Quote::closed && b != quote && b != comma && b != cr && b != lf) {
+            state = Quote::inside;  // a stray closing quote: the byte after it is inside again
+            continue;
+        }
+        if (state == Quote::closed && b == quote) {
+            state = Quote::inside;
+            continue;
+        }
+        state = Quote::outside;
+        if (b == quote) {
+            state = Quote::inside;
+        } else if (b == comma) {
+            ++commas;
+        } else if (b == lf) {
+            end_line();
+        }
+    }
+    shape.error = source.error;
+    if (line_bytes > 0 && !only_eof_mark) end_line();
+    return shape;
+}
+
+}  // namespace talyx

@@ -244,7 +244,7 @@ void work(ScanAhead& a) {
             else if (--b.progress.unscanned == 0) a.done.notify_all();
             if (a.dropping && a.busy == 0) a.done.notify_all();
         }
-        if (shares > 0) a.queued.release(static_cast<std::ptrdiff_t>(shares));
+        a.queued.release(shares);
     }
 }
 
@@ -422,7 +422,7 @@ void ScanAheadStop::operator()(ScanAhead* a) const {
         std::lock_guard lock(a->m);
         a->stopping = true;
     }
-    a->queued.release(static_cast<std::ptrdiff_t>(a->workers.size()));
+    a->queued.release(a->workers.size());
     for (std::thread& t : a->workers) t.join();
     delete a;  // the tasks still queued go with it: no worker is left to take them
 }

@@ -11,13 +11,13 @@
 #include <deque>
 #include <memory>
 #include <mutex>
-#include <semaphore>
 #include <thread>
 #include <type_traits>
 #include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#include <semaphore.h>
 
 #include "datastore/data_file.h"
 #include "datastore/item_tables.h"
@@ -311,6 +311,27 @@ struct ScanTask {
     std::size_t share = 0;
 };
 
+// The count of tasks the workers wait on; a worker woken for a task that was dropped finds none and
+// waits again. A POSIX semaphore: its post never waits, where the signal of a condition variable can
+// wait for the waiters it woke before. std::counting_semaphore of GCC 12's libstdc++ (Debian 12's) can
+// lose a wakeup: a waiter whose try failed reads the count again before it sleeps, so a release landing
+// between the two leaves it asleep on the new count, and later releases wake only when the count was 0
+// (the stop of the workers then waited for ever under ThreadSanitizer).
+struct TaskCount {
+    sem_t count;
+    TaskCount() { sem_init(&count, 0, 0); }
+    ~TaskCount() { sem_destroy(&count); }
+    TaskCount(const TaskCount&) = delete;
+    TaskCount& operator=(const TaskCount&) = delete;
+    void release(std::size_t n = 1) {
+        for (std::size_t k = 0; k < n; ++k) sem_post(&count);
+    }
+    void acquire() {
+        while (sem_wait(&count) != 0) {  // only a signal breaks the wait: wait again
+        }
+    }
+};
+
 // What the workers read of a pass. The caller's thread sets it only while no block is in flight.
 struct PassSettings {
     const DosFile* data = nullptr;  // the data file, read at offsets (file_read_at)
@@ -347,11 +368,8 @@ struct ScanAhead {
     int busy = 0;           // tasks a worker has taken and not finished
     bool dropping = false;  // drain() is dropping the blocks in flight: a finished read queues no shares
     bool stopping = false;
-    std::condition_variable done;  // a block finished, or the last busy task while dropping
-    // One count per task queued (and per worker at the stop); a worker woken for a task that was dropped
-    // finds none and waits again. A release never waits, where the signal of a condition variable can
-    // wait for the waiters it woke before.
-    std::counting_semaphore<> queued{0};
+    std::condition_variable done;   // a block finished, or the last busy task while dropping
+    stream_scan::TaskCount queued;  // one count per task queued, and one per worker at the stop
 
     std::array<stream_scan::AheadBlock, stream_scan::ring_blocks> ring;
     stream_scan::PassSettings pass;

@@ -156,7 +156,16 @@ int drive_count();                 // the highest mapped letter (A = 1)
 char dos_current_drive();
 std::string dos_current_dir(char letter);                 // "C:\DATA" (the root is "C:\"); empty for an unmapped letter
 [[nodiscard]] int dos_change_dir(std::string_view path);  // the current directory of the path's drive: 0, 3 or 15
-std::string dos_program_dir();                            // the executable's directory as a DOS path ending in "\"
+// The program's own directory as a DOS path ending in "\": TALYX_PROGRAM_DIR when set, else the
+// executable's directory, else for an installed program (its directory takes no changes, or its parent
+// holds share/talyx) the per-user directory $XDG_CONFIG_HOME/talyx or ~/.config/talyx, made when missing.
+std::string dos_program_dir();
+bool dos_program_installed();  // program_dir is an installed program's per-user directory
+// An installed program's shared file name (a DOS name): its DOS path in the executable's directory,
+// else in the executable's ../share/talyx, the directory mapped read-only on the next free letter when no
+// drive holds it; empty for any other run and when neither holds the file.
+std::string dos_shared_program_file(std::string_view name);
+void set_executable_path(std::string host_path);  // tests: stands in for /proc/self/exe ("" restores it)
 
 struct DriveMapping {
     char letter = 0;

@@ -29,6 +29,13 @@ struct DriveTable {
     }
     bool program_dir_known = false;
     std::string program_dir;
+    bool installed = false;  // program_dir is the per-user directory of an installed program
+    struct SharedPlace {
+        std::string host;  // the executable's directory, its ../share/talyx
+        std::string dos;   // its DOS directory once a file was found there, else empty
+    };
+    std::vector<SharedPlace> shared_places;  // an installed program's, in the order they are searched
+    std::string executable_override;         // tests: stands in for /proc/self/exe
 };
 
 // The fault injector's counts and armed faults (dos_fault_injector.cpp).

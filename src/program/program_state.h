@@ -39,6 +39,7 @@ struct ProgramState {
 
     std::string program_name = "TALYX";
     std::string program_dir;  // ends in "\"
+    bool installed = false;   // an installed program: program_dir is the user's own directory
     std::string home_dir;     // ends in "\"
     std::string program_extension = ".EXE";
 

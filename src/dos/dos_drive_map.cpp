@@ -205,7 +205,7 @@ namespace {
 
 // The executable's host directory: of /proc/self/exe, or of the path a test stands in for it.
 std::string executable_dir() {
-    std::string path = raw_table().executable_override;
+    std::string path = dos_state().drives.executable_override;
     if (path.empty()) {
         char buf[PATH_MAX];
         ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
@@ -338,7 +338,7 @@ std::string dos_shared_program_file(std::string_view name) {
 }
 
 void set_executable_path(std::string host_path) {
-    auto& t = dosfs::raw_table();
+    auto& t = dosfs::dos_state().drives;
     t.executable_override = std::move(host_path);
     t.program_dir_known = false;
 }

@@ -1,11 +1,12 @@
 // The printing job in-process: the definition print and the listing into a printer file of the test's
 // own, byte for byte, with the configured control strings as readable markers.
+#include "entry/printing.h"
+
 #include <stdlib.h>
 
 #include <gtest/gtest.h>
 
 #include "datastore/data_file.h"
-#include "entry/printing.h"
 #include "entry_survey.h"
 #include "machine/machine_services.h"
 #include "program/printer_output.h"
@@ -51,8 +52,16 @@ protected:
 
 // Four items (name column 4) with each input mode, sound, allowed characters and a jump; a title ending in kanji.
 std::string definition_file() {
-    const std::string attrs[] = {"\x01" "B\x02N\x06\x07\x08\x09", "\x01 \x02R\x06" "0123\x07\x08\x09",
-                                 "\x01 \x02K\x06\x07\x08" "1:3\x09", "\x01" "B\x02h\x06" "ab\x07\x08\x09"};
+    const std::string attrs[] = {
+        "\x01"
+        "B\x02N\x06\x07\x08\x09",
+        "\x01 \x02R\x06"
+        "0123\x07\x08\x09",
+        "\x01 \x02K\x06\x07\x08"
+        "1:3\x09",
+        "\x01"
+        "B\x02h\x06"
+        "ab\x07\x08\x09"};
     std::string edf = sj("調査票") + "\r\n4\r\nQ1\r\nQ2\r\nQ3\r\nQ4\r\n";
     for (const std::string& a : attrs) edf += a + "\r\n";
     return edf + "4\r\n25\r\n5\r\n,\r\n\r\n\r\n";
@@ -63,14 +72,14 @@ TEST_F(PrintingTest, TheDefinitionPrintShowsModesSoundsAndBothLists) {
     put("DATA/SURVEY.RSD", "");
     put("DATA/SURVEY.EPS", "");
     ASSERT_TRUE(run("1yx<ESC>"));
-    const std::string want = "<0>" + lines({sj("ファイル名 = C:\\DATA\\SURVEY.EDF"), sj("タイトル   = 調査票"),
-                                            sj("   1] Q1･･ ") + std::string(12, ' ') + "Sound On ",
-                                            sj("   2] Q2･･ ﾛｰﾏ字→漢字 ") + std::string(9, ' '),
-                                            sj("   3] Q3･･ かな →漢字 ") + std::string(9, ' '),
-                                            sj("   4] Q4･･ ﾛｰﾏ字→ｶﾀｶﾅ ") + "Sound On ", "",
-                                            sj("入力制限付き項目  "), sj("     2] Q2･･ 0123"), sj("     4] Q4･･ ab"),
-                                            "", sj("条件分岐設定項目  "), sj("     3] Q3･･ 1:3")}) +
-                             "<9>";
+    const std::string want =
+        "<0>" +
+        lines({sj("ファイル名 = C:\\DATA\\SURVEY.EDF"), sj("タイトル   = 調査票"),
+               sj("   1] Q1･･ ") + std::string(12, ' ') + "Sound On ",
+               sj("   2] Q2･･ ﾛｰﾏ字→漢字 ") + std::string(9, ' '), sj("   3] Q3･･ かな →漢字 ") + std::string(9, ' '),
+               sj("   4] Q4･･ ﾛｰﾏ字→ｶﾀｶﾅ ") + "Sound On ", "", sj("入力制限付き項目  "), sj("     2] Q2･･ 0123"),
+               sj("     4] Q4･･ ab"), "", sj("条件分岐設定項目  "), sj("     3] Q3･･ 1:3")}) +
+        "<9>";
     EXPECT_EQ(sink.printed(), want);
     // Any answer but y, and ESC at the printer prompt, print nothing; ESC per item still ends the page.
     for (const char* keys : {"1n<ESC>", "1y<ESC><ESC>"}) {

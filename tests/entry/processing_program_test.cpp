@@ -47,8 +47,8 @@ struct ProgramRun {
     }
     // The values of the record ID 1 leads to, as one text up to its cushion.
     std::string record1(const std::string& base = "SURVEY") const {
-        std::ifstream e(drive_c / "DATA" / (base + ".EPS"), std::ios::binary), d(drive_c / "DATA" / (base + ".RSD"),
-                                                                                    std::ios::binary);
+        std::ifstream e(drive_c / "DATA" / (base + ".EPS"), std::ios::binary),
+            d(drive_c / "DATA" / (base + ".RSD"), std::ios::binary);
         const std::string eps((std::istreambuf_iterator<char>(e)), {}), rsd((std::istreambuf_iterator<char>(d)), {});
         std::uint32_t p = 0;
         for (int b = 0; b < 4; ++b) p |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(eps[b])) << (8 * b);
@@ -68,13 +68,14 @@ const std::string unchanged = "11,12,13," + std::string(27, ',');
 TEST(ProcessingProgram, TheValuesComeBackFromTheWorkFile) {
     struct Case {
         const char* name;
-        std::string script;  // SURVEY.EXE's body
-        std::string record;  // ID 1's values afterwards
+        std::string script;   // SURVEY.EXE's body
+        std::string record;   // ID 1's values afterwards
         std::string message;  // shown in the message box ("" for none)
     };
     const std::string lf_lines = "i=0; while [ $i -lt 30 ]; do i=$((i+1)); printf 'v%d\\n' $i; done > \"$1\"\n";
-    const std::string long_first = "printf '%0300d\\r\\n' 0 > \"$1\"; i=1; while [ $i -lt 30 ]; do i=$((i+1)); "
-                                   "printf 'v%d\\r' $i; done >> \"$1\"\n";
+    const std::string long_first =
+        "printf '%0300d\\r\\n' 0 > \"$1\"; i=1; while [ $i -lt 30 ]; do i=$((i+1)); "
+        "printf 'v%d\\r' $i; done >> \"$1\"\n";
     const Case cases[] = {
         {"good values", good_values, values("v1"), ""},
         {"exit 3 is read back", std::string(good_values) + "exit 3\n", values("v1"), ""},
@@ -83,8 +84,9 @@ TEST(ProcessingProgram, TheValuesComeBackFromTheWorkFile) {
         {"killed", "kill -9 $$\n", unchanged, "SURVEY.EXE 137"},
         {"the work file deleted", "rm \"$1\"\n", unchanged, "一時作業用ファイルが読み込めません。"},
         {"too few lines", "printf 'a\\r\\nb\\r\\n' > \"$1\"\n", unchanged, "一時作業用ファイルが読み込めません。"},
-        {"a line holding the separator", std::string(good_values) + "printf 'x,y\\r\\n' | cat - \"$1\" > \"$1.n\"; "
-                                                                    "mv \"$1.n\" \"$1\"\n",
+        {"a line holding the separator",
+         std::string(good_values) + "printf 'x,y\\r\\n' | cat - \"$1\" > \"$1.n\"; "
+                                    "mv \"$1.n\" \"$1\"\n",
          unchanged, "一時作業用ファイルが読み込めません。"},
     };
     for (const Case& c : cases) {
@@ -105,8 +107,9 @@ TEST(ProcessingProgram, TheWorkFileReachesTheProgramAsOneHostPath) {
     for (const char* sub : {"c", "a b'c/c"}) {
         SCOPED_TRACE(sub);
         ProgramRun p(sub);
-        p.script("SURVEY.EXE", std::string("printf '%s' \"$1\" > \"$(dirname \"$0\")/seen\"; [ $# -eq 1 ] || exit 9\n") +
-                                   good_values);
+        p.script(
+            "SURVEY.EXE",
+            std::string("printf '%s' \"$1\" > \"$(dirname \"$0\")/seen\"; [ $# -eq 1 ] || exit 9\n") + good_values);
         p.run();
         std::ifstream seen(p.drive_c / "DATA" / "seen");
         const std::string got((std::istreambuf_iterator<char>(seen)), {});

@@ -26,12 +26,6 @@ namespace talyx {
 
 namespace {
 
-struct ListingRange {
-    std::int32_t first_id = 1, last_id = 0;
-    int data_width = 7, printer_width = 96;
-    int columns = 0;  // item columns per group
-};
-
 // One prompt of the listing's window, read as a whole decimal number; false on ESC.
 bool ask_number(int label_col, int row, const char* label, int field_col, int width, std::int32_t& value) {
     put_text(label_col, row, sj(label));
@@ -94,7 +88,8 @@ bool print_groups(RecordStream& stream, const ListingRange& r, PrintRun& run) {
     return true;
 }
 
-// Opens the data set for reading and prints the listing of the range.
+}  // namespace
+
 void print_listing(const ListingRange& range) {
     RecordStream stream;
     if (!open_record_stream(stream)) {
@@ -109,8 +104,6 @@ void print_listing(const ListingRange& range) {
     }
     close_record_stream(stream);
 }
-
-}  // namespace
 
 std::string listing_name(std::string_view name, int width) {
     std::string cell = cut_text(name, static_cast<std::size_t>(width));

@@ -1,5 +1,6 @@
 #pragma once
 // The parts of the printing job, for its own files and its tests.
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -8,6 +9,16 @@ namespace talyx {
 // Prints the current definition (menu item 1), and a listing of an ID range (menu item 2).
 void print_definition();
 void print_data();
+
+// What the listing prints: the ID range (within the records), the widths, the item columns of a group.
+struct ListingRange {
+    std::int32_t first_id = 1, last_id = 0;
+    int data_width = 7, printer_width = 96;
+    int columns = 0;
+};
+// The listing of the range after the prompts: the data set opened for reading (message 9), the printer
+// check, the column groups, the page end.
+void print_listing(const ListingRange& range);
 
 // Printer output gathered into runs of lines and sent up to 64 KiB at a time (the sink flushes at every
 // send). A send the printer does not take is told once (message 7 naming the sink) and fails the job.

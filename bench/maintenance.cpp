@@ -14,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "child_peak.h"
 #include "datastore/data_file.h"
 #include "datastore/item_tables.h"
 #include "datastore/record_stream.h"
@@ -24,7 +25,6 @@
 #include "maintenance/interchange_walk.h"
 #include "maintenance/item_selection.h"
 #include "program/program_state.h"
-#include "child_peak.h"
 #include "survey_records.h"
 
 namespace {

@@ -4,6 +4,8 @@
 //   a search that meets its match only at the last ID   against the streaming reader over the same item;
 //   the listing of every record at 136/7 into a printer file   against the CSV export of all items.
 // Each case's peak memory comes from a forked child (child_peak.h).
+#include "entry/record_ops.h"
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -14,7 +16,6 @@
 #include "datastore/record_stream.h"
 #include "datastore/store_state.h"
 #include "entry/printing_internal.h"
-#include "entry/record_ops.h"
 #include "jobkit/csv_format.h"
 #include "machine/machine_services.h"
 #include "maintenance/interchange_walk.h"
@@ -50,9 +51,8 @@ void insert_middle(benchmark::State& state) {
         if (!delete_record(middle)) state.SkipWithError("the delete failed");
         state.ResumeTiming();
     }
-    state.counters["peak_KiB"] = static_cast<double>(bench::child_peak_kib([middle] {
-        return insert_empty_records(middle, 1) && delete_record(middle);
-    }));
+    state.counters["peak_KiB"] = static_cast<double>(
+        bench::child_peak_kib([middle] { return insert_empty_records(middle, 1) && delete_record(middle); }));
 }
 
 void delete_middle(benchmark::State& state) {
@@ -105,7 +105,8 @@ void search_pass(benchmark::State& state) {
     for (auto _ : state)
         if (!search_to_last(records)) state.SkipWithError("the search failed");
     bench::count_rates(state, d);
-    state.counters["peak_KiB"] = static_cast<double>(bench::child_peak_kib([records] { return search_to_last(records); }));
+    state.counters["peak_KiB"] =
+        static_cast<double>(bench::child_peak_kib([records] { return search_to_last(records); }));
 }
 
 bool csv_export(std::int32_t records) {

@@ -25,12 +25,18 @@ void print_listing(const ListingRange& range);
 struct PrintRun {
     std::string pending;
     bool failed = false;
+    std::size_t line_start = 0;  // where the line written in place begins
 };
 inline constexpr std::size_t print_run_bytes = 64 * 1024;
 // The printer check; false after message 7 when the printer does not take the output.
 [[nodiscard]] bool printer_taken();
 // A line of Shift-JIS text with its CR LF, sent when the run is full; false once a send has failed.
 bool print_line(PrintRun& run, std::string_view text);
+// The same for a line written in place: begin_line gives room for max bytes at the end of the run, the
+// caller writes the line's Shift-JIS bytes there and end_line(run, end) converts them when they hold
+// any byte of 80h or above and adds the CR LF.
+char* begin_line(PrintRun& run, std::size_t max);
+bool end_line(PrintRun& run, const char* end);
 // Sends what is gathered; false once a send has failed.
 bool send_run(PrintRun& run);
 // The page end (PCODE9) after what is gathered, on every way out once printing began.
@@ -40,10 +46,11 @@ void end_page(PrintRun& run);
 std::string printing_notice();  // "印刷中です。中止:[ESC]を押して少し待ってください"
 std::string printer_prompt();   // "プリンターを準備して適当なキーを押してください"
 
-// The item column of the listing: a value cut to width ("<" or, where a double-width character would be
-// split, "_<" marks the cut), padded with blanks to width + 1 bytes.
-std::string listing_value(std::string_view value, int width);
-// The heading of an item column: the name cut to width on a character boundary, padded to width + 1.
-std::string listing_name(std::string_view name, int width);
+// Writes the item column of the listing at out (width + 1 bytes) and gives its end: a value cut to width
+// ("<" or, where a double-width character would be split, "_<" marks the cut), padded with blanks.
+char* put_listing_value(char* out, std::string_view value, int width);
+// Appends the heading of an item column: the name cut to width on a character boundary, padded to
+// width + 1.
+void append_listing_name(std::string& line, std::string_view name, int width);
 
 }  // namespace talyx

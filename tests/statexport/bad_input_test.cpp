@@ -29,7 +29,10 @@ TEST(StatExportBadInput, RefusedWithTheirStatus) {
         {"OUT a directory", {"PROG.sav"}, 4, "PROG.sav の書き込みに失敗しました。"},
         {"the set's own file", {"SURVEY.SAV", "--data", "SURVEY.SAV"}, 4, "結果記録用ファイルを作成できません。"},
         {"names file missing", {"o.sav", "--names", "none.csv"}, 2, "--names none.csv: "},
-        {"data file name no DOS name", {"o.sav", "--data", "a_long_name.edf"}, 3, "a_long_name.edf: the name is no file name"},
+        {"data file name no DOS name",
+         {"o.sav", "--data", "a_long_name.edf"},
+         3,
+         "a_long_name.edf: the name is no file name"},
         {"data set missing", {"o.sav", "--data", "NONE.EDF"}, 3, "ファイル C:\\NONE.EDF がみつかりません。"},
     };
     for (const RefusalCase& c : cases) {
@@ -62,7 +65,8 @@ TEST(StatExportBadInput, UnreadableDataSets) {
     const Damage damages[] = {
         {"no target", "PROG/TALYX.DEF", "", "対象が設定されていません。"},
         {"damaged definition", "SURVEY.EDF", "SURVEY\r\nsix\r\n", "作業に失敗しました。C:\\SURVEY.EDF は扱えません。"},
-        {"record at no record start", "SURVEY.EPS", pointers, "C:\\SURVEY.EPS と C:\\SURVEY.RSD の関係が変です。 (ID 3)"},
+        {"record at no record start", "SURVEY.EPS", pointers,
+         "C:\\SURVEY.EPS と C:\\SURVEY.RSD の関係が変です。 (ID 3)"},
     };
     for (const Damage& damage : damages) {
         SCOPED_TRACE(damage.name);
@@ -116,7 +120,8 @@ TEST(StatExportBadInput, NamesFile) {
         const ExportRun r = run_export(d.path, {"o.sav", "--names", "names.csv", "--plan"});
         EXPECT_EQ(r.status, c.status) << r.err;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
-        if (c.status == 0) EXPECT_NE(r.out.find("sex\t2\t-\tnumeric\tF1.0\t性別\nage\t3\t-\tstring"), std::string::npos) << r.out;
+        if (c.status == 0)
+            EXPECT_NE(r.out.find("sex\t2\t-\tnumeric\tF1.0\t性別\nage\t3\t-\tstring"), std::string::npos) << r.out;
     }
 }
 

@@ -87,7 +87,10 @@ TEST(VariablePlan, Names) {
          "item 2: the name x is taken by item 1; named Q2\n"
          "item 3: the name x is taken by item 1; named Q3\n"
          "item 5: the name Q4_1 is taken by item 4 code 1; named Q5\n"},
-        {"a fallback taken", {{"Q2", {}}, {"性別", {}}}, StatFormat::sav, "RECID Q2 Q2_2",
+        {"a fallback taken",
+         {{"Q2", {}}, {"性別", {}}},
+         StatFormat::sav,
+         "RECID Q2 Q2_2",
          "item 2: the name Q2 is taken by item 1; named Q2_2\n"},
         {"odd code bytes", {{"m", {"a+"}, "", true}}, StatFormat::sav, "RECID m m_x2B m_a", ""},
     };
@@ -112,11 +115,15 @@ TEST(VariablePlan, Types) {
     };
     const TypeCase cases[] = {
         {"integers", {"v", {"12", "", "3"}}, "v\t1\t-\tnumeric\tF2.0\tv", ""},
-        {"a blank first", {"v", {" 12"}, "0123456789"}, "v\t1\t-\tstring\tA3\tv",
+        {"a blank first",
+         {"v", {" 12"}, "0123456789"},
+         "v\t1\t-\tstring\tA3\tv",
          "item 1 (v): \" 12\" (ID 1) is no plain number; written as strings\n"},
         {"a letter, no list", {"v", {"12", "1a"}}, "v\t1\t-\tstring\tA2\tv", ""},
         {"leading zeros alike", {"v", {"01", "47"}, "0123456789"}, "v\t1\t-\tnumeric\tN2\tv", ""},
-        {"leading zeros unlike", {"v", {"007", "1"}, "0123456789"}, "v\t1\t-\tstring\tA3\tv",
+        {"leading zeros unlike",
+         {"v", {"007", "1"}, "0123456789"},
+         "v\t1\t-\tstring\tA3\tv",
          "item 1 (v): \"007\" (ID 1) has a leading zero, and the values differ in their integer digits or sign; "
          "written as strings\n"},
         {"exponent", {"v", {"1e5"}, "0123456789e"}, "v\t1\t-\tstring\tA3\tv", ""},
@@ -149,10 +156,16 @@ TEST(VariablePlan, Decomposition) {
     const CodeCase cases[] = {
         {"list first, in its order", {"m", {"13", ""}, "3214", true}, "m_3 m_2 m_1 m_4", "", ""},
         {"a code outside the list", {"m", {"15"}, "12", true}, "m_1 m_2 m_5", "", ""},
-        {"no list: ascending", {"m", {"31", "9", "11"}, "", true}, "m_1 m_3 m_9",
-         "item 1: 1 values hold a code more than once; each counts once\n", ""},
+        {"no list: ascending",
+         {"m", {"31", "9", "11"}, "", true},
+         "m_1 m_3 m_9",
+         "item 1: 1 values hold a code more than once; each counts once\n",
+         ""},
         {"a kanji", {"m", {"表"}, "", true}, "", "", "item 1: the value of ID 1 holds a byte of 80h or above"},
-        {"a kanji in the list", {"m", {"1"}, "1表", true}, "", "",
+        {"a kanji in the list",
+         {"m", {"1"}, "1表", true},
+         "",
+         "",
          "item 1: its allowed characters hold a byte of 80h or above"},
         {"51 codes", {"m", {fifty_one}, "", true}, "", "", "item 1: 51 codes, more than 50"},
     };

@@ -4,6 +4,7 @@
 // resolved case-insensitively against the host directory the drive letter maps to (TALYX_DRIVES).
 // Failures come back as the DOS-era I/O result numbers that messages and exit codes show.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +37,15 @@ inline constexpr std::uint8_t read_only = 0x01, hidden = 0x02, system = 0x04, vo
                               archive = 0x20;
 }
 
+// A file's read buffer: allocated at the first read and left uninitialized (a read fills what it gives),
+// so that opening a file neither zeroes nor touches its 64 KiB.
+struct FileBuffer {
+    std::unique_ptr<char[]> bytes;
+    char* data() { return bytes.get(); }
+    const char* data() const { return bytes.get(); }
+    char operator[](std::size_t i) const { return bytes[i]; }
+};
+
 // An open file: buffered, so that reading byte by byte costs no system call per byte.
 struct DosFile {
     int fd = -1;
@@ -43,7 +53,7 @@ struct DosFile {
     std::string host_path;
     bool writable = false;
     std::int64_t pos = 0;           // logical position
-    std::vector<char> buffer;       // read buffer
+    FileBuffer buffer;              // read buffer
     std::int64_t buffer_start = 0;  // file offset of buffer[0]
     std::size_t buffer_len = 0;
     std::string pending;  // written bytes not yet passed to the host

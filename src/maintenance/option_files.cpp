@@ -2,6 +2,7 @@
 // the conversion of a CSV file, each streaming its input in large blocks.
 #include "maintenance/option_files.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -101,27 +102,34 @@ std::size_t drop_end_marks(const char* in, std::size_t n, char* out) {
     return j;
 }
 
+// The offset of the next byte c in in[from, n), or n.
+std::size_t next_of(const char* in, std::size_t from, std::size_t n, char c) {
+    const void* hit = from < n ? std::memchr(in + from, c, n - from) : nullptr;
+    return hit == nullptr ? n : static_cast<std::size_t>(static_cast<const char*>(hit) - in);
+}
+
 // Blanks and tabs left out unless the input byte before is a lead byte or they are the separator; before
-// is the byte before in[0] and becomes the last byte of in. Eight bytes without a blank or tab are copied
-// at once.
+// is the byte before in[0] and becomes the last byte of in. The runs between blanks and tabs are found
+// with memchr and copied at once.
 std::size_t drop_blanks(const char* in, std::size_t n, char* out, std::uint8_t& before, std::uint8_t separator) {
     std::size_t i = 0, j = 0;
+    std::size_t blank = next_of(in, 0, n, ' '), tab = next_of(in, 0, n, '\t');
     while (i < n) {
-        if (i + 8 <= n) {
-            std::uint64_t x = 0;
-            std::memcpy(&x, in + i, 8);
-            if (!plain_value::has_byte(x, ' ') && !plain_value::has_byte(x, '\t')) {
-                std::memcpy(out + j, in + i, 8);
-                i += 8;
-                j += 8;
-                before = static_cast<std::uint8_t>(in[i - 1]);
-                continue;
-            }
+        const std::size_t next = std::min(blank, tab);
+        if (next > i) {
+            std::memcpy(out + j, in + i, next - i);
+            j += next - i;
+            before = static_cast<std::uint8_t>(in[next - 1]);
+            i = next;
+            if (i == n) break;
         }
-        const auto b = static_cast<std::uint8_t>(in[i++]);
+        const auto b = static_cast<std::uint8_t>(in[i]);
         out[j] = static_cast<char>(b);
-        j += (b != ' ' && b != '\t') || b == separator || is_sjis_lead(before);
+        j += b == separator || is_sjis_lead(before);
         before = b;
+        ++i;
+        if (b == ' ') blank = next_of(in, i, n, ' ');
+        else tab = next_of(in, i, n, '\t');
     }
     return j;
 }

@@ -109,7 +109,7 @@ TEST_F(OptionFiles, TheFiltersLeaveOutEndMarksOrBlanksAndTabsButThoseAfterALeadB
          sj("あい")},
         {"a tab separator kept", DataFilter::blanks, '\t', "a b\tc d\t*****\r\n", "ab\tcd\t*****\r\n"},
         {"a blank separator kept", DataFilter::blanks, ' ', "a\tb c\td *****\r\n", "ab cd *****\r\n"},
-        {"runs of eight bytes", DataFilter::blanks, ',', "abcdefgh ijklmnopq\trstuvwxyz0123456789",
+        {"long runs between blanks and tabs", DataFilter::blanks, ',', "abcdefgh ijklmnopq\trstuvwxyz0123456789",
          "abcdefghijklmnopqrstuvwxyz0123456789"},
     };
     for (const Case& c : cases) {

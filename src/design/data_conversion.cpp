@@ -140,8 +140,7 @@ ConversionEnd convert_design(const DesignChange& change) {
     release_table(store().record_values);
     open_window(8, 10, 74, 22, "", "", 1);
     int answer_col = 0;
-    if (!is_yes(ask(question_row, target + sj("(.EPS/.RSD) を更新します。 Ok ? (y/n) "), answer_col)))
-        return leave();
+    if (!is_yes(ask(question_row, target + sj("(.EPS/.RSD) を更新します。 Ok ? (y/n) "), answer_col))) return leave();
     put_text(answer_col, question_row, "Y");
     put_text(text_col, status_row, sj("設定チェック中"));
     // The set is the job's alone from here to the end of the commit, and must still be the one the design
@@ -155,8 +154,7 @@ ConversionEnd convert_design(const DesignChange& change) {
         return failure(target + sj(" は扱えません。"));
     const std::int64_t old_bytes = static_cast<std::int64_t>(file_size(change_extension(target, ".RSD"))) +
                                    file_size(change_extension(target, ".EPS")) + file_size(target);
-    if (drive_free_bytes(work.definition) <
-        old_bytes + 3 * static_cast<std::int64_t>(cluster_size(work.definition))) {
+    if (drive_free_bytes(work.definition) < old_bytes + 3 * static_cast<std::int64_t>(cluster_size(work.definition))) {
         show_error(msg::low_disk_space, box_notice, drive_letter_of(work.definition));
         return leave();
     }

@@ -11,9 +11,9 @@ namespace talyx {
 
 // What the job keeps besides the definition in memory, from its start.
 struct DesignChange {
-    int old_count = 0;                   // the item count as the definition was read at the start
-    std::uint8_t old_separator = ',';    // its separator
-    int first = 1, current = 2;          // the menu's first line shown and its bar
+    int old_count = 0;                 // the item count as the definition was read at the start
+    std::uint8_t old_separator = ',';  // its separator
+    int first = 1, current = 2;        // the menu's first line shown and its bar
 };
 
 // The conversion's work files of the environment's work file.

@@ -47,8 +47,8 @@ void draw_new_row(const MapWork& w, int item, int row) {
 }
 
 void draw_old_row(const MapWork& w, int item, int row) {
-    put_text(old_left, row, fit_to_width(int_text(item, 3) + ")" + fetch_text(*w.old_names, item),
-                                         old_right - old_left + 1));
+    put_text(old_left, row,
+             fit_to_width(int_text(item, 3) + ")" + fetch_text(*w.old_names, item), old_right - old_left + 1));
 }
 
 // The old design's names from the target's file (its tables, title, cushion and separator untouched).
@@ -70,15 +70,16 @@ bool read_old_names(MapWork& w) {
 }
 
 const std::string& map_field_keys() {
-    static const std::string list = item_field_keys() + exit_keys({key_text_of(key::roll_up), key_text_of(key::roll_down)});
+    static const std::string list =
+        item_field_keys() + exit_keys({key_text_of(key::roll_up), key_text_of(key::roll_down)});
     return list;
 }
 
 ListMove map_step(MapWork& w, ListEditor& list) {
     const std::size_t item = static_cast<std::size_t>(list.current);
     std::string result;
-    const std::string text = edit_line(w.field_col, list.row(), entry_text(w.map[item]), field_width, 1,
-                                       map_field_keys(), result);
+    const std::string text =
+        edit_line(w.field_col, list.row(), entry_text(w.map[item]), field_width, 1, map_field_keys(), result);
     if (result_key_is(result, kt_escape)) return ListMove::leave;
     // ROLL UP and ROLL DOWN move the old list one item and drop what was typed.
     const auto draw_old = [&w](int old, int row) { draw_old_row(w, old, row); };

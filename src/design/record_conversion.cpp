@@ -7,8 +7,8 @@
 
 #include "datastore/definition.h"
 #include "datastore/record_stream.h"
-#include "dos/dos_files.h"
 #include "datastore/store_state.h"
+#include "dos/dos_files.h"
 #include "jobkit/block_writer.h"
 #include "jobkit/data_set_rewrite.h"
 #include "program/file_utils.h"
@@ -43,8 +43,8 @@ bool must_blank(const LinePlan& p, char b) { return b == p.separator || (p.blank
 char* put_value(char* out, std::string_view v, const LinePlan& p, char& flags) {
     const std::size_t n = v.size();
     if (n == 0) return out;
-    const bool hit = std::memchr(v.data(), p.separator, n) != nullptr ||
-                     (p.blank_lf && std::memchr(v.data(), lf, n) != nullptr);
+    const bool hit =
+        std::memchr(v.data(), p.separator, n) != nullptr || (p.blank_lf && std::memchr(v.data(), lf, n) != nullptr);
     std::memcpy(out, v.data(), n);
     if (!hit) return out + n;
     if (p.separator == ' ') {  // blanking would change nothing: the record would split there

@@ -32,8 +32,8 @@ namespace conversion {
 inline constexpr int done = live_copy::done;
 inline constexpr int write_failed = live_copy::write_failed;  // a write, flush or close, or a file over 2^31 - 1
 inline constexpr int stopped = live_copy::stopped;            // the poll asked to stop (ESC)
-inline constexpr int blank_in_value = -7;  // the new separator is a blank and a value of failed_id holds one
-inline constexpr int not_opened = -8;      // the data set or a new file could not be opened
+inline constexpr int blank_in_value = -7;          // the new separator is a blank and a value of failed_id holds one
+inline constexpr int not_opened = -8;              // the data set or a new file could not be opened
 inline constexpr int definition_not_written = -9;  // the new definition could not be written (its message shown)
 }  // namespace conversion
 

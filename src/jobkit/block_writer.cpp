@@ -4,9 +4,13 @@ namespace talyx {
 
 namespace {
 constexpr std::size_t out_block = 1 << 20;
+// Room past a block for the bytes that fill it: the pending bytes never outgrow it (a record is far
+// smaller), so the block is never copied into one twice its size.
+constexpr std::size_t out_room = out_block + (256 << 10);
 }  // namespace
 
 void put_bytes(BlockWriter& out, const char* data, std::size_t n) {
+    if (out.pending.capacity() < out_room) out.pending.reserve(out_room);
     out.pending.append(data, n);
     out.written += static_cast<std::int64_t>(n);
     if (out.pending.size() >= out_block && !out.failed) {

@@ -101,6 +101,9 @@ struct ScriptCase {
 TEST(DesignChangeScript, QuestionsAndTheMapDecideWhatIsWritten) {
     const std::vector<ScriptCase> cases = {
         {"n at the first question writes nothing", "5MnQy", {}, false},
+        {"f10 converts from any line", "5<F10>nQy", {}, false},
+        {"SHIFT+RETURN converts from any line", "5<DOWN><S-RET>nQy", {}, false},
+        {"another function key acts as RETURN", "5<DOWN><F3><ESC><ESC>Qy", {}, false},
         {"ESC at the keep question leaves the target and keeps the work files", "5My<ESC><ESC>Qy", {}, false, true},
         {"n at the keep question makes no backups", "5MynQy", same_design, false},
         {"two items on old item 4, y at the duplicate question",

@@ -66,7 +66,7 @@ inline SurveySet use_survey(std::int32_t records, const std::string& prefix) {
 // The scan ahead's buffers this process keeps between passes, and its freed heap, are given back first:
 // a forked child's peak also counts what the parent holds resident at the fork.
 inline long child_peak_kib(const std::function<bool()>& job) {
-    talyx::store().spare_ring.reset();
+    talyx::store().idle_scan_ahead.reset();
     malloc_trim(0);
     const pid_t pid = ::fork();
     if (pid == 0) ::_exit(job() ? 0 : 1);

@@ -104,8 +104,6 @@ void install(DriveTable& t, std::vector<DriveMapping> map) {
 
 }  // namespace
 
-DriveTable& raw_table();
-
 bool relative_below(const std::string& root, const std::string& path, std::string& rel) {
     if (path == root) {
         rel.clear();
@@ -148,17 +146,8 @@ std::vector<DriveMapping> parse_drives(const char* text) {
 
 }  // namespace
 
-DriveTable& raw_table() {
-    static DriveTable table = [] {
-        DriveTable t;
-        t.free_override.fill(-1);
-        return t;
-    }();
-    return table;
-}
-
 DriveTable& drives() {
-    DriveTable& t = raw_table();
+    DriveTable& t = dos_state().drives;
     if (!t.loaded) load_drive_map();
     return t;
 }
@@ -173,7 +162,7 @@ const DriveMapping* find_drive(char letter) {
 }  // namespace dosfs
 
 void load_drive_map() {
-    auto& t = dosfs::raw_table();
+    auto& t = dosfs::dos_state().drives;
     const char* text = std::getenv("TALYX_DRIVES");
     std::vector<DriveMapping> map;
     if (text && *text) map = dosfs::parse_drives(text);
@@ -185,7 +174,7 @@ void load_drive_map() {
 const std::vector<DriveMapping>& drive_map() { return dosfs::drives().map; }
 
 void set_drive_map(const std::vector<DriveMapping>& map) {
-    auto& t = dosfs::raw_table();
+    auto& t = dosfs::dos_state().drives;
     t.free_override.fill(-1);
     t.loaded = true;
     dosfs::install(t, map);
@@ -216,7 +205,7 @@ namespace {
 
 // The executable's host directory: of /proc/self/exe, or of the path a test stands in for it.
 std::string executable_dir() {
-    std::string path = raw_table().executable_override;
+    std::string path = dos_state().drives.executable_override;
     if (path.empty()) {
         char buf[PATH_MAX];
         ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
@@ -348,8 +337,19 @@ std::string dos_shared_program_file(std::string_view name) {
     return {};
 }
 
+std::string dos_path_of_host_file(std::string_view host_path) {
+    const std::string path(host_path);
+    const std::size_t slash = path.rfind('/');
+    const std::string dir = slash == std::string::npos ? std::string(".")
+                            : slash == 0               ? std::string("/")
+                                                       : path.substr(0, slash);
+    std::string name;
+    if (!dosfs::host_to_dos_name(slash == std::string::npos ? path : path.substr(slash + 1), name)) return {};
+    return dosfs::dos_dir_of_host(dosfs::drives(), dosfs::absolute_dir(dir), false) + name;
+}
+
 void set_executable_path(std::string host_path) {
-    auto& t = dosfs::raw_table();
+    auto& t = dosfs::dos_state().drives;
     t.executable_override = std::move(host_path);
     t.program_dir_known = false;
 }

@@ -166,7 +166,7 @@ DosCommandOutcome run_dos_command() {
     return cannot_run ? DosCommandOutcome::cannot_run : DosCommandOutcome::ran;
 }
 
-void run_usage() {
+void show_usage() {
     const ListBlock lines{"",
                           " ",
                           sj(" ＴＡＬＹＸ には、ドキュメントファイルを読む機能はありません。"),

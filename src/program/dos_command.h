@@ -13,6 +13,6 @@ enum class DosCommandOutcome {
 // The DOS command menu and the run of the chosen command, up to the rebuilt backdrop and line mode.
 DosCommandOutcome run_dos_command();
 // The usage screen: a short text in the viewer, closed with ESC.
-void run_usage();
+void show_usage();
 
 }  // namespace talyx

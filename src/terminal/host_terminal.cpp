@@ -5,7 +5,6 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "host/backdrop.h"
+#include "host/host_clock.h"
 #include "host/host_printer.h"
 #include "host/host_process.h"
 #include "machine/host_interface.h"
@@ -356,31 +356,9 @@ void terminal_poll_input() {
     read_input(0, false);
 }
 
-void terminal_now(TimeOfDay& time, DateOfDay& date) {
-    timespec ts{};
-    clock_gettime(CLOCK_REALTIME, &ts);
-    tm local{};
-    localtime_r(&ts.tv_sec, &local);
-    time.hour = local.tm_hour;
-    time.minute = local.tm_min;
-    time.second = local.tm_sec;
-    time.hundredths = static_cast<int>(ts.tv_nsec / 10000000);
-    date.year = local.tm_year + 1900;
-    date.month = local.tm_mon + 1;
-    date.day = local.tm_mday;
-}
-
-void terminal_sleep_ms(int ms) {
-    if (ms <= 0) return;
-    timespec t{ms / 1000, static_cast<long>(ms % 1000) * 1000000L};
-    while (nanosleep(&t, &t) != 0 && errno == EINTR) {}
-}
-
 void terminal_bell(bool on) {
     if (on && th.taken) write_out("\a");
 }
-
-void ignore_while_child_runs(int) {}
 
 // After a command whose output the user is to read: the prompt below it on the handed-back terminal,
 // and one key waited for without echo. The key stays unread, so that the terminal, taken again, delivers
@@ -393,8 +371,7 @@ void wait_for_a_key_after_child() {
 }
 
 // The child gets the terminal as it was found and runs through the command interpreter in host_dir;
-// CTRL+C and CTRL+\ in its terminal reach it with their usual effect, while this process only notes them
-// (a handler, not SIG_IGN, so the child starts with the default action). The interactive interpreter
+// CTRL+C and CTRL+\ in its terminal reach it alone (run_argv_at_terminal). The interactive interpreter
 // gets the hint how to come back on the terminal itself.
 int terminal_run_child(const std::string& command_line, const std::string& host_dir, bool wait_key) {
     bool was_taken = th.taken;
@@ -403,15 +380,7 @@ int terminal_run_child(const std::string& command_line, const std::string& host_
         leave_terminal(false);
         if (command_line.empty()) write_out("Type EXIT to return\r\n");
     }
-    struct sigaction note {
-    }, old_int{}, old_quit{};
-    note.sa_handler = ignore_while_child_runs;
-    sigemptyset(&note.sa_mask);
-    sigaction(SIGINT, &note, &old_int);
-    sigaction(SIGQUIT, &note, &old_quit);
-    int status = run_argv(interpreter_argv(command_line), ChildIo::inherit, host_dir);
-    sigaction(SIGINT, &old_int, nullptr);
-    sigaction(SIGQUIT, &old_quit, nullptr);
+    int status = run_argv_at_terminal(interpreter_argv(command_line), ChildIo::inherit, host_dir);
     if (was_taken && wait_key) wait_for_a_key_after_child();
     if (was_taken) {
         terminal_take();
@@ -422,7 +391,7 @@ int terminal_run_child(const std::string& command_line, const std::string& host_
 
 const Host the_terminal_host{
     "terminal",          terminal_take,       terminal_give_back,    terminal_present,
-    terminal_wait_input, terminal_poll_input, terminal_now,          terminal_sleep_ms,
+    terminal_wait_input, terminal_poll_input, host_local_now,        host_sleep_ms,
     terminal_bell,       terminal_run_child,  run_front_end_command, host_printer_ready,
     host_printer_send,   host_printer_close,
 };

@@ -28,25 +28,32 @@ constexpr char line_blank_in_value = 2;  // the new separator is a blank and a v
 
 // What a line is built from: read only, by the workers as well (a copy of everything they need).
 struct LinePlan {
-    std::array<std::uint16_t, max_items + 1> map{};
+    std::array<std::uint16_t, max_items + 1> map{};  // 0 where a new item takes nothing
     int new_count = 0;
-    unsigned old_count = 0;
+    int old_count = 0;
     char separator = ',';
     bool blank_lf = false;  // under the separator CR an LF would end the record after the CR before it
-    std::string end;        // the full cushion and CR LF
+    // Whether the old values can hold the new separator at all: not when it is the old one (the reader
+    // splits the values there), except that under CR the LFs are looked for all the same.
+    bool search = true;
+    std::string end;  // the full cushion and CR LF
 };
 
 bool must_blank(const LinePlan& p, char b) { return b == p.separator || (p.blank_lf && b == static_cast<char>(lf)); }
+
+bool holds_blanked_byte(const LinePlan& p, const char* from, std::size_t n) {
+    if (n == 0) return false;
+    if (p.blank_lf) return std::memchr(from, lf, n) != nullptr;  // a value never holds a CR
+    return std::memchr(from, p.separator, n) != nullptr;
+}
 
 // One value at out, its separator bytes blanked (the whole character when it is a byte of a double-width
 // one, so that no half of one is left).
 char* put_value(char* out, std::string_view v, const LinePlan& p, char& flags) {
     const std::size_t n = v.size();
     if (n == 0) return out;
-    const bool hit =
-        std::memchr(v.data(), p.separator, n) != nullptr || (p.blank_lf && std::memchr(v.data(), lf, n) != nullptr);
     std::memcpy(out, v.data(), n);
-    if (!hit) return out + n;
+    if (!holds_blanked_byte(p, v.data(), n)) return out + n;
     if (p.separator == ' ') {  // blanking would change nothing: the record would split there
         flags |= line_blank_in_value;
         return out + n;
@@ -62,14 +69,48 @@ char* put_value(char* out, std::string_view v, const LinePlan& p, char& flags) {
     return out + n;
 }
 
-// The builder: flags byte, then the new record.
-char* build_line(char* out, const std::string_view* field, std::int32_t, const void* context) {
+// The builder: flags byte, then the new record. One search over the bytes the mapped values lie in tells
+// whether any of them needs a look of its own (the common record needs none). A short value with 8 bytes
+// of its record from its start (up to the cushion's end) is copied as one word.
+char* build_line(char* out, const std::string_view* field, std::int32_t length, const void* context) {
     const LinePlan& p = *static_cast<const LinePlan*>(context);
     char& flags = *out++;
     flags = 0;
+    // A record of up to 32 KiB lies whole in one of the reader's windows or blocks (a longer one may have
+    // its earlier values copied elsewhere): only then are its bytes searched or read as one stretch.
+    const bool compact = length >= 0 && length <= 32 * 1024;
+    bool plain = !p.search;
+    if (!plain && compact) {
+        const char* low = nullptr;
+        const char* high = nullptr;
+        for (int n = 1; n <= p.new_count; ++n) {
+            const unsigned m = p.map[static_cast<std::size_t>(n)];
+            if (m == 0 || field[m].empty()) continue;
+            const std::string_view v = field[m];
+            if (low == nullptr || v.data() < low) low = v.data();
+            if (high == nullptr || v.data() + v.size() > high) high = v.data() + v.size();
+        }
+        plain = low == nullptr || !holds_blanked_byte(p, low, static_cast<std::size_t>(high - low));
+    }
+    // The bytes a word may be read in: the record's, from length bytes before its cushion to the cushion's
+    // end (nothing when the record has no cushion field).
+    const std::string_view cushion = field[p.old_count + 1];
+    const auto address = [](const char* at) { return reinterpret_cast<std::uintptr_t>(at); };
+    const std::uintptr_t reach_end = cushion.empty() || !compact ? 0 : address(cushion.data()) + cushion.size();
+    const std::uintptr_t reach_start = reach_end - std::min<std::uintptr_t>(reach_end, cushion.size() + length);
     for (int n = 1; n <= p.new_count; ++n) {
         const unsigned m = p.map[static_cast<std::size_t>(n)];
-        if (m >= 1 && m <= p.old_count + 1) out = put_value(out, field[m], p, flags);
+        const std::string_view v = m == 0 ? std::string_view() : field[m];
+        if (!plain) {
+            out = put_value(out, v, p, flags);
+        } else if (v.size() <= 8 && address(v.data()) >= reach_start && address(v.data()) + 8 <= reach_end) {
+            // 8 bytes of the record from the value's start: one word, the line has room past the value
+            std::memcpy(out, v.data(), 8);
+            out += v.size();
+        } else {  // a plain value
+            std::memcpy(out, v.data(), v.size());
+            out += v.size();
+        }
         *out++ = p.separator;
     }
     std::memcpy(out, p.end.data(), p.end.size());
@@ -78,11 +119,16 @@ char* build_line(char* out, const std::string_view* field, std::int32_t, const v
 
 LinePlan line_plan(const ConversionPlan& plan) {
     LinePlan p;
-    p.map = plan.map;
+    for (int n = 1; n <= plan.new_count; ++n) {
+        const unsigned m = plan.map[static_cast<std::size_t>(n)];
+        if (m >= 1 && m <= static_cast<unsigned>(plan.old_count) + 1)
+            p.map[static_cast<std::size_t>(n)] = static_cast<std::uint16_t>(m);
+    }
     p.new_count = plan.new_count;
-    p.old_count = static_cast<unsigned>(plan.old_count);
+    p.old_count = plan.old_count;
     p.separator = static_cast<char>(plan.new_separator);
     p.blank_lf = plan.new_separator == cr;
+    p.search = plan.new_separator != plan.old_separator || p.blank_lf;
     p.end.assign(static_cast<std::size_t>(std::max(plan.cushion_length, 0)), '*');
     p.end += "\r\n";
     return p;
@@ -92,10 +138,7 @@ LinePlan line_plan(const ConversionPlan& plan) {
 // the separators, the cushion and CR LF.
 std::size_t line_room(const LinePlan& p) {
     std::size_t room = 1 + p.end.size();
-    for (int n = 1; n <= p.new_count; ++n) {
-        const unsigned m = p.map[static_cast<std::size_t>(n)];
-        room += 1 + (m >= 1 && m <= p.old_count + 1 ? max_text_length : 0);
-    }
+    for (int n = 1; n <= p.new_count; ++n) room += 1 + (p.map[static_cast<std::size_t>(n)] != 0 ? max_text_length : 0);
     return room;
 }
 

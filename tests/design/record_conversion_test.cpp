@@ -78,6 +78,9 @@ TEST_F(RecordConversionTest, EachIdTakesTheMappedOldValuesInTheNewLayout) {
     const std::vector<std::string> cr_records = {"x\ry\r**\r\n", "p\rq\r**\r\n"};
     const std::vector<std::string> in_values = {"1,a\tb,*\r\n", "2,a\nb,*\r\n", "3," + sonant + "x,*\r\n",
                                                 "4,z z,*\r\n"};
+    // A record longer than the reader's windows (its value cut at 255 bytes), read out of order.
+    const std::string small = "s,t,*\r\n", long_record = "1," + std::string(70000, 'x') + "\tz,*\r\n";
+    const std::string long_pointers = pointers_of({static_cast<std::int32_t>(small.size()), 0});
     const std::vector<ConversionCase> cases = {
         {"an inserted item (map 0), the others in their new places",
          2,
@@ -142,7 +145,25 @@ TEST_F(RecordConversionTest, EachIdTakesTheMappedOldValuesInTheNewLayout) {
          '\\',
          {"a\tb\\***\r\n", "a\nb\\***\r\n", "  x\\***\r\n", "z z\\***\r\n"},
          true},
+        {"CR kept: an LF that begins a record's first value is blanked when it moves behind a CR",
+         2,
+         '\r',
+         "\nx\ry\r**\r\n",
+         pointers_for({"\nx\ry\r**\r\n"}),
+         {2, 1},
+         '\r',
+         {"y\r x\r***\r\n"},
+         true},
         {"no records", 2, ',', "", "", {1, 2}, '\t', {}, false},
+        {"a record longer than the windows",
+         2,
+         ',',
+         small + long_record,
+         long_pointers,
+         {2, 1},
+         '\t',
+         {std::string(255, 'x') + "\t1\t***\r\n", "t\ts\t***\r\n"},
+         false},
     };
     for (const ScanAheadSetting& setting : {ScanAheadSetting{0, 0, 0}, ScanAheadSetting{2, 16, 8}}) {
         set_scan_ahead(setting);

@@ -7,34 +7,11 @@
 #include <vector>
 
 #include "datastore/record_stream.h"
+#include "design_change_survey.h"
 #include "design_fixture.h"
 
 namespace talyx::testing_design {
 namespace {
-
-std::string pointers_of(const std::vector<std::int32_t>& offsets) {
-    std::string out;
-    for (const std::int32_t o : offsets)
-        for (int k = 0; k < 4; ++k) out += static_cast<char>(static_cast<std::uint32_t>(o) >> (8 * k) & 0xFF);
-    return out;
-}
-
-// The records one after another, each ID's entry at its record.
-std::string pointers_for(const std::vector<std::string>& records) {
-    std::vector<std::int32_t> offsets;
-    std::int32_t at = 0;
-    for (const std::string& r : records) {
-        offsets.push_back(at);
-        at += static_cast<std::int32_t>(r.size());
-    }
-    return pointers_of(offsets);
-}
-
-std::string joined(const std::vector<std::string>& records) {
-    std::string out;
-    for (const std::string& r : records) out += r;
-    return out;
-}
 
 const std::string sonant = "\x83\x5C";  // "ソ", whose second byte is "\"
 
@@ -73,14 +50,14 @@ TEST_F(RecordConversionTest, EachIdTakesTheMappedOldValuesInTheNewLayout) {
     // Three records of 2 items, the second moved once (its garbage copy left in the middle).
     const std::string r1 = "a,b,*\r\n", old_r2 = "\xBA\xDE\xD0$,*\r\n", r3 = "e,f,*\r\n", r2 = "c,d,*****\r\n";
     const std::string moved_data = r1 + old_r2 + r3 + r2;
-    const std::string moved_pointers = pointers_of(
+    const std::string moved_pointers = pointer_bytes(
         {0, static_cast<std::int32_t>((r1 + old_r2 + r3).size()), static_cast<std::int32_t>((r1 + old_r2).size())});
     const std::vector<std::string> cr_records = {"x\ry\r**\r\n", "p\rq\r**\r\n"};
     const std::vector<std::string> in_values = {"1,a\tb,*\r\n", "2,a\nb,*\r\n", "3," + sonant + "x,*\r\n",
                                                 "4,z z,*\r\n"};
     // A record longer than the reader's windows (its value cut at 255 bytes), read out of order.
     const std::string small = "s,t,*\r\n", long_record = "1," + std::string(70000, 'x') + "\tz,*\r\n";
-    const std::string long_pointers = pointers_of({static_cast<std::int32_t>(small.size()), 0});
+    const std::string long_pointers = pointer_bytes({static_cast<std::int32_t>(small.size()), 0});
     const std::vector<ConversionCase> cases = {
         {"an inserted item (map 0), the others in their new places",
          2,
@@ -103,8 +80,8 @@ TEST_F(RecordConversionTest, EachIdTakesTheMappedOldValuesInTheNewLayout) {
         {"',' to TAB: a TAB in a value becomes a blank",
          2,
          ',',
-         joined(in_values),
-         pointers_for(in_values),
+         records_of(in_values),
+         pointers_of(in_values),
          {1, 2},
          '\t',
          {"1\ta b\t***\r\n", "2\ta\nb\t***\r\n", "3\t" + sonant + "x\t***\r\n", "4\tz z\t***\r\n"},
@@ -121,8 +98,8 @@ TEST_F(RecordConversionTest, EachIdTakesTheMappedOldValuesInTheNewLayout) {
         {"CR back to ','",
          2,
          '\r',
-         joined(cr_records),
-         pointers_for(cr_records),
+         records_of(cr_records),
+         pointers_of(cr_records),
          {1, 2},
          ',',
          {"x,y,***\r\n", "p,q,***\r\n"},
@@ -130,8 +107,8 @@ TEST_F(RecordConversionTest, EachIdTakesTheMappedOldValuesInTheNewLayout) {
         {"under CR an LF in a value becomes a blank as well",
          2,
          ',',
-         joined(in_values),
-         pointers_for(in_values),
+         records_of(in_values),
+         pointers_of(in_values),
          {2},
          '\r',
          {"a\tb\r***\r\n", "a b\r***\r\n", sonant + "x\r***\r\n", "z z\r***\r\n"},
@@ -139,8 +116,8 @@ TEST_F(RecordConversionTest, EachIdTakesTheMappedOldValuesInTheNewLayout) {
         {"'\\' inside a double-width character blanks the whole character",
          2,
          ',',
-         joined(in_values),
-         pointers_for(in_values),
+         records_of(in_values),
+         pointers_of(in_values),
          {2},
          '\\',
          {"a\tb\\***\r\n", "a\nb\\***\r\n", "  x\\***\r\n", "z z\\***\r\n"},
@@ -149,7 +126,7 @@ TEST_F(RecordConversionTest, EachIdTakesTheMappedOldValuesInTheNewLayout) {
          2,
          '\r',
          "\nx\ry\r**\r\n",
-         pointers_for({"\nx\ry\r**\r\n"}),
+         pointers_of({"\nx\ry\r**\r\n"}),
          {2, 1},
          '\r',
          {"y\r x\r***\r\n"},
@@ -172,8 +149,8 @@ TEST_F(RecordConversionTest, EachIdTakesTheMappedOldValuesInTheNewLayout) {
             int notices = 0;
             std::int32_t failed_id = -1;
             ASSERT_EQ(build(c, notices, failed_id), conversion::done);
-            EXPECT_EQ(get("W.$$3"), joined(c.expected));
-            EXPECT_EQ(get("W.$$2"), pointers_for(c.expected));
+            EXPECT_EQ(get("W.$$3"), records_of(c.expected));
+            EXPECT_EQ(get("W.$$2"), pointers_of(c.expected));
             EXPECT_EQ(notices, c.blanked ? 1 : 0);  // once per conversion, however many bytes
             EXPECT_EQ(get("SURVEY.RSD"), c.old_data);
         }
@@ -184,7 +161,7 @@ TEST_F(RecordConversionTest, EachIdTakesTheMappedOldValuesInTheNewLayout) {
 // A blank as the new separator would split the values that hold one: the build stops at the first.
 TEST_F(RecordConversionTest, ABlankSeparatorRefusesValuesThatHoldBlanks) {
     const std::vector<std::string> records = {"1,a,*\r\n", "2,z z,*\r\n", "3,y y,*\r\n"};
-    const ConversionCase c{"blank", 2, ',', joined(records), pointers_for(records), {1, 2}, ' ', {}, false};
+    const ConversionCase c{"blank", 2, ',', records_of(records), pointers_of(records), {1, 2}, ' ', {}, false};
     int notices = 0;
     std::int32_t failed_id = 0;
     EXPECT_EQ(build(c, notices, failed_id), conversion::blank_in_value);
@@ -194,7 +171,7 @@ TEST_F(RecordConversionTest, ABlankSeparatorRefusesValuesThatHoldBlanks) {
 
 // A pointer into a record's middle gives the reader's status, with the ID.
 TEST_F(RecordConversionTest, AnUnreadableRecordGivesTheReadersStatus) {
-    const ConversionCase c{"damaged", 2, ',', "1,a,*\r\n2,b,*\r\n", pointers_of({0, 9}), {1, 2}, ',', {}, false};
+    const ConversionCase c{"damaged", 2, ',', "1,a,*\r\n2,b,*\r\n", pointer_bytes({0, 9}), {1, 2}, ',', {}, false};
     int notices = 0;
     std::int32_t failed_id = 0;
     EXPECT_EQ(build(c, notices, failed_id), record_status::not_at_record_start);

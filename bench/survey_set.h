@@ -1,10 +1,8 @@
 #pragma once
 // What the benchmarks of whole-data-set jobs (bench/maintenance.cpp, bench/design_change.cpp) share: the
 // generated survey (survey_records.h) as the current target on drive C:, made once per record count in a
-// directory of this process that is removed when it ends, and the peak memory of a child that runs a case.
-#include <malloc.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
+// directory of this process that is removed when it ends, and a case's figures with the peak memory of a
+// child that runs it (child_peak.h).
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "child_peak.h"
 #include "datastore/store_state.h"
 #include "dos/dos_files.h"
 #include "program/program_state.h"
@@ -60,20 +59,6 @@ inline SurveySet use_survey(std::int32_t records, const std::string& prefix) {
     talyx::program().env.separator = ',';
     talyx::program().env.cushion_length = 5;
     return set;
-}
-
-// The peak resident memory (KiB) of a child that runs job: the child's own rusage from wait4.
-// The scan ahead's buffers this process keeps between passes, and its freed heap, are given back first:
-// a forked child's peak also counts what the parent holds resident at the fork.
-inline long child_peak_kib(const std::function<bool()>& job) {
-    talyx::store().idle_scan_ahead.reset();
-    malloc_trim(0);
-    const pid_t pid = ::fork();
-    if (pid == 0) ::_exit(job() ? 0 : 1);
-    int status = 0;
-    struct rusage usage {};
-    if (::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-    return usage.ru_maxrss;
 }
 
 // Bytes and records per second of a case over the set, and the peak memory of one run of job.

@@ -14,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "child_peak.h"
 #include "datastore/data_file.h"
 #include "datastore/item_tables.h"
 #include "datastore/record_stream.h"
@@ -147,19 +148,7 @@ bool run_import(std::int32_t records) {
     return rc == walk::done;
 }
 
-// The peak resident memory (KiB) of a child that runs job: the child's own rusage from wait4.
-// The scan ahead's buffers this process keeps between passes, and its freed heap, are given back first:
-// a forked child's peak also counts what the parent holds resident at the fork.
-long child_peak_kib(const std::function<bool()>& job) {
-    talyx::store().idle_scan_ahead.reset();
-    malloc_trim(0);
-    const pid_t pid = ::fork();
-    if (pid == 0) ::_exit(job() ? 0 : 1);
-    int status = 0;
-    struct rusage usage {};
-    if (::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-    return usage.ru_maxrss;
-}
+using ::bench::child_peak_kib;
 
 void report(benchmark::State& state, const SurveySet& set, std::int32_t records, const std::function<bool()>& job) {
     state.SetBytesProcessed(state.iterations() * set.data_bytes);

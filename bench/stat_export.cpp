@@ -46,7 +46,10 @@ const char* extension_of(StatFormat f) {
 
 // Runs body in a child: its wall time per iteration, and the child's peak RSS.
 void child_case(benchmark::State& state, const bench::SurveySet& d, const std::function<int()>& body) {
-    malloc_trim(0);  // a forked child's peak RSS counts what this process holds resident
+    // A forked child's peak RSS counts what this process holds resident: the scan ahead's kept buffers
+    // and the freed heap are given back first.
+    store().idle_scan_ahead.reset();
+    malloc_trim(0);
     long peak_kb = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();

@@ -1,6 +1,8 @@
 #pragma once
-// Output gathered in large blocks, so that a new file gets few large writes: the record copies of a data
-// set, and the files the option jobs write (a rebuilt pointer file, a filtered or converted data file).
+// Output gathered in large blocks, so that a new file of many records gets few large writes (the copy of
+// the live records, the design change's conversion): bytes are appended, written whenever a block is
+// full, and the file is flushed and closed at the end. A failed write is remembered; nothing more is
+// written after it.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -11,19 +13,19 @@
 namespace talyx {
 
 struct BlockWriter {
-    DosFile file;  // created by the caller
+    DosFile file;
     std::string pending;
     std::int64_t written = 0;  // bytes handed on so far plus pending: the file's length
-    bool failed = false;       // a write failed: nothing more is handed on
+    bool failed = false;
 };
 
-// Appends bytes; a full block (1 MiB) is written at once.
-void put(BlockWriter& out, const char* data, std::size_t n);
-inline void put(BlockWriter& out, std::string_view bytes) { put(out, bytes.data(), bytes.size()); }
-// A pointer entry: the offset as four bytes, little-endian.
+// Appends n bytes (a block is written when it reaches a mebibyte).
+void put_bytes(BlockWriter& out, const char* data, std::size_t n);
+inline void put_bytes(BlockWriter& out, std::string_view bytes) { put_bytes(out, bytes.data(), bytes.size()); }
+// Appends a pointer entry: the offset as 4 bytes, little-endian.
 void put_offset(BlockWriter& out, std::int64_t offset);
-// Writes what is pending, flushes and closes the file: false when any write, the flush or the close
-// failed. The file is closed either way.
-[[nodiscard]] bool finish(BlockWriter& out);
+// Writes what is pending, flushes and closes the file (closed quietly after a failure). false when any
+// write, the flush or the close failed.
+[[nodiscard]] bool finish_blocks(BlockWriter& out);
 
 }  // namespace talyx

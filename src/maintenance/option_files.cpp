@@ -73,7 +73,7 @@ std::size_t scan_lines(LineScan& s, const char* bytes, std::size_t n, bool final
 // Finishes a new file written beside destination: complete, then moved into place; the spare is removed
 // after any failure.
 int put_in_place(int rc, BlockWriter& out, const std::string& spare, const std::string& destination) {
-    if (rc == option_file::done && (out.failed || !finish(out))) rc = option_file::write_failed;
+    if (rc == option_file::done && (out.failed || !finish_blocks(out))) rc = option_file::write_failed;
     close_quietly(out.file);
     if (rc == option_file::done && replace_file(spare, destination) != io::ok) rc = option_file::write_failed;
     if (rc != option_file::done) ignore_status(dos_delete(spare));
@@ -151,7 +151,7 @@ void put_converted(BlockWriter& out, std::string_view raw, bool quoted, bool utf
         }
     }
     if (!quoted) {
-        put(out, raw);
+        put_bytes(out, raw);
         return;
     }
     std::string& value = scratch.value;
@@ -161,7 +161,7 @@ void put_converted(BlockWriter& out, std::string_view raw, bool quoted, bool utf
         if (b == separator) separator_seen = true;
         if (b == separator || b == cr || b == lf) c = ' ';
     }
-    put(out, value);
+    put_bytes(out, value);
 }
 
 }  // namespace
@@ -236,14 +236,14 @@ int filter_data_file(const std::string& data, const std::string& work, DataFilte
         const std::size_t n = filter == DataFilter::end_marks
                                   ? drop_end_marks(bytes.data(), got, kept.data())
                                   : drop_blanks(bytes.data(), got, kept.data(), before, separator);
-        put(out, kept.data(), n);
+        put_bytes(out, kept.data(), n);
         if (out.failed) {
             rc = option_file::write_failed;
             break;
         }
     }
     close_quietly(in);
-    if (rc == option_file::done && !finish(out)) rc = option_file::write_failed;
+    if (rc == option_file::done && !finish_blocks(out)) rc = option_file::write_failed;
     close_quietly(out.file);
     return rc;
 }
@@ -281,10 +281,10 @@ int convert_csv_file(const std::string& csv, const std::string& output, std::uin
         if (end == FieldEnd::end_of_data && line_start && field.empty() && !reader.quoted) break;
         put_converted(out, field, reader.quoted, reader.utf8, separator, scratch, result.separator_in_quotes);
         if (end == FieldEnd::comma) {
-            put(out, &between, 1);
+            put_bytes(out, &between, 1);
             line_start = false;
         } else {
-            put(out, "\r\n", 2);
+            put_bytes(out, "\r\n", 2);
             ++result.lines;
             if (end == FieldEnd::end_of_data) break;
             skip_to_next_record(reader);

@@ -67,8 +67,8 @@ struct SurveySet {
 SurveySet use_survey(std::int32_t records, bool garbage) {
     static MadeDirectories made;
     const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("talyx_options_" + std::to_string(::getpid()) + "_" +
-                                                  std::to_string(records) + (garbage ? "_g" : ""));
+        std::filesystem::temp_directory_path() /
+        ("talyx_options_" + std::to_string(::getpid()) + "_" + std::to_string(records) + (garbage ? "_g" : ""));
     if (!std::filesystem::exists(dir / "SURVEY.RSD")) {
         made.dirs.push_back(dir);
         ::bench::write_survey(dir, records);
@@ -106,7 +106,9 @@ bool rebuild() {
     return rebuild_pointer_file("C:\\SURVEY.RSD", "C:\\BENCH.EPS", found) == option_file::done;
 }
 
-bool filter(DataFilter kind) { return filter_data_file("C:\\SURVEY.RSD", "C:\\WORK.$$$", kind, ',') == option_file::done; }
+bool filter(DataFilter kind) {
+    return filter_data_file("C:\\SURVEY.RSD", "C:\\WORK.$$$", kind, ',') == option_file::done;
+}
 
 // A whole removal job: the filtered copy, then the copy back (here beside the data file, so that every
 // iteration starts from the same data file).
@@ -132,8 +134,12 @@ void against_copy(benchmark::State& state, const std::function<bool()>& job) {
 }
 
 void pointer_rebuild(benchmark::State& state) { against_copy(state, rebuild); }
-void end_mark_filter(benchmark::State& state) { against_copy(state, [] { return filter(DataFilter::end_marks); }); }
-void blank_filter(benchmark::State& state) { against_copy(state, [] { return filter(DataFilter::blanks); }); }
+void end_mark_filter(benchmark::State& state) {
+    against_copy(state, [] { return filter(DataFilter::end_marks); });
+}
+void blank_filter(benchmark::State& state) {
+    against_copy(state, [] { return filter(DataFilter::blanks); });
+}
 void end_mark_job(benchmark::State& state) {
     against_copy(state, [] { return filter_and_copy_back(DataFilter::end_marks); });
 }

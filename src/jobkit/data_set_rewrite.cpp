@@ -10,6 +10,7 @@ namespace {
 void delete_new_files(const LiveRecordFiles& files) {
     ignore_status(dos_delete(files.new_data));
     ignore_status(dos_delete(files.new_pointers));
+    if (!files.new_definition.empty()) ignore_status(dos_delete(files.new_definition));
 }
 
 }  // namespace
@@ -19,8 +20,9 @@ int rewrite_data_set(const LiveRecordFiles& files, std::string_view target, cons
         delete_new_files(files);
         return rc;
     }
-    const FileSetResult replaced = replace_file_set(
-        {{files.new_data, files.data}, {files.new_pointers, files.pointers}}, file_set_note_path(target));
+    std::vector<FileSetCopy> set{{files.new_data, files.data}, {files.new_pointers, files.pointers}};
+    if (!files.new_definition.empty()) set.push_back({files.new_definition, files.definition});
+    const FileSetResult replaced = replace_file_set(set, file_set_note_path(target));
     if (!replaced.ok) return rewrite::commit_failed;
     delete_new_files(files);
     return rewrite::done;

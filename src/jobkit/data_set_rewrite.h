@@ -21,7 +21,9 @@ inline constexpr int commit_failed = -4;
 // failure code (the codes of live_copy). A failed stage deletes both new files and gives its code; the
 // data set is not touched. A stage that succeeds is followed by one replace_file_set of files.data and
 // files.pointers, with the intent note of the data set whose definition is target: the new files are
-// deleted after it when it succeeds, kept when it fails (rewrite::commit_failed).
+// deleted after it when it succeeds, kept when it fails (rewrite::commit_failed). With files.new_definition
+// (which the stage writes too) the definition files.definition is replaced in the same step, so a new data
+// set is written whole: after it the set is absent or old, or new in all three files.
 [[nodiscard]] int rewrite_data_set(const LiveRecordFiles& files, std::string_view target,
                                    const std::function<int()>& stage);
 

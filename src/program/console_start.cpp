@@ -45,7 +45,8 @@ std::string executable_file_name() {
 
 }  // namespace
 
-void locate_program(std::string& home, std::string& dir, std::string& name, std::string& extension) {
+void locate_program(std::string& home, std::string& dir, std::string& name, std::string& extension,
+                    bool name_from_file) {
     extension = ".EXE";
     std::string own_dir = dos_program_dir();
     if (!own_dir.empty()) dir = with_final_backslash(expand_path(own_dir));
@@ -57,7 +58,7 @@ void locate_program(std::string& home, std::string& dir, std::string& name, std:
             extension = file.substr(dot);
             file.erase(dot);
         }
-        name = file;
+        if (name_from_file) name = file;
     }
     std::string h = dos_getenv(name);
     if (h.empty()) h = dos_getenv("XR");
@@ -66,7 +67,7 @@ void locate_program(std::string& home, std::string& dir, std::string& name, std:
     home = with_final_backslash(expand_path(with_final_backslash(h)));
 }
 
-void capture_console_state(std::string_view built_in_name) {
+void capture_console_state(std::string_view built_in_name, bool name_from_file) {
     reset_ui_state();
     program().exit_mode = 0;
 
@@ -91,7 +92,8 @@ void capture_console_state(std::string_view built_in_name) {
 
     save_function_keys();
     program().program_name = std::string(built_in_name);
-    locate_program(program().home_dir, program().program_dir, program().program_name, program().program_extension);
+    locate_program(program().home_dir, program().program_dir, program().program_name, program().program_extension,
+                   name_from_file);
     program().installed = dos_program_installed();
     locate_cursor(col, row);
 }

@@ -337,6 +337,17 @@ std::string dos_shared_program_file(std::string_view name) {
     return {};
 }
 
+std::string dos_path_of_host_file(std::string_view host_path) {
+    const std::string path(host_path);
+    const std::size_t slash = path.rfind('/');
+    const std::string dir = slash == std::string::npos ? std::string(".")
+                            : slash == 0               ? std::string("/")
+                                                       : path.substr(0, slash);
+    std::string name;
+    if (!dosfs::host_to_dos_name(slash == std::string::npos ? path : path.substr(slash + 1), name)) return {};
+    return dosfs::dos_dir_of_host(dosfs::drives(), dosfs::absolute_dir(dir), false) + name;
+}
+
 void set_executable_path(std::string host_path) {
     auto& t = dosfs::dos_state().drives;
     t.executable_override = std::move(host_path);

@@ -78,13 +78,13 @@ int copy_record(DataWindow& w, std::int64_t p, BlockWriter& out) {
                 break;
             }
         }
-        block_put(out, from, n);
+        put_bytes(out, from, n);
         if (ended) return io::ok;
         after_cr = static_cast<std::uint8_t>(from[n - 1]) == cr;
         p += static_cast<std::int64_t>(n);
     }
-    if (after_cr) block_put(out, "\n", 1);
-    else block_put(out, "\r\n", 2);
+    if (after_cr) put_bytes(out, "\n", 1);
+    else put_bytes(out, "\r\n", 2);
     return io::ok;
 }
 
@@ -92,7 +92,7 @@ void put_empty_record(BlockWriter& out, const RecordShape& shape) {
     std::string record(static_cast<std::size_t>(std::max(shape.items, 0)), static_cast<char>(shape.separator));
     record.append(static_cast<std::size_t>(std::max(shape.cushion_length, 0)), '*');
     record += "\r\n";
-    block_put(out, record.data(), record.size());
+    put_bytes(out, record.data(), record.size());
 }
 
 int copy_all(DosFile& data, DosFile& pointers, BlockWriter& out_data, BlockWriter& out_pointers,
@@ -120,7 +120,7 @@ int copy_all(DosFile& data, DosFile& pointers, BlockWriter& out_data, BlockWrite
             bool start = false;
             if (const int rc = at_record_start(w, p, start); rc != io::ok) return rc;
             if (!start) return live_copy::bad_pointer;
-            block_put_offset(out_pointers, out_data.written);
+            put_offset(out_pointers, out_data.written);
             if (p == w.size) {
                 put_empty_record(out_data, shape);
             } else if (const int rc = copy_record(w, p, out_data); rc != io::ok) {
@@ -144,8 +144,8 @@ int copy_live_records(const LiveRecordFiles& files, const RecordShape& shape,
     if (rc == io::ok && file_create(out_pointers.file, files.new_pointers) != io::ok) rc = live_copy::write_failed;
     if (rc == io::ok) rc = copy_all(data, pointers, out_data, out_pointers, shape, poll);
     if (rc == io::ok) {
-        if (!block_finish(out_data)) rc = live_copy::write_failed;
-        if (!block_finish(out_pointers)) rc = live_copy::write_failed;
+        if (!finish_blocks(out_data)) rc = live_copy::write_failed;
+        if (!finish_blocks(out_pointers)) rc = live_copy::write_failed;
     }
     close_quietly(out_data.file);
     close_quietly(out_pointers.file);

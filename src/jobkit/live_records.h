@@ -13,10 +13,6 @@ struct LiveRecordFiles {
     std::string pointers;      // read
     std::string new_data;      // created
     std::string new_pointers;  // created
-    // A data set written whole (not only its records): its definition, put in place with the two files by
-    // rewrite_data_set when new_definition is given.
-    std::string definition;
-    std::string new_definition;
 };
 
 // What an empty record looks like in this data set (for an entry at the very end of the data file).

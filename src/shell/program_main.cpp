@@ -10,6 +10,7 @@
 #include "datastore/item_tables.h"
 #include "datastore/store_state.h"
 #include "dos/dos_files.h"
+#include "host/host_headless.h"
 #include "machine/host_interface.h"
 #include "machine/memory_budget.h"
 #include "machine/program_services.h"
@@ -98,9 +99,16 @@ void reset_between_jobs() {
 
 void start_program(int argc, char** argv, bool name_from_file) {
     arm_test_faults();
-    set_host(select_host());
+    std::string refusal;
+    const Host* chosen = select_host(refusal);
+    if (chosen == nullptr) {  // before anything is drawn, the terminal untouched
+        std::fprintf(stderr, "TALYX: %s\n", refusal.c_str());
+        program_exit(exit_host_refused);
+    }
+    set_host(chosen);
     set_command_line(argc, argv);
-    capture_console_state("TALYX", name_from_file);
+    capture_console_state("TALYX");
+    if (!name_from_file) locate_named_program("TALYX");
     read_command_line();
     host().take();
     start_console();

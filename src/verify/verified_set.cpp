@@ -106,12 +106,12 @@ void put_record(BlockWriter& out, const RecordFields& values, const RecordFields
     }
     record.append(static_cast<std::size_t>(std::max(cushion, 0)), '*');
     record += "\r\n";
-    block_put(out, record.data(), record.size());
+    put_bytes(out, record);
 }
 
 // The staged data and pointer files: A's records with B's settled values, then the kept records of B alone.
 int stage_records(const VerifyJob& job, const VerifyPair& pair, const PassIndex& index, const LiveRecordFiles& files,
-                  PassFailure& failure) {
+                  const std::string& new_definition, PassFailure& failure) {
     BlockWriter data, pointers;
     if (file_create(data.file, files.new_data) != io::ok) return live_copy::write_failed;
     if (file_create(pointers.file, files.new_pointers) != io::ok) {
@@ -124,7 +124,7 @@ int stage_records(const VerifyJob& job, const VerifyPair& pair, const PassIndex&
     bool too_large = false;
     auto put = [&](const RecordFields& values, const RecordFields* keyer_from) {
         if (data.written > 2147483647) too_large = true;
-        block_put_offset(pointers, data.written);
+        put_offset(pointers, data.written);
         put_record(data, values, keyer_from, keyer, items, separator, cushion, record);
         return !data.failed && !pointers.failed && !too_large;
     };
@@ -143,21 +143,23 @@ int stage_records(const VerifyJob& job, const VerifyPair& pair, const PassIndex&
     };
     sink.key_problem = [](int, std::int32_t, std::string_view, KeyProblem) { return true; };
     const PassEnd end = run_pass(pair, job.settings, index, sink, failure);
-    const bool written = block_finish(data) & block_finish(pointers);
+    const bool written = finish_blocks(data) & finish_blocks(pointers);
     if (end == PassEnd::failed) return live_copy::bad_pointer;
     if (!written || data.failed || pointers.failed || too_large) return live_copy::write_failed;
     if (end == PassEnd::stopped) return live_copy::stopped;
     // V's definition: A's, without A's remembered backup.
-    if (!stage_definition_with_base(pair.first_path, "", files.new_definition)) return live_copy::write_failed;
+    if (!stage_definition_with_base(pair.first_path, "", new_definition)) return live_copy::write_failed;
     return live_copy::done;
 }
 
 void write_verified_set(VerifyJob& job, VerifyPair& pair, const PassIndex& index, const VerifyTally& tally,
                         const std::string& v) {
     const std::string work = expand_path(program().env.work_file);
-    LiveRecordFiles files{
-        change_extension(v, ".RSD"),   change_extension(v, ".EPS"), work, change_extension(work, ".$$P"), v,
-        change_extension(work, ".$$D")};
+    const LiveRecordFiles files{change_extension(v, ".RSD"), change_extension(v, ".EPS"), work,
+                                change_extension(work, ".$$P")};
+    // V's definition is replaced with its two files, so that the set is written whole.
+    RewriteCommit commit;
+    commit.more = {{change_extension(work, ".$$D"), v}};
     for (const std::string& own :
          {pair.first_path, pair.second_path, pair.first_files.data_file, pair.second_files.data_file, v})
         if (same_host_file(work, own)) return;  // a work file that is a file of the sets ends the job
@@ -166,13 +168,15 @@ void write_verified_set(VerifyJob& job, VerifyPair& pair, const PassIndex& index
     if (!enough_space(work, v, need)) return;
     show_line(sj("作成中 ") + v);
     PassFailure failure;
-    const int rc = rewrite_data_set(files, v, [&] { return stage_records(job, pair, index, files, failure); });
+    const int rc = rewrite_data_set(
+        files, v, [&] { return stage_records(job, pair, index, files, commit.more[0].source, failure); }, commit);
+    if (rc != rewrite::done && rc != rewrite::rolls_forward) ignore_status(dos_delete(commit.more[0].source));
     if (rc == live_copy::bad_pointer) {
         report_pass_failure(pair, failure);
         return;
     }
     if (rc == live_copy::stopped) return;
-    if (rc != rewrite::done) {
+    if (rc != rewrite::done && rc != rewrite::rolls_forward) {
         show_error(msg::write_failed, box_wait_key, v);
         return;
     }

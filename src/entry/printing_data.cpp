@@ -139,8 +139,8 @@ char* put_listing_value(char* out, std::string_view value, int width) {
         kept = splits ? w - 2 : w - 1;
         mark = splits ? std::string_view("_<") : std::string_view("<");
     }
-    std::memcpy(out, value.data(), kept);
-    std::memcpy(out + kept, mark.data(), mark.size());
+    if (kept > 0) std::memcpy(out, value.data(), kept);  // an empty value's view may hold no pointer
+    if (!mark.empty()) std::memcpy(out + kept, mark.data(), mark.size());
     std::memset(out + kept + mark.size(), ' ', w + 1 - kept - mark.size());
     return out + w + 1;
 }

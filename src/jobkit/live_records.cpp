@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dos/dos_files.h"
+#include "jobkit/block_writer.h"
 
 namespace talyx {
 
@@ -14,7 +15,6 @@ namespace {
 
 constexpr std::uint8_t cr = 0x0D, lf = 0x0A;
 constexpr std::size_t window_size = 1 << 20;
-constexpr std::size_t out_block = 1 << 20;
 
 // A window of the data file: the bytes from start, refilled where they are needed.
 struct DataWindow {
@@ -41,34 +41,6 @@ int byte_at(DataWindow& w, std::int64_t offset, std::uint8_t& b) {
     if (const int rc = cover(w, offset); rc != io::ok) return rc;
     b = static_cast<std::uint8_t>(w.bytes[static_cast<std::size_t>(offset - w.start)]);
     return io::ok;
-}
-
-// Output gathered in blocks, so that a file gets few large writes.
-struct BlockWriter {
-    DosFile file;
-    std::string pending;
-    std::int64_t written = 0;  // bytes handed on so far plus pending: the file's length
-    bool failed = false;
-};
-
-void put(BlockWriter& out, const char* data, std::size_t n) {
-    out.pending.append(data, n);
-    out.written += static_cast<std::int64_t>(n);
-    if (out.pending.size() >= out_block && !out.failed) {
-        out.failed = file_write(out.file, out.pending) != io::ok;
-        out.pending.clear();
-    }
-}
-
-bool finish(BlockWriter& out) {
-    if (!out.failed && !out.pending.empty()) out.failed = file_write(out.file, out.pending) != io::ok;
-    if (!out.failed) out.failed = file_flush(out.file) != io::ok;
-    if (!out.failed) {
-        out.failed = file_close(out.file) != io::ok;
-    } else {
-        close_quietly(out.file);
-    }
-    return !out.failed;
 }
 
 // A record starts at the file's start or right after CR LF.
@@ -106,13 +78,13 @@ int copy_record(DataWindow& w, std::int64_t p, BlockWriter& out) {
                 break;
             }
         }
-        put(out, from, n);
+        put_bytes(out, from, n);
         if (ended) return io::ok;
         after_cr = static_cast<std::uint8_t>(from[n - 1]) == cr;
         p += static_cast<std::int64_t>(n);
     }
-    if (after_cr) put(out, "\n", 1);
-    else put(out, "\r\n", 2);
+    if (after_cr) put_bytes(out, "\n", 1);
+    else put_bytes(out, "\r\n", 2);
     return io::ok;
 }
 
@@ -120,14 +92,7 @@ void put_empty_record(BlockWriter& out, const RecordShape& shape) {
     std::string record(static_cast<std::size_t>(std::max(shape.items, 0)), static_cast<char>(shape.separator));
     record.append(static_cast<std::size_t>(std::max(shape.cushion_length, 0)), '*');
     record += "\r\n";
-    put(out, record.data(), record.size());
-}
-
-void put_offset(BlockWriter& out, std::int64_t offset) {
-    const auto v = static_cast<std::uint32_t>(offset);
-    const char b[4] = {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8 & 0xFF), static_cast<char>(v >> 16 & 0xFF),
-                       static_cast<char>(v >> 24 & 0xFF)};
-    put(out, b, 4);
+    put_bytes(out, record.data(), record.size());
 }
 
 int copy_all(DosFile& data, DosFile& pointers, BlockWriter& out_data, BlockWriter& out_pointers,
@@ -179,8 +144,8 @@ int copy_live_records(const LiveRecordFiles& files, const RecordShape& shape,
     if (rc == io::ok && file_create(out_pointers.file, files.new_pointers) != io::ok) rc = live_copy::write_failed;
     if (rc == io::ok) rc = copy_all(data, pointers, out_data, out_pointers, shape, poll);
     if (rc == io::ok) {
-        if (!finish(out_data)) rc = live_copy::write_failed;
-        if (!finish(out_pointers)) rc = live_copy::write_failed;
+        if (!finish_blocks(out_data)) rc = live_copy::write_failed;
+        if (!finish_blocks(out_pointers)) rc = live_copy::write_failed;
     }
     close_quietly(out_data.file);
     close_quietly(out_pointers.file);

@@ -104,6 +104,7 @@ bool read_definition_summary(std::string_view path, DefinitionSummary& summary) 
         sound = file_read_line(f, summary.title, title_length) == io::ok && read_body(f, v, short_of_memory, false);
     close_quietly(f);
     summary.item_count = v.count;
+    summary.separator = v.separator;
     return sound;
 }
 

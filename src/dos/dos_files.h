@@ -88,6 +88,9 @@ inline int file_read_byte(DosFile& f, std::uint8_t& b) {
 std::int64_t file_pos(const DosFile& f);
 [[nodiscard]] int file_length(DosFile& f, std::int64_t& size);
 [[nodiscard]] int file_truncate(DosFile& f);  // at the current position
+// Gives to the execute permission of from (the owner, group and other execute bits of the host file): the
+// host knows a program by them, where DOS knew it by its extension. A copy keeps them.
+[[nodiscard]] int file_keep_execute(const DosFile& from, DosFile& to);
 bool file_at_end(DosFile& f);
 // Text lines: a line ends at CR and the LF after it is skipped; a lone LF is part of the line.
 // At most max_bytes are kept, cut on a whole Shift-JIS character (a lead byte whose second byte would be

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "dos/dos_files.h"
@@ -49,19 +50,25 @@ struct BlockWriter {
     std::string pending;
     std::int64_t written = 0;  // bytes handed on so far plus pending: the file's length
     bool failed = false;
+    BlockWriter* before = nullptr;  // the writer whose bytes go out first (the records before their entries)
 };
+
+void hand_on(BlockWriter& out) {
+    if (!out.failed && !out.pending.empty()) out.failed = file_write(out.file, out.pending) != io::ok;
+    out.pending.clear();
+}
 
 void put(BlockWriter& out, const char* data, std::size_t n) {
     out.pending.append(data, n);
     out.written += static_cast<std::int64_t>(n);
     if (out.pending.size() >= out_block && !out.failed) {
-        out.failed = file_write(out.file, out.pending) != io::ok;
-        out.pending.clear();
+        if (out.before != nullptr) hand_on(*out.before);
+        hand_on(out);
     }
 }
 
 bool finish(BlockWriter& out) {
-    if (!out.failed && !out.pending.empty()) out.failed = file_write(out.file, out.pending) != io::ok;
+    hand_on(out);
     if (!out.failed) out.failed = file_flush(out.file) != io::ok;
     if (!out.failed) {
         out.failed = file_close(out.file) != io::ok;
@@ -131,7 +138,7 @@ void put_offset(BlockWriter& out, std::int64_t offset) {
 }
 
 int copy_all(DosFile& data, DosFile& pointers, BlockWriter& out_data, BlockWriter& out_pointers,
-             const RecordShape& shape, const std::function<bool(std::int32_t)>& poll) {
+             const RecordShape& shape, std::string_view first_bytes, const std::function<bool(std::int32_t)>& poll) {
     DataWindow w;
     w.file = &data;
     if (const int rc = file_length(data, w.size); rc != io::ok) return rc;
@@ -155,6 +162,10 @@ int copy_all(DosFile& data, DosFile& pointers, BlockWriter& out_data, BlockWrite
             bool start = false;
             if (const int rc = at_record_start(w, p, start); rc != io::ok) return rc;
             if (!start) return live_copy::bad_pointer;
+            if (!first_bytes.empty()) {
+                put(out_data, first_bytes.data(), first_bytes.size());
+                first_bytes = {};
+            }
             put_offset(out_pointers, out_data.written);
             if (p == w.size) {
                 put_empty_record(out_data, shape);
@@ -162,9 +173,34 @@ int copy_all(DosFile& data, DosFile& pointers, BlockWriter& out_data, BlockWrite
                 return rc;
             }
             if (out_data.failed || out_pointers.failed) return live_copy::write_failed;
+            if (out_data.written > std::numeric_limits<std::int32_t>::max()) return live_copy::too_large;
         }
     }
     return live_copy::done;
+}
+
+// Opens an existing new file for appending: positioned at its end, written counting from there. data
+// tells the data file, whose last two bytes decide whether a CR LF goes first.
+int open_for_append(BlockWriter& out, const std::string& path, bool data, std::string& first_bytes) {
+    if (file_open(out.file, path, OpenMode::read_write) != io::ok) return live_copy::write_failed;
+    std::int64_t size = 0;
+    if (const int rc = file_length(out.file, size); rc != io::ok) return rc;
+    if (data && size > 0) {
+        char last[2] = {0, 0};
+        std::size_t got = 0;
+        const std::int64_t from = std::max<std::int64_t>(size - 2, 0);
+        if (const int rc = file_seek(out.file, from); rc != io::ok) return rc;
+        if (const int rc = file_read(out.file, last, 2, got); rc != io::ok) return rc;
+        if (got != 2 || last[0] != '\r' || last[1] != '\n') first_bytes = "\r\n";
+    }
+    if (file_seek(out.file, size) != io::ok) return live_copy::write_failed;
+    out.written = size;
+    return io::ok;
+}
+
+int open_output(BlockWriter& out, const std::string& path, bool append, bool data, std::string& first_bytes) {
+    if (append) return open_for_append(out, path, data, first_bytes);
+    return file_create(out.file, path) == io::ok ? io::ok : live_copy::write_failed;
 }
 
 }  // namespace
@@ -173,11 +209,13 @@ int copy_live_records(const LiveRecordFiles& files, const RecordShape& shape,
                       const std::function<bool(std::int32_t)>& poll) {
     DosFile data, pointers;
     BlockWriter out_data, out_pointers;
+    out_pointers.before = &out_data;
+    std::string first_bytes;
     int rc = file_open(data, files.data, OpenMode::read);
     if (rc == io::ok) rc = file_open(pointers, files.pointers, OpenMode::read);
-    if (rc == io::ok && file_create(out_data.file, files.new_data) != io::ok) rc = live_copy::write_failed;
-    if (rc == io::ok && file_create(out_pointers.file, files.new_pointers) != io::ok) rc = live_copy::write_failed;
-    if (rc == io::ok) rc = copy_all(data, pointers, out_data, out_pointers, shape, poll);
+    if (rc == io::ok) rc = open_output(out_data, files.new_data, files.append, true, first_bytes);
+    if (rc == io::ok) rc = open_output(out_pointers, files.new_pointers, files.append, false, first_bytes);
+    if (rc == io::ok) rc = copy_all(data, pointers, out_data, out_pointers, shape, first_bytes, poll);
     if (rc == io::ok) {
         if (!finish(out_data)) rc = live_copy::write_failed;
         if (!finish(out_pointers)) rc = live_copy::write_failed;

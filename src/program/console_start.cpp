@@ -46,7 +46,7 @@ std::string executable_file_name() {
 }  // namespace
 
 void locate_program(std::string& home, std::string& dir, std::string& name, std::string& extension) {
-    extension = ".EXE";
+    extension.clear();  // the executable's own: none for talyx
     std::string own_dir = dos_program_dir();
     if (!own_dir.empty()) dir = with_final_backslash(expand_path(own_dir));
     int dropped = 0;

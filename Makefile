@@ -4,10 +4,13 @@
 # make fuzz  - build the fuzz targets with clang and run each for FUZZ_SECONDS (default 60)
 # make test-asan - every test under AddressSanitizer and UndefinedBehaviorSanitizer (build dir build-asan)
 # make test-tsan - the data store, tabulation and maintenance tests under ThreadSanitizer (build dir build-tsan)
-BUILD ?= build
-JOBS  ?= $(shell nproc 2>/dev/null || echo 2)
+# make install - install into PREFIX (default /usr/local; DESTDIR is honoured)
+# make package - build a Debian package (.deb) in the build directory
+BUILD  ?= build
+JOBS   ?= $(shell nproc 2>/dev/null || echo 2)
+PREFIX ?= /usr/local
 
-.PHONY: all run test test-asan test-tsan bench fuzz build clean deps
+.PHONY: all run test test-asan test-tsan bench fuzz build clean deps install package
 
 all: build
 
@@ -21,8 +24,16 @@ $(BUILD)/CMakeCache.txt:
 build: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
+# Without TALYX_DRIVES the program runs on a data directory of the user's own (docs/HOST.md, "make run").
 run: build
-	./$(BUILD)/talyx $(ARGS)
+	@sh tools/run.sh ./$(BUILD)/talyx $(ARGS)
+
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX) --strip
+
+package: build
+	@sh tools/install-deps.sh package
+	cd $(BUILD) && cpack -G DEB
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300

@@ -151,7 +151,7 @@ bool run_import(std::int32_t records) {
 // The scan ahead's buffers this process keeps between passes, and its freed heap, are given back first:
 // a forked child's peak also counts what the parent holds resident at the fork.
 long child_peak_kib(const std::function<bool()>& job) {
-    talyx::store().spare_ring.reset();
+    talyx::store().idle_scan_ahead.reset();
     malloc_trim(0);
     const pid_t pid = ::fork();
     if (pid == 0) ::_exit(job() ? 0 : 1);

@@ -138,7 +138,7 @@ inline void program_case(benchmark::State& state, const std::string& keys) {
     // A forked child's peak RSS also counts what this process holds resident when it forks: give the
     // freed buffers back first (and the scan ahead's buffers kept between passes). The figure stays an
     // upper bound of the program's own.
-    talyx::store().spare_ring.reset();
+    talyx::store().idle_scan_ahead.reset();
     malloc_trim(0);
     long peak_kb = 0;
     for (auto _ : state) {

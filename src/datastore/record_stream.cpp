@@ -25,6 +25,17 @@ constexpr std::size_t side_block = std::size_t{64} << 10;   // what the side win
 constexpr std::int32_t pointer_entries = 1 << 16;
 std::int64_t window_end(const StreamWindow& w) { return w.start + static_cast<std::int64_t>(w.len); }
 
+// The sequential window holds the whole of a smaller file, with a byte to spare so that a record of all
+// its bytes still fits (a record the window cannot hold takes the slower way); the pointer block the
+// whole of a smaller pointer file. A small data set so reads exactly as a large one, in one read each.
+std::size_t main_capacity(const RecordStream& s) {
+    return static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(main_block), s.data_size + 1));
+}
+std::int32_t block_entries(std::int64_t pointer_size) {
+    if (pointer_size < 0) return pointer_entries;
+    return static_cast<std::int32_t>(std::min<std::int64_t>(pointer_entries, pointer_size / 4 + 1));
+}
+
 // Reads the window afresh from offset at.
 int load_window(DosFile& f, StreamWindow& w, std::int64_t at, std::size_t capacity) {
     if (w.bytes.size() < capacity) w.bytes.resize(capacity);
@@ -107,8 +118,12 @@ const NextRead& every_slot() {
     return every;
 }
 
+// The raw fields of the record being read on the caller's thread (the workers have their own). A
+// static outside the data store's state on purpose: it holds nothing from one read to the next (each
+// scan writes every field it gives), so there is nothing a reset would clear, and one per program keeps
+// its 12 KB off every stream.
 RawRecord& raw_record() {
-    static RawRecord r;  // one per program: a pass reads one record at a time
+    static RawRecord r;
     return r;
 }
 
@@ -119,7 +134,7 @@ namespace stream_scan {
 int pointer_entry(RecordStream& s, std::int32_t id, std::int32_t& offset) {
     if (id < 1) return io::read_past_end;
     if (id < s.first_id || id >= s.first_id + s.entries) {
-        s.pointer_block.resize(static_cast<std::size_t>(pointer_entries) * 4);
+        s.pointer_block.resize(static_cast<std::size_t>(s.block_entries) * 4);
         s.first_id = id;
         s.entries = 0;
         const std::int64_t at = static_cast<std::int64_t>(id - 1) * 4;
@@ -152,6 +167,9 @@ bool open_record_stream(RecordStream& s) {
         if (s.moved.fd >= 0) close_quietly(s.moved);
         return false;
     }
+    std::int64_t pointer_size = -1;
+    if (file_length(s.pointers, pointer_size) != io::ok) pointer_size = -1;  // read in whole blocks
+    s.block_entries = block_entries(pointer_size);
     s.wanted.fill(1);
     s.wanted_slots.clear();
     s.next_read = every_slot();
@@ -184,7 +202,7 @@ void stream_only_fields(RecordStream& s, const std::vector<int>& slots) {
 }
 
 void close_record_stream(RecordStream& s) {
-    s.ahead.reset();  // the workers are joined before the files close
+    stream_scan::keep_scan_ahead(s);  // the workers finish with the data file before it closes
     if (s.open) {
         close_quietly(s.pointers);
         close_quietly(s.data);
@@ -259,7 +277,8 @@ int read_streamed(RecordStream& s, Pc98& m, std::int32_t id, std::int32_t& lengt
     auto fits = [&](const StreamWindow& w) { return w.loaded && lo >= w.start && p <= window_end(w); };
     StreamWindow* w = &s.main;
     DosFile* f = &s.data;
-    std::size_t capacity = main_block;
+    const std::size_t main_bytes = main_capacity(s);
+    std::size_t capacity = main_bytes;
     if (fits(s.main)) {
     } else if (fits(s.side)) {
         w = &s.side;
@@ -267,10 +286,10 @@ int read_streamed(RecordStream& s, Pc98& m, std::int32_t id, std::int32_t& lengt
         capacity = side_block;
     } else if (s.main.loaded && lo >= s.main.start && lo <= window_end(s.main)) {  // just past the block
         std::size_t got = 0;
-        if (int rc = advance_window(s.data, s.main, lo, main_block, got)) return rc;
+        if (int rc = advance_window(s.data, s.main, lo, main_bytes, got)) return rc;
     } else if (!s.main.loaded ||
                (lo > window_end(s.main) && lo < window_end(s.main) + static_cast<std::int64_t>(main_block))) {
-        if (int rc = load_window(s.data, s.main, lo, main_block)) return rc;
+        if (int rc = load_window(s.data, s.main, lo, main_bytes)) return rc;
     } else {  // elsewhere (a moved record): the stream stays where it is
         w = &s.side;
         f = &s.moved;

@@ -11,10 +11,11 @@
 // created, so a write-protected data set can be read.
 //
 // On a large data file, worker threads scan the blocks ahead of the caller (record_stream_ahead.cpp):
-// the caller's thread reads the blocks and pointer entries and hands each block to the workers, who only
-// find the fields of its records in memory; stream_record then takes a record's precomputed fields when
-// the IDs come in order, and reads everything else as before. Only the caller's thread touches the DOS
-// files and the heap budget; the workers are joined at the close.
+// the caller's thread reads the pointer entries and decides each block, a worker reads the block's bytes
+// and the workers find the fields of its records in memory; stream_record then takes a record's
+// precomputed fields when the IDs come in order, and reads everything else as before. Only the caller's
+// thread touches the heap budget and the DOS files' positions and buffers; at the close the workers
+// finish what they hold and wait, idle, for the next pass.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -60,13 +61,7 @@ struct ScanAhead;
 struct ScanAheadStop {
     void operator()(ScanAhead* a) const;
 };
-// The blocks' buffers, kept in the data store's state from one pass to the next so that a pass neither
-// asks the system for their memory again nor takes their first page faults.
-struct ScanRing;
-struct ScanRingFree {
-    void operator()(ScanRing* r) const;
-};
-using ScanRingHold = std::unique_ptr<ScanRing, ScanRingFree>;
+using ScanAheadHold = std::unique_ptr<ScanAhead, ScanAheadStop>;
 
 struct RecordStream {
     DosFile pointers;
@@ -76,11 +71,11 @@ struct RecordStream {
     int item_count = 0;  // N of the definition at the open
     std::uint8_t separator = ',';
 
-    // Pointer entries of IDs first_id .. first_id + entries - 1.
+    // Pointer entries of IDs first_id .. first_id + entries - 1, read block_entries at a time.
     std::vector<char> pointer_block;
     std::int32_t first_id = 0;
     std::int32_t entries = 0;
-    bool pointer_end = false;  // the block reaches the end of the pointer file
+    std::int32_t block_entries = 0;
 
     StreamWindow main;  // the sequential stream
     StreamWindow side;  // records that lie elsewhere (moved to the end of the file)
@@ -98,15 +93,15 @@ struct RecordStream {
     // What a value table would hold after read_record: nodes per slot (while a shortage is worked out)
     // and their sum, charged to the heap.
     std::array<std::uint16_t, table_slots + 1> nodes{};
-    int stored = 0;           // slots 1 .. stored may be non-empty
-    std::int64_t held = 0;    // the nodes of slots 1 .. stored together
-    std::vector<char> spill;  // values of a record longer than a block (copied, 255 bytes a slot)
-    std::unique_ptr<ScanAhead, ScanAheadStop> ahead;  // none on a small file or when no thread started
-    std::int64_t taken_ahead = 0;                     // records of this open taken as the workers scanned them
-    LineBuilder line_builder;                         // the workers build each scanned record's line with it
-    std::string_view line;                            // the current record's line built ahead, if any
-    bool fields_set = false;                          // some slot may hold a view (false: every slot is an empty view)
-    Pc98* machine = &pc98();  // whose heap budget the records charge (the machine stays where it is)
+    int stored = 0;                // slots 1 .. stored may be non-empty
+    std::int64_t held = 0;         // the nodes of slots 1 .. stored together
+    std::vector<char> spill;       // values of a record longer than a block (copied, 255 bytes a slot)
+    ScanAheadHold ahead;           // none on a small file or when no thread started
+    std::int64_t taken_ahead = 0;  // records of this open taken as the workers scanned them
+    LineBuilder line_builder;      // the workers build each scanned record's line with it
+    std::string_view line;         // the current record's line built ahead, if any
+    bool fields_set = false;       // some slot may hold a view (false: every slot is an empty view)
+    Pc98* machine = &pc98();       // whose heap budget the records charge (the machine stays where it is)
 };
 
 // Opens both files of the loaded definition for reading. False when either cannot be opened.

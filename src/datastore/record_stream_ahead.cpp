@@ -1,29 +1,43 @@
 // The scan ahead of the streaming reader: a few worker threads find the fields of the records of the
 // next blocks while the caller works through the current one.
 //
-// The caller's thread reads the pointer file and decides each block: where it starts (at the record of
-// the next ID in order), and which IDs it holds (those whose pointer entries start a record inside it).
-// It hands the block to the workers: one of them reads the block's bytes from the data file at that
-// offset (file_read_at, the DOS layer's one call made for another thread: the caller's thread keeps the
-// file's position and buffer to itself) and queues the block's shares of records; the workers scan the
-// bytes in memory and write each record's result into its own place of the block. The caller waits for
-// a block when it reaches it. Tasks are queued under a mutex and counted on a semaphore the workers
-// wait on; a block's last share (or its failed read) wakes the caller through a condition variable (a
-// block holds thousands of records). A ring of blocks keeps the workers a few blocks ahead. A block
-// whose read failed switches the scan ahead off: the reader reads on alone, through its own calls, and
-// meets the failure there if it stays.
+// Who does what. The caller's thread (the one that called open_record_stream) reads the pointer file
+// and decides each block: where it starts (at the record of the next ID in order) and which IDs it holds
+// (those whose pointer entries start a record inside it). It writes the block's plan, sizes the buffers
+// the workers will fill, and hands the block over by queuing its read task. A worker reads the block's
+// bytes from the data file at that offset (file_read_at, the DOS layer's one call made for another
+// thread: the caller's thread keeps the file's position and buffer to itself) and queues the block's
+// shares of records; the workers scan the bytes in memory and write each record's result into its own
+// place of the block, and a share's lines (when the caller gave a line builder) into that share's buffer.
+// A ring of blocks keeps the workers a few blocks ahead; the caller waits for a block when it reaches it
+// and refills it once it has read through it.
+//
+// What they share. The tasks, the count of tasks being done (busy), the flags dropping and stopping and
+// each block's progress (its shares not yet scanned, whether its read failed) are guarded by the mutex.
+// Tasks are counted on a semaphore the workers wait on; a block's last share, or its failed read, wakes
+// the caller through the condition variable (a block holds thousands of records, so that is rare). The
+// pass's settings (the data file, the wanted slots, the line builder and its context) are written by the
+// caller's thread only while no block is in flight, and the handover of a task through the mutex makes
+// them visible to the worker that takes it. A line builder runs on the workers: it must be pure, reading
+// only the record's field views and its context, and writing only the bytes it is given.
+//
+// Dropping and stopping. drain() drops the blocks in flight when the wanted slots or the builder change,
+// when the reader switches the scan ahead off and at the close: the queued tasks are removed (a worker
+// woken for one finds none and waits again), the tasks being done are waited for (busy falls to 0), and a
+// read that finishes meanwhile queues no shares. A block whose read failed switches the scan ahead off:
+// the reader reads on alone, through its own calls, and meets the failure there if it stays. At the close
+// the idle workers and their ring are kept in the data store's state for the next pass, so a pass neither
+// starts threads nor asks the system for the blocks' memory again; they are let go before the process
+// forks (a child has none of the threads) and joined when the program ends.
 //
 // An ID whose entry points elsewhere (a moved record), a record that crosses the block's end by more
 // than the tail read with it, or one that does not start after CR LF, is left to the reader's own
 // scan, as is every record once the IDs come out of order.
+#include <pthread.h>
 #include <signal.h>
 
 #include <algorithm>
-#include <condition_variable>
-#include <deque>
-#include <mutex>
 #include <system_error>
-#include <thread>
 
 #include "datastore/record_stream_internal.h"
 #include "datastore/store_state.h"
@@ -36,6 +50,7 @@ using stream_scan::AheadBlock;
 using stream_scan::AheadRecord;
 using stream_scan::auto_block;
 using stream_scan::auto_tail;
+using stream_scan::CallerPlace;
 using stream_scan::ring_blocks;
 using stream_scan::ScanTask;
 namespace ahead_state = stream_scan::ahead_state;
@@ -56,13 +71,15 @@ void set_scan_ahead(const ScanAheadSetting& chosen) { store().scan_ahead = chose
 
 bool stream_line_stays(const RecordStream& s, std::int32_t next_id) {
     if (!s.ahead || s.line.empty()) return false;
-    const ScanAhead& a = *s.ahead;
-    const AheadBlock& b = a.ring[a.current];
-    return a.mode == ScanAhead::Mode::running && next_id == a.expected && b.scanned &&
+    const CallerPlace& at = s.ahead->caller;
+    const stream_scan::BlockPlan& b = s.ahead->ring[at.current].plan;
+    return at.mode == CallerPlace::Mode::running && next_id == at.expected && b.scanned &&
            static_cast<std::size_t>(next_id - b.first_id) < b.count;
 }
 
 namespace {
+
+// ---- The workers' side ----
 
 // A block in memory as a scan's source: its end ends the scan, as the file's end when it is there.
 struct BlockSource {
@@ -90,52 +107,54 @@ struct WorkerRoom {
 };
 
 // A share's lines grow by an eighth beyond what is needed, not twofold: the ring's blocks hold them all.
-void hold_bytes(stream_scan::ScanBuffer<char>& lines, std::size_t need) {
+// keep: the lines built so far stay (a worker growing them mid-share).
+void hold_bytes(stream_scan::ScanBuffer<char>& lines, std::size_t need, bool keep) {
     if (lines.size() >= need) return;
-    need += need / 8;
-    lines.reserve(need);
-    lines.resize(need);
+    lines.hold(need + need / 8, keep);
 }
 
 // The record's line, built from its fields as the caller would see them (views straight from the raw
 // fields), into the share's lines.
-void build_line(const ScanAhead& a, AheadBlock& b, std::size_t share, AheadRecord& rec, WorkerRoom& room) {
-    stream_scan::ScanBuffer<char>& lines = b.lines[share];
+void build_line(const stream_scan::PassSettings& pass, AheadBlock& b, std::size_t share, AheadRecord& rec,
+                WorkerRoom& room) {
+    stream_scan::ScanBuffer<char>& lines = b.found.lines[share];
     const std::size_t at = rec.line_at;
-    hold_bytes(lines, at + a.builder.room);
+    hold_bytes(lines, at + pass.builder.room, true);
     auto& field = room.field;
-    if (room.pass != a.pass) {  // another pass may have asked for other slots
+    if (room.pass != pass.number) {  // another pass may have asked for other slots
         field.fill({});
         room.set_upto = 0;
-        room.pass = a.pass;
+        room.pass = pass.number;
     }
-    const char* const base = b.bytes.data() - b.from;
+    const char* const base = b.found.bytes.data() - b.plan.from;
     auto view = [&](int k) {
         const stream_scan::RawField& f = room.raw.field[static_cast<std::size_t>(k)];
         return std::string_view(base + f.at, f.kept);
     };
     const int count = rec.count;
-    if (a.wanted.empty()) {
+    if (pass.wanted.empty()) {
         for (int k = 1; k <= count; ++k) field[static_cast<std::size_t>(k)] = view(k);
         for (int k = count + 1; k <= room.set_upto; ++k) field[static_cast<std::size_t>(k)] = {};
         room.set_upto = count;
     } else {
-        for (const int k : a.wanted) field[static_cast<std::size_t>(k)] = k <= count ? view(k) : std::string_view();
-        room.set_upto = std::max(room.set_upto, a.wanted.back());
+        for (const int k : pass.wanted) field[static_cast<std::size_t>(k)] = k <= count ? view(k) : std::string_view();
+        room.set_upto = std::max(room.set_upto, pass.wanted.back());
     }
-    const char* end = a.builder.build(lines.data() + at, field.data(), rec.length, a.builder.context);
+    const char* end = pass.builder.build(lines.data() + at, field.data(), rec.length, pass.builder.context);
     rec.line_len = static_cast<std::uint32_t>(end - (lines.data() + at));
 }
 
-void scan_share(const ScanAhead& a, AheadBlock& b, const ScanTask& t, WorkerRoom& room) {
-    const BlockSource source{b.bytes.data() - b.from, b.from + static_cast<std::int64_t>(b.len), b.file_end};
-    const std::size_t first = t.from, end = t.to;
+void scan_share(const stream_scan::PassSettings& pass, AheadBlock& b, const ScanTask& t, WorkerRoom& room) {
+    const stream_scan::BlockPlan& plan = b.plan;
+    stream_scan::BlockFound& found = b.found;
+    const BlockSource source{found.bytes.data() - plan.from, plan.from + static_cast<std::int64_t>(found.len),
+                             found.file_end};
     stream_scan::RawRecord& raw = room.raw;
     std::uint32_t line_at = 0;
-    for (std::size_t i = first; i < end; ++i) {
-        AheadRecord& rec = b.records[i];
+    for (std::size_t i = t.from; i < t.to; ++i) {
+        AheadRecord& rec = found.records[i];
         rec.line_len = 0;
-        rec.offset = b.offsets[i];
+        rec.offset = plan.offsets[i];
         if (rec.offset < 0) {
             rec.state = ahead_state::elsewhere;
             continue;
@@ -146,7 +165,7 @@ void scan_share(const ScanAhead& a, AheadBlock& b, const ScanTask& t, WorkerRoom
             rec.state = ahead_state::left;
             continue;
         }
-        stream_scan::scan_record(source, p, a.item_count, a.separator, a.next_read.data(), raw);
+        stream_scan::scan_record(source, p, pass.item_count, pass.separator, pass.next_read.data(), raw);
         if (raw.status != record_status::read) {
             rec.state = ahead_state::left;
             continue;
@@ -155,92 +174,99 @@ void scan_share(const ScanAhead& a, AheadBlock& b, const ScanTask& t, WorkerRoom
         rec.pieces = static_cast<std::int32_t>(raw.pieces);
         rec.count = static_cast<std::uint16_t>(raw.count);
         rec.state = ahead_state::complete;
-        if (a.builder.build != nullptr) {
+        if (pass.builder.build != nullptr) {
             rec.share = static_cast<std::uint8_t>(t.share);
             rec.line_at = line_at;
-            build_line(a, b, t.share, rec, room);
+            build_line(pass, b, t.share, rec, room);
             line_at += rec.line_len;
-            if (a.builder.only_line && rec.line_len != 0) continue;  // the caller reads the line alone
+            if (pass.builder.only_line && rec.line_len != 0) continue;  // the caller reads the line alone
         }
-        std::uint32_t* out = b.places.data() + i * a.stride;
-        if (a.wanted.empty()) {
-            for (int k = 1; k <= raw.count; ++k) out[k - 1] = packed(raw.field[static_cast<std::size_t>(k)], b.from);
+        std::uint32_t* out = found.places.data() + i * pass.stride;
+        if (pass.wanted.empty()) {
+            for (int k = 1; k <= raw.count; ++k) out[k - 1] = packed(raw.field[static_cast<std::size_t>(k)], plan.from);
         } else {
-            for (std::size_t j = 0; j < a.wanted.size(); ++j)
-                if (const int k = a.wanted[j]; k <= raw.count)
-                    out[j] = packed(raw.field[static_cast<std::size_t>(k)], b.from);
+            for (std::size_t j = 0; j < pass.wanted.size(); ++j)
+                if (const int k = pass.wanted[j]; k <= raw.count)
+                    out[j] = packed(raw.field[static_cast<std::size_t>(k)], plan.from);
         }
     }
 }
 
-// A worker reads the bytes of block b (from b.from: the two bytes before its first record, the block and
-// the tail), then queues its shares; a failed read leaves the block unscanned and marked.
-void read_block(ScanAhead& a, AheadBlock& b) {
-    const std::size_t want = a.block_bytes + a.tail_bytes + static_cast<std::size_t>(b.start - b.from);
+// Reads the bytes of block b from plan.from: the two bytes before its first record, the block and the
+// tail. False when the read failed.
+bool read_block(const stream_scan::PassSettings& pass, AheadBlock& b) {
+    const std::size_t want = pass.block_bytes + pass.tail_bytes + static_cast<std::size_t>(b.plan.start - b.plan.from);
     std::size_t got = 0;
-    const bool read = file_read_at(*a.data, b.from, b.bytes.data(), want, got) == io::ok;
-    b.len = got;
-    b.file_end = got < want;
-    std::size_t shares = 0;  // taken under the lock: once the shares are queued the block may be refilled
-    {
-        std::lock_guard lock(a.m);
-        if (!read) {
-            b.read_failed = true;
-            b.pending = 0;
-            a.done.notify_all();
-            return;
-        }
-        const std::size_t n = b.count;
-        shares = b.shares;
-        for (std::size_t k = 0; k < shares; ++k)
-            a.tasks.push_back(ScanTask{&b, false, n * k / shares, n * (k + 1) / shares, k});
+    const bool read = file_read_at(*pass.data, b.plan.from, b.found.bytes.data(), want, got) == io::ok;
+    b.found.len = got;
+    b.found.file_end = got < want;
+    return read;
+}
+
+// After block b's read, under the lock: its shares queued (their count given back, for the semaphore),
+// or the block marked failed and finished. A block being dropped queues nothing.
+std::size_t queue_shares(ScanAhead& a, AheadBlock& b, bool read) {
+    if (!read) {
+        b.progress.read_failed = true;
+        b.progress.unscanned = 0;
+        a.done.notify_all();
+        return 0;
     }
-    for (std::size_t k = 0; k < shares; ++k) a.queued.post();
+    if (a.dropping) return 0;
+    const std::size_t n = b.plan.count, shares = b.plan.shares;
+    for (std::size_t k = 0; k < shares; ++k)
+        a.tasks.push_back(ScanTask{&b, false, n * k / shares, n * (k + 1) / shares, k});
+    return shares;
 }
 
 void work(ScanAhead& a) {
     auto room = std::make_unique<WorkerRoom>();
     for (;;) {
-        a.queued.wait();
+        a.queued.acquire();
         ScanTask t;
         {
             std::lock_guard lock(a.m);
             if (a.stopping) return;
-            if (a.tasks.empty()) continue;  // the share was dropped when the blocks in flight were
+            if (a.tasks.empty()) continue;  // a task that drain() dropped
             t = a.tasks.front();
             a.tasks.pop_front();
+            ++a.busy;
         }
-        if (t.read) {
-            read_block(a, *t.block);
-            continue;
+        AheadBlock& b = *t.block;
+        bool read = false;
+        if (t.read) read = read_block(a.pass, b);
+        else scan_share(a.pass, b, t, *room);
+        std::size_t shares = 0;  // taken under the lock: once the shares are queued the block may be refilled
+        {
+            std::lock_guard lock(a.m);
+            --a.busy;
+            if (t.read) shares = queue_shares(a, b, read);
+            else if (--b.progress.unscanned == 0) a.done.notify_all();
+            if (a.dropping && a.busy == 0) a.done.notify_all();
         }
-        scan_share(a, *t.block, t, *room);
-        std::lock_guard lock(a.m);
-        if (--t.block->pending == 0) a.done.notify_all();
+        a.queued.release(shares);
     }
 }
 
-void wait_for(ScanAhead& a, const AheadBlock& b) {
+// ---- The caller's side ----
+
+// Waits until block b is finished; true when its read failed.
+bool wait_for(ScanAhead& a, const AheadBlock& b) {
     std::unique_lock lock(a.m);
-    a.done.wait(lock, [&] { return b.pending == 0; });
+    a.done.wait(lock, [&] { return b.progress.unscanned == 0; });
+    return b.progress.read_failed;
 }
 
-// No block in flight any more: queued shares are dropped, shares being scanned are waited for.
+// No block in flight any more: the queued tasks are dropped and the ones being done waited for.
 void drain(ScanAhead& a) {
-    std::unique_lock lock(a.m);
-    for (const ScanTask& t : a.tasks) {
-        if (t.read) {
-            t.block->pending = 0;  // none of its shares was queued
-            t.block->read_failed = true;
-        } else {
-            --t.block->pending;
-        }
+    {
+        std::unique_lock lock(a.m);
+        a.tasks.clear();
+        a.dropping = true;
+        a.done.wait(lock, [&] { return a.busy == 0; });
+        a.dropping = false;
     }
-    a.tasks.clear();
-    a.done.wait(lock, [&] {
-        return std::all_of(a.ring.begin(), a.ring.end(), [](const AheadBlock& b) { return b.pending == 0; });
-    });
-    for (AheadBlock& b : a.ring) b.filled = false;
+    for (AheadBlock& b : a.ring) b.plan.filled = false;
 }
 
 bool in_block(std::int64_t p, std::int64_t start, std::size_t block) {
@@ -252,90 +278,141 @@ bool in_block(std::int64_t p, std::int64_t start, std::size_t block) {
 // record, the one after it being back inside) begins the next block. A block's read fails on the worker
 // that makes it (read_failed), not here.
 void fill_block(ScanAhead& a, RecordStream& s, AheadBlock& b) {
-    b.filled = false;
-    b.scanned = false;
-    if (a.ids_ended) return;
+    const stream_scan::PassSettings& pass = a.pass;
+    CallerPlace& at = a.caller;
+    stream_scan::BlockPlan& plan = b.plan;
+    plan.filled = false;
+    plan.scanned = false;
+    if (at.ids_ended) return;
     std::int32_t p = 0;
-    if (stream_scan::pointer_entry(s, a.next_id, p) != io::ok) {
-        a.ids_ended = true;
+    if (stream_scan::pointer_entry(s, at.next_id, p) != io::ok) {
+        at.ids_ended = true;
         return;
     }
-    b.start = std::clamp<std::int64_t>(p, 0, a.data_size);
-    b.from = std::max<std::int64_t>(b.start - 2, 0);
-    if (b.bytes.size() < a.block_bytes + a.tail_bytes + 2) b.bytes.resize(a.block_bytes + a.tail_bytes + 2);
-    b.read_failed = false;
-    b.first_id = a.next_id;
-    b.offsets.clear();
-    const std::size_t cap = std::max<std::size_t>(1, std::min(max_records_per_block, max_places_per_block / a.stride));
-    const std::int64_t beyond = b.start + static_cast<std::int64_t>(a.block_bytes);
+    plan.start = std::clamp<std::int64_t>(p, 0, at.data_size);
+    plan.from = std::max<std::int64_t>(plan.start - 2, 0);
+    plan.first_id = at.next_id;
+    plan.offsets.clear();
+    const std::size_t cap =
+        std::max<std::size_t>(1, std::min(max_records_per_block, max_places_per_block / pass.stride));
+    const std::int64_t beyond = plan.start + static_cast<std::int64_t>(pass.block_bytes);
     int run = 0;  // IDs in a row not in the block
-    std::int32_t id = a.next_id;
-    for (; b.offsets.size() < cap; ++id) {
-        if (id != b.first_id && !stream_scan::held_pointer_entry(s, id, p) &&
+    std::int32_t id = at.next_id;
+    for (; plan.offsets.size() < cap; ++id) {
+        if (id != plan.first_id && !stream_scan::held_pointer_entry(s, id, p) &&
             stream_scan::pointer_entry(s, id, p) != io::ok) {
-            a.ids_ended = true;
+            at.ids_ended = true;
             break;
         }
-        const bool valid = p >= 0 && p != 1 && p <= a.data_size;
-        if (valid && in_block(p, b.start, a.block_bytes)) {
-            b.offsets.push_back(p);
+        const bool valid = p >= 0 && p != 1 && p <= at.data_size;
+        if (valid && in_block(p, plan.start, pass.block_bytes)) {
+            plan.offsets.push_back(p);
             run = 0;
         } else {
-            if (valid && in_block(p, beyond, a.block_bytes)) {
+            if (valid && in_block(p, beyond, pass.block_bytes)) {
                 std::int32_t after = 0;
-                if (stream_scan::pointer_entry(s, id + 1, after) != io::ok || !in_block(after, b.start, a.block_bytes))
+                if (stream_scan::pointer_entry(s, id + 1, after) != io::ok ||
+                    !in_block(after, plan.start, pass.block_bytes))
                     break;
             }
             if (++run > elsewhere_run) break;
-            b.offsets.push_back(-1);
+            plan.offsets.push_back(-1);
         }
     }
-    a.next_id = id;
-    const std::size_t n = b.offsets.size();
-    b.count = n;
-    // The results stay where the workers wrote them: sized once, never written here (a write would have
-    // to take the cache lines back from the workers' caches).
-    if (b.records.size() < n) b.records.resize(n);
-    if (b.places.size() < n * a.stride) b.places.resize(n * a.stride);
-    const std::size_t shares =
-        std::clamp<std::size_t>(n / share_records, 1, std::min<std::size_t>(a.workers.size(), max_shares));
-    if (b.lines.size() < shares) b.lines.resize(shares);
-    if (a.builder.build != nullptr) {  // lines about as long as the records' bytes, unless the builder says
-        const std::size_t share_bytes = a.builder.per_record != 0 ? (n / shares + 1) * a.builder.per_record
-                                                                  : (a.block_bytes + a.tail_bytes) / shares;
-        for (std::size_t k = 0; k < shares; ++k) hold_bytes(b.lines[k], share_bytes + a.builder.room);
+    at.next_id = id;
+    const std::size_t n = plan.offsets.size();
+    plan.count = n;
+    plan.shares = std::clamp<std::size_t>(n / share_records, 1, std::min<std::size_t>(a.workers.size(), max_shares));
+    // The buffers the workers fill, sized (never written) here: a write would have to take the cache
+    // lines back from the workers' caches.
+    stream_scan::BlockFound& found = b.found;
+    found.bytes.hold(pass.block_bytes + pass.tail_bytes + 2);
+    found.records.hold(n);
+    found.places.hold(n * pass.stride);
+    if (found.lines.size() < plan.shares) found.lines.resize(plan.shares);
+    if (pass.builder.build != nullptr) {  // lines about as long as the records' bytes, unless the builder says
+        const std::size_t share_bytes = pass.builder.per_record != 0
+                                            ? (n / plan.shares + 1) * pass.builder.per_record
+                                            : (pass.block_bytes + pass.tail_bytes) / plan.shares;
+        for (std::size_t k = 0; k < plan.shares; ++k)
+            hold_bytes(found.lines[k], share_bytes + pass.builder.room, false);
     }
-    b.shares = shares;
     {
         std::lock_guard lock(a.m);
+        b.progress.unscanned = static_cast<int>(plan.shares);
+        b.progress.read_failed = false;
         a.tasks.push_back(ScanTask{&b, true, 0, 0, 0});  // the read queues the shares
-        b.pending = static_cast<int>(shares);
     }
-    a.queued.post();
-    b.filled = true;
+    a.queued.release();
+    plan.filled = true;
 }
 
 void switch_off(ScanAhead& a) {
     drain(a);
-    a.mode = ScanAhead::Mode::off;
+    a.caller.mode = CallerPlace::Mode::off;
 }
 
 // The first read of a pass: the ring filled from id on, with what the workers need from the stream.
 void begin(ScanAhead& a, RecordStream& s, std::int32_t id) {
-    a.data = &s.data;
-    ++a.pass;
-    a.item_count = s.item_count;
-    a.separator = s.separator;
-    a.next_read = s.next_read;
-    a.wanted = s.wanted_slots;
-    a.stride = a.wanted.empty() ? static_cast<std::size_t>(s.item_count + 1) : a.wanted.size();
-    a.builder = s.line_builder;
-    a.expected = id;
-    a.next_id = id;
-    a.ids_ended = false;
-    a.current = 0;
+    stream_scan::PassSettings& pass = a.pass;
+    pass.data = &s.data;
+    ++pass.number;
+    pass.item_count = s.item_count;
+    pass.separator = s.separator;
+    pass.next_read = s.next_read;
+    pass.wanted = s.wanted_slots;
+    pass.stride = pass.wanted.empty() ? static_cast<std::size_t>(s.item_count + 1) : pass.wanted.size();
+    pass.builder = s.line_builder;
+    CallerPlace& at = a.caller;
+    at.expected = id;
+    at.next_id = id;
+    at.ids_ended = false;
+    at.current = 0;
     for (AheadBlock& b : a.ring) fill_block(a, s, b);
-    a.mode = ScanAhead::Mode::running;
+    at.mode = CallerPlace::Mode::running;
+}
+
+// Sizes a block's buffers for blocks of block_bytes with tail_bytes, records of up to slots places and
+// up to workers shares, while no block is in flight: nothing is written (the buffers leave their elements
+// uninitialized) and nothing is asked of the system during the pass, where it would wait on the
+// workers' page faults. A block holds at most one record per two of its bytes (each ends with CR LF),
+// but for IDs whose records lie elsewhere: a block that holds more grows its buffers when it is filled.
+void size_block(AheadBlock& b, std::size_t block_bytes, std::size_t tail_bytes, std::size_t slots,
+                std::size_t workers) {
+    const std::size_t bytes = block_bytes + tail_bytes + 2;
+    const std::size_t records =
+        std::min(max_records_per_block, block_bytes / 2 + static_cast<std::size_t>(elsewhere_run) + 1);
+    b.plan.offsets.reserve(records);
+    b.found.bytes.hold(bytes);
+    b.found.records.hold(records);
+    b.found.places.hold(std::min(max_places_per_block, records * slots));
+    const std::size_t shares = std::min(workers, max_shares);
+    if (b.found.lines.size() < shares) b.found.lines.resize(shares);
+    for (std::size_t k = 0; k < shares; ++k) b.found.lines[k].hold(bytes / 2);
+}
+
+// A child of a fork has none of the workers' threads: the kept ones go before the fork, so that no child
+// waits on workers it does not have.
+void let_go_before_fork() { store().idle_scan_ahead.reset(); }
+
+// Starts n workers with an empty ring; none when a thread cannot be started.
+ScanAheadHold start_workers(unsigned n) {
+    static const bool fork_handler = pthread_atfork(let_go_before_fork, nullptr, nullptr) == 0;
+    (void)fork_handler;
+    ScanAheadHold a(new ScanAhead);
+    // The workers take no signal sent to the program (the terminal's handlers run on the caller's
+    // thread); a fault of their own still reaches them.
+    sigset_t quiet, before;
+    sigfillset(&quiet);
+    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP}) sigdelset(&quiet, sig);
+    pthread_sigmask(SIG_BLOCK, &quiet, &before);
+    try {
+        for (unsigned k = 0; k < n; ++k) a->workers.emplace_back(work, std::ref(*a));
+    } catch (const std::system_error&) {
+        a.reset();  // the workers started so far are joined: the reader reads alone
+    }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    return a;
 }
 
 }  // namespace
@@ -345,36 +422,10 @@ void ScanAheadStop::operator()(ScanAhead* a) const {
         std::lock_guard lock(a->m);
         a->stopping = true;
     }
-    for (std::size_t k = 0; k < a->workers.size(); ++k) a->queued.post();
+    a->queued.release(a->workers.size());
     for (std::thread& t : a->workers) t.join();
-    for (AheadBlock& b : a->ring) {  // the tasks still queued go with the workers: no block is in flight
-        b.pending = 0;
-        b.filled = false;
-    }
-    store().spare_ring = std::move(a->held);  // for the next pass
-    delete a;
+    delete a;  // the tasks still queued go with it: no worker is left to take them
 }
-
-void ScanRingFree::operator()(ScanRing* r) const { delete r; }
-
-namespace {
-
-// Sizes a block's buffers for blocks of block_bytes with tail_bytes and up to workers shares, before the
-// workers start: nothing is written (the buffers leave their elements uninitialized) and nothing is
-// asked of the system during the pass, where it would wait on the workers' page faults.
-void size_block(AheadBlock& b, std::size_t block_bytes, std::size_t tail_bytes, std::size_t workers) {
-    const std::size_t bytes = block_bytes + tail_bytes + 2;
-    if (b.bytes.size() < bytes) b.bytes.resize(bytes);
-    b.offsets.reserve(max_records_per_block);
-    if (b.records.size() < max_records_per_block) b.records.resize(max_records_per_block);
-    if (b.places.size() < max_places_per_block) b.places.resize(max_places_per_block);
-    const std::size_t shares = std::min(workers, max_shares);
-    if (b.lines.size() < shares) b.lines.resize(shares);
-    for (std::size_t k = 0; k < shares; ++k)
-        if (b.lines[k].size() < bytes / 2) b.lines[k].resize(bytes / 2);
-}
-
-}  // namespace
 
 namespace stream_scan {
 
@@ -393,67 +444,60 @@ void start_scan_ahead(RecordStream& s) {
         if (s.data_size < auto_threshold || cores < 2) return;
         workers = std::min(cores - 1, max_auto_workers);
     }
-    ScanRingHold ring = std::move(store().spare_ring);
-    if (!ring) ring.reset(new ScanRing);
-    for (AheadBlock& b : ring->block) size_block(b, block_bytes, tail_bytes, workers);
-    auto a = std::unique_ptr<ScanAhead, ScanAheadStop>(new ScanAhead(std::move(ring)));
-    a->block_bytes = block_bytes;
-    a->tail_bytes = tail_bytes;
-    a->data_size = s.data_size;
-    // The workers take no signal sent to the program (the terminal's handlers run on the caller's
-    // thread); a fault of their own still reaches them.
-    sigset_t quiet, before;
-    sigfillset(&quiet);
-    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP}) sigdelset(&quiet, sig);
-    pthread_sigmask(SIG_BLOCK, &quiet, &before);
-    bool started = true;
-    try {
-        for (unsigned k = 0; k < workers; ++k) a->workers.emplace_back(work, std::ref(*a));
-    } catch (const std::system_error&) {
-        started = false;  // the workers started so far are joined: the reader reads alone
-    }
-    pthread_sigmask(SIG_SETMASK, &before, nullptr);
-    if (started) s.ahead = std::move(a);
+    ScanAheadHold a = std::move(store().idle_scan_ahead);
+    if (a && a->workers.size() != workers) a.reset();  // kept for another setting
+    if (!a) a = start_workers(workers);
+    if (!a) return;
+    a->pass.block_bytes = block_bytes;
+    a->pass.tail_bytes = tail_bytes;
+    a->caller = CallerPlace{};
+    a->caller.data_size = s.data_size;
+    const auto slots = static_cast<std::size_t>(s.item_count + 1);
+    for (AheadBlock& b : a->ring) size_block(b, block_bytes, tail_bytes, slots, workers);
+    s.ahead = std::move(a);
 }
 
 void restart_scan_ahead(RecordStream& s) {
     if (!s.ahead) return;
     drain(*s.ahead);
-    s.ahead->mode = ScanAhead::Mode::idle;
+    s.ahead->caller.mode = CallerPlace::Mode::idle;
+}
+
+void keep_scan_ahead(RecordStream& s) {
+    if (!s.ahead) return;
+    drain(*s.ahead);
+    s.ahead->pass.data = nullptr;  // the data file closes
+    s.ahead->pass.builder = {};    // and the builder's context goes
+    store().idle_scan_ahead = std::move(s.ahead);
 }
 
 AheadHit ahead_record_moving_on(RecordStream& s, std::int32_t id) {
     ScanAhead& a = *s.ahead;
-    if (a.mode == ScanAhead::Mode::off) return {};
-    if (a.mode == ScanAhead::Mode::idle) {
+    CallerPlace& at = a.caller;
+    if (at.mode == CallerPlace::Mode::off) return {};
+    if (at.mode == CallerPlace::Mode::idle) {
         if (id < 1) return {};
         begin(a, s, id);
     }
-    if (id != a.expected) {
+    if (id != at.expected) {
         switch_off(a);
         return {};
     }
-    ++a.expected;
+    ++at.expected;
     for (;;) {
-        AheadBlock& b = a.ring[a.current];
-        if (!b.filled) return {};  // past the IDs of the pointer file
-        if (!b.scanned) {
-            wait_for(a, b);
-            if (b.read_failed) {  // the reader reads on itself, and meets the failure itself if it stays
+        AheadBlock& b = a.ring[at.current];
+        if (!b.plan.filled) return {};  // past the IDs of the pointer file
+        if (!b.plan.scanned) {
+            if (wait_for(a, b)) {  // the read failed: the reader reads on itself, and meets the failure if it stays
                 switch_off(a);
                 return {};
             }
-            b.scanned = true;
+            b.plan.scanned = true;
         }
-        const auto i = static_cast<std::size_t>(id - b.first_id);
-        if (i < b.count) {
-            const AheadRecord& rec = b.records[i];
-            if (rec.state != ahead_state::complete) return {};
-            return AheadHit{&rec, b.places.data() + i * a.stride, b.bytes.data(),
-                            rec.line_len != 0 ? b.lines[rec.share].data() + rec.line_at : nullptr};
-        }
+        const auto i = static_cast<std::size_t>(id - b.plan.first_id);
+        if (i < b.plan.count) return hit_of(a, b, i);
         fill_block(a, s, b);  // this block is read through: it takes the next one
-        a.current = (a.current + 1) % ring_blocks;
+        at.current = (at.current + 1) % ring_blocks;
     }
 }
 

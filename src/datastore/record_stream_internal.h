@@ -7,10 +7,12 @@
 #include <array>
 #include <condition_variable>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <type_traits>
 #include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -218,29 +220,31 @@ inline bool held_pointer_entry(const RecordStream& s, std::int32_t id, std::int3
     return true;
 }
 
-// An allocator that leaves new elements default-initialized: the scan's buffers are written before they
-// are read, so growing them writes nothing (and the caller's thread takes none of their first page
-// faults: the workers touch them first).
+// A buffer of trivial elements left uninitialized: the scan's buffers are written before they are read,
+// so sizing one writes nothing, runs no loop over its elements, and leaves its first page faults to the
+// workers that touch it first.
 template <class T>
-struct UninitializedAllocator : std::allocator<T> {
-    template <class U>
-    struct rebind {
-        using other = UninitializedAllocator<U>;
-    };
-    UninitializedAllocator() = default;
-    template <class U>
-    UninitializedAllocator(const UninitializedAllocator<U>&) noexcept {}
-    template <class U>
-    void construct(U* p) noexcept {
-        ::new (static_cast<void*>(p)) U;
+class ScanBuffer {
+public:
+    T* data() { return items.get(); }
+    const T* data() const { return items.get(); }
+    std::size_t size() const { return count; }
+    T& operator[](std::size_t i) { return items[i]; }
+    const T& operator[](std::size_t i) const { return items[i]; }
+    // At least n elements; with keep the first size() keep their values, else all are left unset.
+    void hold(std::size_t n, bool keep = false) {
+        if (n <= count) return;
+        auto more = std::make_unique_for_overwrite<T[]>(n);
+        if (keep && count > 0) std::memcpy(more.get(), items.get(), count * sizeof(T));
+        items = std::move(more);
+        count = n;
     }
-    template <class U, class... Args>
-    void construct(U* p, Args&&... args) {
-        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
-    }
+
+private:
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+    std::unique_ptr<T[]> items;
+    std::size_t count = 0;
 };
-template <class T>
-using ScanBuffer = std::vector<T, UninitializedAllocator<T>>;
 
 // A record the workers scanned: its start, length, nodes and field count as the reader's own scan
 // gives them, and whether that scan could be done in the block.
@@ -267,23 +271,36 @@ inline constexpr std::size_t auto_tail = std::size_t{64} << 10;  // more than th
 inline constexpr std::size_t ring_blocks = 6;
 inline constexpr std::size_t ahead_distance = 8;  // records: how far ahead the caller prefetches
 
-struct AheadBlock {
+// One block of the ring, in three parts by who writes them. The caller's thread fills the plan and sizes
+// the found parts' buffers, then hands the block over (its read task queued under the mutex); the
+// workers write the found parts; the caller reads them once it has seen the block finished under the
+// mutex, and changes nothing of the block until then.
+struct BlockPlan {                      // written by the caller's thread only
+    std::int64_t from = 0;              // file offset of found.bytes[0]
+    std::int64_t start = 0;             // records starting in [start, start + block) are scanned here
+    std::int32_t first_id = 0;          // IDs first_id .. first_id + count - 1 are the block's
+    std::size_t count = 0;              //
+    std::vector<std::int32_t> offsets;  // per ID: its record's offset, -1 when not in the block
+    std::size_t shares = 0;             // its records are scanned in this many shares
+    bool filled = false;                // handed over for the current pass
+    bool scanned = false;               // seen finished: found may be read (not read by the workers)
+};
+struct BlockProgress {         // guarded by ScanAhead::m
+    int unscanned = 0;         // shares not yet scanned (queued by the block's read)
+    bool read_failed = false;  // the read of the block's bytes failed: none of it was scanned
+};
+struct BlockFound {  // written by the workers while the block is in flight
     ScanBuffer<char> bytes;
-    std::int64_t from = 0;  // file offset of bytes[0]
     std::size_t len = 0;
-    bool file_end = false;   // the bytes reach the end of the file
-    std::int64_t start = 0;  // records starting in [start, start + block) are scanned here
-    std::int32_t first_id = 0;
-    std::size_t count = 0;                // IDs first_id .. first_id + count - 1 are the block's
-    std::vector<std::int32_t> offsets;    // per ID: its record's offset, -1 when not in the block (the caller's)
-    ScanBuffer<AheadRecord> records;      // per ID: what the workers found (the first count are the block's)
+    bool file_end = false;                // the bytes reach the end of the file
+    ScanBuffer<AheadRecord> records;      // per ID: what the workers found (the first plan.count are the block's)
     ScanBuffer<std::uint32_t> places;     // stride per record
     std::vector<ScanBuffer<char>> lines;  // per share: the lines its records were built into
-    std::size_t shares = 0;               // its records are scanned in this many shares
-    int pending = 0;                      // shares not yet scanned (under the mutex)
-    bool read_failed = false;             // the read of its bytes failed: nothing of it was scanned
-    bool filled = false;
-    bool scanned = false;  // the caller has seen pending at 0 (the caller's own)
+};
+struct AheadBlock {
+    BlockPlan plan;
+    BlockProgress progress;
+    BlockFound found;
 };
 
 // A worker's task: the read of a block's bytes (which then queues the block's shares), or a share.
@@ -294,58 +311,69 @@ struct ScanTask {
     std::size_t share = 0;
 };
 
-// One count per share queued (and per worker at the stop). The caller's post never waits, where the
-// signal of a condition variable can wait for the waiters it woke before.
+// The count of tasks the workers wait on; a worker woken for a task that was dropped finds none and
+// waits again. A POSIX semaphore: its post never waits, where the signal of a condition variable can
+// wait for the waiters it woke before. std::counting_semaphore of GCC 12's libstdc++ (Debian 12's) can
+// lose a wakeup: a waiter whose try failed reads the count again before it sleeps, so a release landing
+// between the two leaves it asleep on the new count, and later releases wake only when the count was 0
+// (the stop of the workers then waited for ever under ThreadSanitizer).
 struct TaskCount {
     sem_t count;
     TaskCount() { sem_init(&count, 0, 0); }
     ~TaskCount() { sem_destroy(&count); }
     TaskCount(const TaskCount&) = delete;
     TaskCount& operator=(const TaskCount&) = delete;
-    void post() { sem_post(&count); }
-    void wait() {
+    void release(std::size_t n = 1) {
+        for (std::size_t k = 0; k < n; ++k) sem_post(&count);
+    }
+    void acquire() {
         while (sem_wait(&count) != 0) {  // only a signal breaks the wait: wait again
         }
     }
 };
 
-}  // namespace stream_scan
-
-struct ScanRing {
-    std::array<stream_scan::AheadBlock, stream_scan::ring_blocks> block;
-};
-
-struct ScanAhead {
-    explicit ScanAhead(ScanRingHold r) : held(std::move(r)), ring(held->block) {}
-    ScanRingHold held;
-    std::array<stream_scan::AheadBlock, stream_scan::ring_blocks>& ring;
-    std::size_t block_bytes = stream_scan::auto_block;
-    std::size_t tail_bytes = stream_scan::auto_tail;
-    std::int64_t data_size = 0;
-
-    std::vector<std::thread> workers;
-    std::mutex m;
-    stream_scan::TaskCount queued;  // shares queued, or stopping
-    std::condition_variable done;   // a block's last share scanned
-    std::deque<stream_scan::ScanTask> tasks;
-    bool stopping = false;
-
-    // What the workers read; set only while no block is in flight.
+// What the workers read of a pass. The caller's thread sets it only while no block is in flight.
+struct PassSettings {
     const DosFile* data = nullptr;  // the data file, read at offsets (file_read_at)
-    std::uint64_t pass = 0;         // counts the passes begun (a worker's views belong to one)
+    std::uint64_t number = 0;       // counts the passes begun (a worker's views belong to one)
+    std::size_t block_bytes = auto_block;
+    std::size_t tail_bytes = auto_tail;
     int item_count = 0;
     std::uint8_t separator = ',';
     NextRead next_read{};
     std::vector<int> wanted;  // empty: every slot from 1
     std::size_t stride = 1;
     LineBuilder builder;
+};
 
-    // The caller's side.
+// Where the caller's thread stands in the pass; the workers never look at it.
+struct CallerPlace {
     enum class Mode { idle, running, off } mode = Mode::idle;
     std::size_t current = 0;    // the block the caller reads from
     std::int32_t expected = 0;  // the ID the caller should ask next
     std::int32_t next_id = 0;   // the first ID no block holds yet
     bool ids_ended = false;     // the pointer file ended (or failed) at next_id
+    std::int64_t data_size = 0;
+};
+
+}  // namespace stream_scan
+
+// The workers and their ring of blocks. One stream uses them at a time; between passes they wait,
+// kept in the data store's state (record_stream_ahead.cpp tells the whole protocol).
+struct ScanAhead {
+    std::vector<std::thread> workers;  // started once, joined by ScanAheadStop
+
+    std::mutex m;  // guards the tasks, busy, dropping, stopping and every block's progress
+    std::deque<stream_scan::ScanTask> tasks;
+    int busy = 0;           // tasks a worker has taken and not finished
+    bool dropping = false;  // drain() is dropping the blocks in flight: a finished read queues no shares
+    bool stopping = false;
+    std::condition_variable done;   // a block finished, or the last busy task while dropping
+    stream_scan::TaskCount queued;  // one count per task queued, and one per worker at the stop
+
+    std::array<stream_scan::AheadBlock, stream_scan::ring_blocks> ring;
+    stream_scan::PassSettings pass;
+    stream_scan::CallerPlace caller;
 };
 
 namespace stream_scan {
@@ -362,36 +390,45 @@ struct AheadHit {
     const char* bytes = nullptr;
     const char* line = nullptr;  // the record's line when one was built
 };
+// Record i of block b, seen scanned (a hit when the workers found it complete).
+inline AheadHit hit_of(const ScanAhead& a, const AheadBlock& b, std::size_t i) {
+    const AheadRecord& rec = b.found.records[i];
+    if (rec.state != ahead_state::complete) return {};
+    const char* line = rec.line_len != 0 ? b.found.lines[rec.share].data() + rec.line_at : nullptr;
+    return AheadHit{&rec, b.found.places.data() + i * a.pass.stride, b.found.bytes.data(), line};
+}
 AheadHit ahead_record_moving_on(RecordStream& s, std::int32_t id);  // every case but the next of a scanned block
 inline AheadHit ahead_record(RecordStream& s, std::int32_t id) {
     ScanAhead& a = *s.ahead;
-    const AheadBlock& b = a.ring[a.current];
-    const auto i = static_cast<std::size_t>(id - b.first_id);
-    if (id != a.expected || a.mode != ScanAhead::Mode::running || !b.scanned || i >= b.count)
+    CallerPlace& at = a.caller;
+    const AheadBlock& b = a.ring[at.current];
+    const auto i = static_cast<std::size_t>(id - b.plan.first_id);
+    if (id != at.expected || at.mode != CallerPlace::Mode::running || !b.plan.scanned || i >= b.plan.count)
         return ahead_record_moving_on(s, id);
-    ++a.expected;
-    const AheadRecord& rec = b.records[i];
+    ++at.expected;
     // What the next records need, on its way while this one is counted: their results (from the workers'
     // caches), and their places and bytes when the caller reads their fields.
-    __builtin_prefetch(&rec + 2 * ahead_distance);
-    if (!a.builder.only_line) {
-        __builtin_prefetch(b.places.data() + (i + ahead_distance) * a.stride);
-        if (i + ahead_distance < b.count && b.offsets[i + ahead_distance] >= 0) {
-            const char* next = b.bytes.data() + (b.offsets[i + ahead_distance] - b.from);
+    __builtin_prefetch(&b.found.records[i] + 2 * ahead_distance);
+    if (!a.pass.builder.only_line) {
+        __builtin_prefetch(b.found.places.data() + (i + ahead_distance) * a.pass.stride);
+        if (i + ahead_distance < b.plan.count && b.plan.offsets[i + ahead_distance] >= 0) {
+            const char* next = b.found.bytes.data() + (b.plan.offsets[i + ahead_distance] - b.plan.from);
             __builtin_prefetch(next);
             __builtin_prefetch(next + 64);
         }
     }
-    if (rec.state != ahead_state::complete) return {};
-    const char* line = rec.line_len != 0 ? b.lines[rec.share].data() + rec.line_at : nullptr;
-    if (line != nullptr) __builtin_prefetch(line + 4 * 64);
-    return AheadHit{&rec, b.places.data() + i * a.stride, b.bytes.data(), line};
+    const AheadHit hit = hit_of(a, b, i);
+    if (hit.line != nullptr) __builtin_prefetch(hit.line + 4 * 64);
+    return hit;
 }
-// At the open: workers started for this stream when the file is large enough (s.ahead stays empty
-// otherwise, and when a thread cannot be started).
+// At the open: the workers for this stream when the file is large enough (the kept ones when they
+// fit the setting, else new ones); s.ahead stays empty otherwise, and when a thread cannot be started.
 void start_scan_ahead(RecordStream& s);
 // The wanted slots changed: blocks in flight are finished and dropped; the next read starts afresh.
 void restart_scan_ahead(RecordStream& s);
+// At the close: blocks in flight are dropped and the workers, idle, are kept in the data store's state
+// for the next pass.
+void keep_scan_ahead(RecordStream& s);
 
 }  // namespace stream_scan
 }  // namespace talyx

@@ -7,6 +7,10 @@ StoreState& store() {
     return state;
 }
 
-void reset_store_state() { store() = StoreState{}; }
+void reset_store_state() {
+    ScanAheadHold idle = std::move(store().idle_scan_ahead);
+    store() = StoreState{};
+    store().idle_scan_ahead = std::move(idle);
+}
 
 }  // namespace talyx

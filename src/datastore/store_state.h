@@ -21,7 +21,10 @@ struct StoreState {
     std::int32_t record_count = 0;
     // How the streaming reader's scan ahead is chosen at the next opens (the tests' seam set_scan_ahead).
     ScanAheadSetting scan_ahead;
-    ScanRingHold spare_ring;  // the scan ahead's blocks between passes (none before the first)
+    // The scan ahead's workers and blocks between passes, idle (none before the first pass that used
+    // them). They hold nothing of a data set, so the reset keeps them; they are let go before the process
+    // forks and joined when the program ends.
+    ScanAheadHold idle_scan_ahead;
 };
 
 StoreState& store();

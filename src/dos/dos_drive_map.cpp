@@ -1,7 +1,10 @@
 // The drive map (TALYX_DRIVES), the current drive and directories, and the program's own directory.
+#include <dirent.h>
 #include <limits.h>
+#include <pwd.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -95,12 +98,11 @@ void install(DriveTable& t, std::vector<DriveMapping> map) {
     t.loaded = true;
     t.program_dir_known = false;
     t.program_dir.clear();
+    t.shared_places.clear();
     settle_current(t);
 }
 
 }  // namespace
-
-DriveTable& raw_table();
 
 bool relative_below(const std::string& root, const std::string& path, std::string& rel) {
     if (path == root) {
@@ -144,17 +146,8 @@ std::vector<DriveMapping> parse_drives(const char* text) {
 
 }  // namespace
 
-DriveTable& raw_table() {
-    static DriveTable table = [] {
-        DriveTable t;
-        t.free_override.fill(-1);
-        return t;
-    }();
-    return table;
-}
-
 DriveTable& drives() {
-    DriveTable& t = raw_table();
+    DriveTable& t = dos_state().drives;
     if (!t.loaded) load_drive_map();
     return t;
 }
@@ -169,7 +162,7 @@ const DriveMapping* find_drive(char letter) {
 }  // namespace dosfs
 
 void load_drive_map() {
-    auto& t = dosfs::raw_table();
+    auto& t = dosfs::dos_state().drives;
     const char* text = std::getenv("TALYX_DRIVES");
     std::vector<DriveMapping> map;
     if (text && *text) map = dosfs::parse_drives(text);
@@ -181,7 +174,7 @@ void load_drive_map() {
 const std::vector<DriveMapping>& drive_map() { return dosfs::drives().map; }
 
 void set_drive_map(const std::vector<DriveMapping>& map) {
-    auto& t = dosfs::raw_table();
+    auto& t = dosfs::dos_state().drives;
     t.free_override.fill(-1);
     t.loaded = true;
     dosfs::install(t, map);
@@ -207,38 +200,147 @@ int dos_change_dir(std::string_view path) {
     return io::ok;
 }
 
-std::string dos_program_dir() {
-    auto& t = dosfs::drives();
-    if (t.program_dir_known) return t.program_dir;
-    std::string host;
-    if (const char* over = std::getenv("TALYX_PROGRAM_DIR"); over && *over) {
-        host = dosfs::absolute_dir(over);
-    } else {
+namespace dosfs {
+namespace {
+
+// The executable's host directory: of /proc/self/exe, or of the path a test stands in for it.
+std::string executable_dir() {
+    std::string path = dos_state().drives.executable_override;
+    if (path.empty()) {
         char buf[PATH_MAX];
         ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-        host = n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : dosfs::host_cwd() + "/talyx";
-        host = dosfs::absolute_dir(host.substr(0, host.rfind('/')));
+        path = n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : host_cwd() + "/talyx";
     }
+    return absolute_dir(path.substr(0, path.rfind('/')));
+}
+
+bool is_directory(const std::string& host) {
+    struct stat st;
+    return ::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string parent_dir(const std::string& host) {
+    std::size_t slash = host.rfind('/');
+    return slash == 0 || slash == std::string::npos ? std::string("/") : host.substr(0, slash);
+}
+
+// An installed program: its directory takes no changes (by the drive states' tests: a drive marked
+// ":ro" that holds it, a read-only file system, a directory the user may not write), or its parent holds
+// share/talyx as the install lays it out (so a run as root, who may write anywhere, counts too).
+bool installed_at(const std::string& exe_dir) {
     std::string dos;
-    if (const DriveMapping* d = dosfs::drive_holding(host, dos)) {
-        t.program_dir = std::string(1, d->letter) + ":\\" + dos + (dos.empty() ? "" : "\\");
+    const DriveMapping* d = drive_holding(exe_dir, dos);
+    struct statvfs vfs;
+    if ((d && d->read_only) || (::statvfs(exe_dir.c_str(), &vfs) == 0 && (vfs.f_flag & ST_RDONLY) != 0) ||
+        ::access(exe_dir.c_str(), W_OK) != 0)
+        return true;
+    const std::string parent = parent_dir(exe_dir);
+    return is_directory((parent == "/" ? "" : parent) + "/share/talyx");
+}
+
+// The per-user directory of an installed program's settings: $XDG_CONFIG_HOME/talyx (an absolute
+// path), else $HOME/.config/talyx, made (mode 700) when missing; empty when there is none to be had.
+std::string user_config_dir() {
+    std::string base;
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && xdg[0] == '/') {
+        base = xdg;
+    } else if (const char* home = std::getenv("HOME"); home && home[0] == '/') {
+        base = std::string(home) + "/.config";
+    } else if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir && pw->pw_dir[0] == '/') {
+        base = std::string(pw->pw_dir) + "/.config";
     } else {
-        // Mapped on the letter after the highest one in use (else the first free letter from C:).
-        char letter = 0;
-        char highest = t.map.empty() ? 'B' : t.map.back().letter;
-        if (highest < 'Z' && highest >= 'B') letter = static_cast<char>(highest + 1);
-        for (char c = 'C'; !letter && c <= 'Z'; ++c)
-            if (!dosfs::find_drive(c)) letter = c;
-        if (letter) {
-            t.map.push_back(DriveMapping{letter, host, false});
-            std::sort(t.map.begin(), t.map.end(), [](auto& a, auto& b) { return a.letter < b.letter; });
-            t.program_dir = std::string(1, letter) + ":\\";
-        } else {
-            t.program_dir = "C:\\";  // every letter taken
-        }
+        return {};
     }
+    const std::string dir = absolute_dir(base + "/talyx");
+    for (const std::string& d : {absolute_dir(base), dir})
+        if (!is_directory(d) && ::mkdir(d.c_str(), 0700) != 0 && !is_directory(d)) return {};
+    return dir;
+}
+
+// The DOS directory (ending in "\") of a host directory: on the mapped drive that holds it (the
+// longest), else mapped on the letter after the highest one in use (else the first free letter from
+// C:), which joins the map.
+std::string dos_dir_of_host(DriveTable& t, const std::string& host, bool read_only) {
+    std::string dos;
+    if (const DriveMapping* d = drive_holding(host, dos))
+        return std::string(1, d->letter) + ":\\" + dos + (dos.empty() ? "" : "\\");
+    char letter = 0;
+    char highest = t.map.empty() ? 'B' : t.map.back().letter;
+    if (highest < 'Z' && highest >= 'B') letter = static_cast<char>(highest + 1);
+    for (char c = 'C'; !letter && c <= 'Z'; ++c)
+        if (!find_drive(c)) letter = c;
+    if (!letter) return "C:\\";  // every letter taken
+    t.map.push_back(DriveMapping{letter, host, read_only});
+    std::sort(t.map.begin(), t.map.end(), [](auto& a, auto& b) { return a.letter < b.letter; });
+    return std::string(1, letter) + ":\\";
+}
+
+void settle_program_dir(DriveTable& t) {
+    t.installed = false;
+    t.shared_places.clear();
+    std::string host;
+    if (const char* over = std::getenv("TALYX_PROGRAM_DIR"); over && *over) {
+        host = absolute_dir(over);  // decides alone
+    } else {
+        const std::string exe_dir = executable_dir();
+        if (installed_at(exe_dir)) {
+            t.installed = true;
+            const std::string parent = parent_dir(exe_dir);
+            t.shared_places = {{exe_dir, {}}, {(parent == "/" ? "" : parent) + "/share/talyx", {}}};
+            host = user_config_dir();
+        }
+        if (host.empty()) host = exe_dir;
+    }
+    t.program_dir = dos_dir_of_host(t, host, false);
     t.program_dir_known = true;
+}
+
+// The host name in directory dir that the DOS name name is seen under (the byte-wise smallest of
+// several), when it is a regular file; empty otherwise.
+std::string host_file_named(const std::string& dir, const std::string& name) {
+    std::string found;
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return found;
+    while (const dirent* e = ::readdir(d)) {
+        std::string dos;
+        if (!host_to_dos_name(e->d_name, dos) || dos != name || (!found.empty() && found < e->d_name)) continue;
+        struct stat st;
+        if (::stat((dir + "/" + e->d_name).c_str(), &st) == 0 && S_ISREG(st.st_mode)) found = e->d_name;
+    }
+    ::closedir(d);
+    return found;
+}
+
+}  // namespace
+}  // namespace dosfs
+
+std::string dos_program_dir() {
+    auto& t = dosfs::drives();
+    if (!t.program_dir_known) dosfs::settle_program_dir(t);
     return t.program_dir;
+}
+
+bool dos_program_installed() {
+    dos_program_dir();  // settles the places
+    return dosfs::drives().installed;
+}
+
+std::string dos_shared_program_file(std::string_view name) {
+    dos_program_dir();  // settles the places
+    auto& t = dosfs::drives();
+    const std::string dos_name = dosfs::upper_dos(name);
+    for (auto& place : t.shared_places) {
+        if (dosfs::host_file_named(place.host, dos_name).empty()) continue;
+        if (place.dos.empty()) place.dos = dosfs::dos_dir_of_host(t, place.host, true);
+        return place.dos + dos_name;
+    }
+    return {};
+}
+
+void set_executable_path(std::string host_path) {
+    auto& t = dosfs::dos_state().drives;
+    t.executable_override = std::move(host_path);
+    t.program_dir_known = false;
 }
 
 }  // namespace talyx

@@ -13,25 +13,10 @@
 namespace talyx {
 namespace {
 
-constexpr std::size_t op_kinds = 6;
+using dosfs::Fault;
+using dosfs::FaultInjector;
 
-struct Fault {
-    int count = 0;    // calls counted since clear_faults
-    int fail_at = 0;  // the count that fails; 0 = none
-    bool persistent = false;
-    int error = 0;
-};
-
-struct Injector {
-    std::array<Fault, op_kinds> faults{};
-    int file_ops = 0;  // file operations since clear_faults
-    int kill_at = 0;   // the file operation that ends the process; 0 = none
-};
-
-Injector& injector() {
-    static Injector state;
-    return state;
-}
+FaultInjector& injector() { return dosfs::dos_state().faults; }
 
 Fault& fault_of(FaultOp op) { return injector().faults[static_cast<std::size_t>(op)]; }
 
@@ -119,7 +104,7 @@ bool parse_item(std::string_view item, Armed& a, std::string& error) {
 
 void inject_fault(FaultOp op, int nth, int error) { arm(op, nth, error, false); }
 void inject_persistent_fault(FaultOp op, int nth, int error) { arm(op, nth, error, true); }
-void clear_faults() { injector() = Injector{}; }
+void clear_faults() { injector() = FaultInjector{}; }
 int fault_op_count(FaultOp op) { return fault_of(op).count; }
 
 void inject_kill(int nth) { injector().kill_at = nth < 1 ? 0 : injector().file_ops + nth; }
@@ -142,7 +127,7 @@ bool arm_faults(std::string_view setting, std::string& error) {
 }
 
 void dosfs::pass_kill_point() {
-    Injector& s = injector();
+    FaultInjector& s = injector();
     ++s.file_ops;
     if (s.kill_at != 0 && s.file_ops >= s.kill_at) ::_exit(kill_point_status);
 }

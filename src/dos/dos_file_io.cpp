@@ -21,7 +21,7 @@ void reset(DosFile& f) {
     f.fd = -1;
     f.writable = false;
     f.pos = 0;
-    std::vector<char>().swap(f.buffer);
+    f.buffer.bytes.reset();
     f.buffer_start = 0;
     f.buffer_len = 0;
     std::string().swap(f.pending);
@@ -61,7 +61,7 @@ bool in_buffer(const DosFile& f) {
 int fill_buffer(DosFile& f) {
     if (!f.pending.empty())
         if (int rc = flush_pending(f)) return rc;
-    if (f.buffer.size() < buffer_size) f.buffer.resize(buffer_size);
+    if (!f.buffer.bytes) f.buffer.bytes = std::make_unique_for_overwrite<char[]>(buffer_size);
     f.buffer_start = f.pos;
     f.buffer_len = 0;
     for (;;) {

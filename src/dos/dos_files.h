@@ -4,6 +4,7 @@
 // resolved case-insensitively against the host directory the drive letter maps to (TALYX_DRIVES).
 // Failures come back as the DOS-era I/O result numbers that messages and exit codes show.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +37,15 @@ inline constexpr std::uint8_t read_only = 0x01, hidden = 0x02, system = 0x04, vo
                               archive = 0x20;
 }
 
+// A file's read buffer: allocated at the first read and left uninitialized (a read fills what it gives),
+// so that opening a file neither zeroes nor touches its 64 KiB.
+struct FileBuffer {
+    std::unique_ptr<char[]> bytes;
+    char* data() { return bytes.get(); }
+    const char* data() const { return bytes.get(); }
+    char operator[](std::size_t i) const { return bytes[i]; }
+};
+
 // An open file: buffered, so that reading byte by byte costs no system call per byte.
 struct DosFile {
     int fd = -1;
@@ -43,7 +53,7 @@ struct DosFile {
     std::string host_path;
     bool writable = false;
     std::int64_t pos = 0;           // logical position
-    std::vector<char> buffer;       // read buffer
+    FileBuffer buffer;              // read buffer
     std::int64_t buffer_start = 0;  // file offset of buffer[0]
     std::size_t buffer_len = 0;
     std::string pending;  // written bytes not yet passed to the host
@@ -149,7 +159,16 @@ int drive_count();                 // the highest mapped letter (A = 1)
 char dos_current_drive();
 std::string dos_current_dir(char letter);                 // "C:\DATA" (the root is "C:\"); empty for an unmapped letter
 [[nodiscard]] int dos_change_dir(std::string_view path);  // the current directory of the path's drive: 0, 3 or 15
-std::string dos_program_dir();                            // the executable's directory as a DOS path ending in "\"
+// The program's own directory as a DOS path ending in "\": TALYX_PROGRAM_DIR when set, else the
+// executable's directory, else for an installed program (its directory takes no changes, or its parent
+// holds share/talyx) the per-user directory $XDG_CONFIG_HOME/talyx or ~/.config/talyx, made when missing.
+std::string dos_program_dir();
+bool dos_program_installed();  // program_dir is an installed program's per-user directory
+// An installed program's shared file name (a DOS name): its DOS path in the executable's directory,
+// else in the executable's ../share/talyx, the directory mapped read-only on the next free letter when no
+// drive holds it; empty for any other run and when neither holds the file.
+std::string dos_shared_program_file(std::string_view name);
+void set_executable_path(std::string host_path);  // tests: stands in for /proc/self/exe ("" restores it)
 
 struct DriveMapping {
     char letter = 0;

@@ -20,11 +20,45 @@ struct DriveTable {
     bool loaded = false;
     std::vector<DriveMapping> map;  // sorted by letter
     char current_drive = 'C';
-    std::array<std::string, 26> current_dir{};     // per drive: components joined by "\", empty at the root
-    std::array<std::int64_t, 26> free_override{};  // negative: measure
+    std::array<std::string, 26> current_dir{};  // per drive: components joined by "\", empty at the root
+    std::array<std::int64_t, 26> free_override = no_overrides();  // negative: measure
+    static constexpr std::array<std::int64_t, 26> no_overrides() {
+        std::array<std::int64_t, 26> none{};
+        none.fill(-1);
+        return none;
+    }
     bool program_dir_known = false;
     std::string program_dir;
+    bool installed = false;  // program_dir is the per-user directory of an installed program
+    struct SharedPlace {
+        std::string host;  // the executable's directory, its ../share/talyx
+        std::string dos;   // its DOS directory once a file was found there, else empty
+    };
+    std::vector<SharedPlace> shared_places;  // an installed program's, in the order they are searched
+    std::string executable_override;         // tests: stands in for /proc/self/exe
 };
+
+// The fault injector's counts and armed faults (dos_fault_injector.cpp).
+struct Fault {
+    int count = 0;    // calls counted since clear_faults
+    int fail_at = 0;  // the count that fails; 0 = none
+    bool persistent = false;
+    int error = 0;
+};
+struct FaultInjector {
+    std::array<Fault, static_cast<std::size_t>(FaultOp::lock) + 1> faults{};  // per FaultOp, lock the last
+    int file_ops = 0;                                                         // file operations since clear_faults
+    int kill_at = 0;  // the file operation that ends the process; 0 = none
+};
+
+// The DOS layer's mutable state in one struct. It has no reset of its own, and a session reset leaves
+// it: the program sets both parts once at its start (TALYX_DRIVES, TALYX_FAULT), and the tests set them
+// before they start a session (set_drive_map, clear_faults, inject_fault), which start each part afresh.
+struct DosState {
+    DriveTable drives;
+    FaultInjector faults;
+};
+DosState& dos_state();
 
 // The table, loaded from TALYX_DRIVES on first use.
 DriveTable& drives();

@@ -7,6 +7,8 @@
 #include "host/host_printer.h"
 #include "host/host_process.h"
 #include "host/key_script.h"
+#include "host/png_file.h"
+#include "host/screen_image.h"
 #include "host/snapshot.h"
 #include "machine/host_interface.h"
 #include "machine/keyboard.h"
@@ -31,6 +33,7 @@ struct HeadlessState {
     long reads_without_wait = 0;
     std::uint64_t job_polls_at_wait = 0;  // the keyboard's job polls when the program last waited for a key
     void (*on_keys_ran_out)() = nullptr;
+    ScreenImage png_screen;  // the screen composed for TALYX_SNAP_PNG
 };
 
 HeadlessState& state() {
@@ -78,6 +81,24 @@ void append_snapshot_file(const std::string& text) {
     std::fclose(f);
 }
 
+std::string png_prefix() {
+    const char* prefix = std::getenv("TALYX_SNAP_PNG");
+    return prefix != nullptr ? prefix : "";
+}
+
+// The shown screen as prefix-N.png, composed with blinking characters in their visible phase, so that
+// the image does not depend on the time.
+void write_snapshot_png(int number) {
+    const std::string prefix = png_prefix();
+    std::string error;
+    ScreenFonts* fonts = prefix.empty() ? nullptr : shared_screen_fonts(error);
+    if (fonts == nullptr) return;
+    compose_screen(state().png_screen, pc98(), *fonts, ComposeOptions{});
+    const std::string path = prefix + "-" + std::to_string(number) + ".png";
+    if (!write_png_file(path, state().png_screen.image, error))
+        std::fprintf(stderr, "TALYX: screenshot %s cannot be written: %s\n", path.c_str(), error.c_str());
+}
+
 bool snap_attrs_wanted() {
     const char* v = std::getenv("TALYX_SNAP_ATTRS");
     return v != nullptr && std::string(v) == "1";
@@ -120,6 +141,11 @@ constexpr std::int64_t start_day = 8491;  // 1993-04-01 in days since 1970-01-01
 // A script that begins with <SNAPWAIT> arms it at once, so that a notice the program shows during
 // start-up, before it first waits for a key, can be seen.
 void headless_take() {
+    const std::string refusal = headless_png_refusal();
+    if (!refusal.empty()) {
+        std::fprintf(stderr, "TALYX: TALYX_SNAP_PNG: %s\n", refusal.c_str());
+        program_exit(exit_host_refused);
+    }
     ensure_script();
     HeadlessState& s = state();
     while (s.next < s.items.size() && s.items[s.next].kind == ScriptItemKind::snap_wait) {
@@ -231,6 +257,15 @@ void headless_snap() {
     std::string text = snapshot_text(static_cast<int>(s.snapshots.size()) + 1, snap_attrs_wanted());
     s.snapshots.push_back(text);
     append_snapshot_file(text);
+    write_snapshot_png(static_cast<int>(s.snapshots.size()));
+}
+
+std::string headless_png_refusal() {
+    if (png_prefix().empty()) return "";
+    if (const char* missing = png_missing()) return missing;
+    std::string error;
+    if (shared_screen_fonts(error) == nullptr) return error;
+    return "";
 }
 
 }  // namespace talyx

@@ -13,6 +13,7 @@ namespace talyx {
 // Exit statuses of the headless host.
 inline constexpr int exit_keys_ran_out = 124;               // the program waits for a key and the script has none
 inline constexpr int exit_bad_key_script = 125;             // TALYX_KEYS cannot be read or does not parse
+inline constexpr int exit_host_refused = 125;               // the host asked for cannot run (one line says why)
 inline constexpr std::size_t key_script_limit = 16u << 20;  // the longest TALYX_KEYS script read (16 MB)
 
 const Host* headless_host();
@@ -31,7 +32,10 @@ std::size_t headless_items_left();
 void headless_on_keys_ran_out(void (*handler)());
 // Every snapshot taken so far, in order (also appended to TALYX_SNAP when it is set).
 const std::vector<std::string>& headless_snapshots();
-// Takes a snapshot now, as <SNAP> does.
+// Takes a snapshot now, as <SNAP> does; with TALYX_SNAP_PNG=prefix the composed screen also goes to
+// prefix-N.png (N the snapshot's number).
 void headless_snap();
+// Why TALYX_SNAP_PNG cannot be honoured (the build's library, the fonts), or empty when it can or is unset.
+std::string headless_png_refusal();
 
 }  // namespace talyx

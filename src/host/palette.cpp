@@ -18,4 +18,13 @@ PaletteColour palette_colour(int c) {
     return {rgb_of_grb(c & 7), false};
 }
 
+Rgb palette_rgb(int c) {
+    c &= 15;
+    if (c == 8) return {0x77, 0x77, 0x77};
+    const PaletteColour p = palette_colour(c);
+    const std::uint8_t level = p.bright ? 0xFF : 0x77;
+    return {static_cast<std::uint8_t>(p.rgb & 1 ? level : 0), static_cast<std::uint8_t>(p.rgb & 2 ? level : 0),
+            static_cast<std::uint8_t>(p.rgb & 4 ? level : 0)};
+}
+
 }  // namespace talyx

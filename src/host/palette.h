@@ -15,4 +15,12 @@ struct PaletteColour {
 // The colour of a colour number (taken modulo 16).
 PaletteColour palette_colour(int colour);
 
+// The same colour as 8-bit red, green and blue, for the hosts that draw pixels: full intensity FFh, the
+// darker set and grey 77h.
+struct Rgb {
+    std::uint8_t r = 0, g = 0, b = 0;
+    friend bool operator==(const Rgb&, const Rgb&) = default;
+};
+Rgb palette_rgb(int colour);
+
 }  // namespace talyx

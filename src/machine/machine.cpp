@@ -2,7 +2,9 @@
 #include "machine/machine.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "machine/keyboard.h"
 #include "machine/memory_budget.h"
@@ -11,8 +13,11 @@
 namespace talyx {
 namespace {
 
-Pc98 fresh_machine() {
-    Pc98 m;
+// A fresh machine; plane, when given, is the graphics plane's memory to use again (cleared).
+Pc98 fresh_machine(std::vector<std::uint8_t> plane = {}) {
+    if (plane.size() == static_cast<std::size_t>(gfx_width * gfx_height)) std::memset(plane.data(), 0, plane.size());
+    else plane.assign(static_cast<std::size_t>(gfx_width * gfx_height), 0);
+    Pc98 m{.gfx = {.pixel = std::move(plane)}};
     for (TextPage& page : m.text.page) {  // the screen DOS leaves: blanks in white
         page.code.fill(0x20);
         page.attr.fill(m.text.startup_attr);
@@ -29,6 +34,8 @@ Pc98& pc98() {
     return machine;
 }
 
-void reset_pc98() { pc98() = fresh_machine(); }
+// The plane's 256 KB are cleared where they are, not asked of the system again (a test session or a fuzz
+// input starts with a reset).
+void reset_pc98() { pc98() = fresh_machine(std::move(pc98().gfx.pixel)); }
 
 }  // namespace talyx

@@ -143,13 +143,18 @@ void run_backup() {
             go = false;
         }
     }
+    // A replacement of this backup set cut short is finished as soon as its base is known, as restore does.
+    const std::string note = file_set_note_path(base);
+    if (go && !settle_file_set_note(note)) {
+        show_error(msg::job_failed, box_wait_key, base + sj(".BK* は扱えません。"));
+        go = false;
+    }
     if (go) go = answer_yes_at(show_job_line(to.definition + sj("(.BKQ/.BKS) を更新します。Ok ? ")), 16);
     if (go) {
         show_job_line(sj("バックアップ中"));
-        const std::string note = file_set_note_path(base);
         const std::vector<FileSetCopy> set = {
             {from.definition, to.definition}, {from.pointers, to.pointers}, {from.data, to.data}};
-        const FileSetResult copied = settle_file_set_note(note) ? replace_file_set(set, note) : FileSetResult{false, 0};
+        const FileSetResult copied = replace_file_set(set, note);
         if (!copied.ok) {
             show_error(msg::write_failed, box_left_open, set[copied.failed].source);
             go = false;

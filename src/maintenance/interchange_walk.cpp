@@ -131,6 +131,9 @@ char* build_export_line(char* out, const std::string_view* field, std::int32_t l
 }
 
 // The workers build the lines while the walk runs; none once it is over (the context is the walk's own).
+// build_export_line is pure: it reads only the record's field views and the ExportLines (the chosen
+// items and the placeholder, fixed for the walk) and writes only the line at out, so the reader's
+// workers may run it while the walk writes.
 struct LinesAhead {
     RecordStream& stream;
     LinesAhead(RecordStream& s, const ExportLines& lines, bool csv, std::size_t room) : stream(s) {

@@ -92,6 +92,7 @@ void capture_console_state(std::string_view built_in_name) {
     save_function_keys();
     program().program_name = std::string(built_in_name);
     locate_program(program().home_dir, program().program_dir, program().program_name, program().program_extension);
+    program().installed = dos_program_installed();
     locate_cursor(col, row);
 }
 

@@ -28,9 +28,21 @@ namespace {
 
 constexpr std::size_t line_limit = 80;
 
+// The data directory of a first start: the root of the program's drive; for an installed program, whose
+// drive is the user's settings directory, the current drive's current directory, so that a new user
+// sees their own files.
+std::string default_data_dir() {
+    if (program().installed) {
+        const std::string here = with_final_backslash(dos_current_dir(dos_current_drive()));
+        if (here.size() <= line_limit) return here;
+        return here.substr(0, 3);
+    }
+    return program().program_dir.substr(0, 3);
+}
+
 Environment default_environment() {
     Environment e;
-    e.data_dir = program().program_dir.substr(0, 3);
+    e.data_dir = default_data_dir();
     e.cushion_length = 5;
     e.work_file = program().program_dir + "TEMPFILE.$$$";
     e.entry_background = 1;

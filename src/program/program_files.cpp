@@ -1,6 +1,7 @@
 // Where the program's own files are looked for.
 #include "program/program_files.h"
 
+#include "dos/dos_files.h"
 #include "dos/path_utils.h"
 #include "program/program_state.h"
 
@@ -8,11 +9,18 @@ namespace talyx {
 
 std::vector<std::string> own_file_places(OwnFile file) {
     const ProgramState& p = program();
-    switch (file) {
-        case OwnFile::site_config: return {p.program_dir + p.program_name + ".INI", p.home_dir + "DEVEVA.INI"};
-        case OwnFile::help: return {p.home_dir + p.program_name + ".HLP", p.program_dir + p.program_name + ".HLP"};
+    const bool ini = file == OwnFile::site_config;
+    const std::string name = p.program_name + (ini ? ".INI" : ".HLP");
+    std::vector<std::string> places;
+    if (!ini) places.push_back(p.home_dir + name);
+    places.push_back(p.program_dir + name);
+    // An installed program's shared files; every other run looks only in program_dir and home_dir.
+    if (p.installed) {
+        std::string shared = dos_shared_program_file(name);
+        if (!shared.empty()) places.push_back(std::move(shared));
     }
-    return {};
+    if (ini) places.push_back(p.home_dir + "DEVEVA.INI");
+    return places;
 }
 
 std::string find_own_file(OwnFile file) {

@@ -32,8 +32,6 @@ void run_dos_job() {
         show_error(msg::job_failed, box_notice, sj("コマンドがみつからないか、実行できません。"));
 }
 
-void run_logo() {}
-
 namespace {
 
 void run_nothing() {}

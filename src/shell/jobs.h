@@ -12,9 +12,6 @@ struct MenuJob {
 // The entry of a main-menu choice (1-13); 0, 14 and anything else give an entry that runs nothing.
 const MenuJob& menu_job(int choice);
 
-// The logo animation of the main screen (CTRL+D on the main menu; job_logo until it is built); nothing yet.
-void run_logo();
-
 // Main-menu item D): the DOS command (program/dos_command.h), then the main screen drawn again.
 void run_dos_job();
 

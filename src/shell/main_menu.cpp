@@ -10,6 +10,7 @@
 #include "program/messages.h"
 #include "program/program_state.h"
 #include "shell/jobs.h"
+#include "shell/logo.h"
 #include "text/sjis.h"
 #include "ui/keys.h"
 #include "ui/list_block.h"
@@ -108,8 +109,7 @@ void show_main_menu(int& choice, bool interactive) {
         menu(menu_left, menu_top(), menu_width, menu_height, items, 1, title, "", first, choice, exit_list, result);
         std::string key_text = result.substr(0, 2);
         if (key_text == kt_ctrl_d) {
-            run_logo();
-            logo_drawn = true;
+            show_logo(logo_drawn);
             continue;
         }
         bool chosen = key_text == kt_return;  // a hot key ends the menu as RETURN does

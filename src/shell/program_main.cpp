@@ -39,7 +39,22 @@ constexpr int unhandled_error = 255;
 // read ends the run with the status of a key script that cannot be read.
 constexpr int exit_bad_fault_setting = 125;
 
+// TALYX_FAULT_COUNTS names a host file that receives, when the program ends by itself, how many file
+// operations it made and how many calls of each kind the fault injector counted (docs/TESTING.md), so
+// that a test can kill or fail each of them in turn.
+void write_fault_counts() {
+    const char* path = std::getenv("TALYX_FAULT_COUNTS");
+    if (path == nullptr || *path == 0) return;
+    std::FILE* out = std::fopen(path, "w");
+    if (out == nullptr) return;
+    std::fprintf(out, "ops %d write %d flush %d close %d rename %d sync %d\n", file_op_count(),
+                 fault_op_count(FaultOp::write), fault_op_count(FaultOp::flush), fault_op_count(FaultOp::close),
+                 fault_op_count(FaultOp::rename), fault_op_count(FaultOp::sync));
+    std::fclose(out);
+}
+
 void arm_test_faults() {
+    if (std::getenv("TALYX_FAULT_COUNTS") != nullptr) std::atexit(write_fault_counts);
     const char* setting = std::getenv("TALYX_FAULT");
     if (setting == nullptr || *setting == 0) return;
     std::string error;

@@ -31,12 +31,21 @@ struct Copy {
     std::string destination;
 };
 
+// The site configuration the program reads when it is the one named after the program (DEVEVA.INI, the
+// shared one of a site, is not taken).
+std::string own_site_config() {
+    const std::string own = program().program_name + ".INI";
+    for (const std::string& place : own_file_places(OwnFile::site_config))
+        if (name_part(place) == own && file_exists(place)) return place;
+    return {};
+}
+
 std::vector<Copy> copies(const std::string& root) {
     const ProgramState& p = program();
     std::vector<Copy> out = {{program_file(), root + p.program_name + p.program_extension}};
     // The site configuration named after the program, and the help file the program reads.
-    const std::string site = own_file_places(OwnFile::site_config).front();
-    if (file_exists(site)) out.push_back({site, root + p.program_name + ".INI"});
+    const std::string site = own_site_config();
+    if (!site.empty()) out.push_back({site, root + p.program_name + ".INI"});
     const std::string help = find_own_file(OwnFile::help);
     if (!help.empty()) out.push_back({help, root + p.program_name + ".HLP"});
     return out;
@@ -73,7 +82,11 @@ void remove_made(const std::vector<DiskFile>& files) {
 
 std::string program_file() {
     const ProgramState& p = program();
-    return p.program_dir + p.program_name + p.program_extension;
+    const std::string name = p.program_name + p.program_extension;
+    // An installed program keeps only its settings in program_dir: the executable is in its own directory.
+    if (p.installed)
+        if (std::string beside = dos_shared_program_file(name); !beside.empty()) return beside;
+    return p.program_dir + name;
 }
 
 bool fill_disk(const DiskFill& disk) {

@@ -11,7 +11,8 @@ struct DiskFill {
     std::string name;  // the base name of its data set
 };
 
-// The running program's file: program_dir + program_name + the executable's own extension.
+// The running program's file: program_dir + program_name + the executable's own extension (for an
+// installed program, whose program_dir holds only its settings, the executable in its own directory).
 std::string program_file();
 
 // Fills the disk root with, in this order: the program file, TALYX.INI and TALYX.HLP (each when it

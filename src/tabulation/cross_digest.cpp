@@ -18,12 +18,16 @@ constexpr std::size_t most_axes = 20;  // a set holds at most 19 entries
 constexpr std::size_t digest_room = sizeof(cross_digest::Head) + most_axes + 2 * cross_key_limit;
 
 // As add_cross_record reads a record, for one of a single combination; nothing (the end at out) for
-// any other.
+// any other. It runs on the reader's workers, so it is pure: it reads only the record's fields and the
+// plan (made on the job's thread, the class texts included) and writes only the digest at out.
 char* build_digest(char* out, const std::string_view* field, std::int32_t, const void* context) {
     const auto& plan = *static_cast<const CrossDigestPlan*>(context);
     const CrossSet& set = *plan.set;
     const int n = plan.axes;
-    thread_local std::array<std::string, most_axes> class_text;  // one per worker
+    // Room for the class categories' texts, one per worker thread: the reader gives a builder no room of
+    // its own, and each record writes the texts afresh before it reads them, so nothing is carried from
+    // one record to the next. It stays outside the job's state for that reason.
+    thread_local std::array<std::string, most_axes> class_text;
     std::array<std::string_view, most_axes> value;
     std::array<int, most_axes> position{};
     char* const lengths = out + sizeof(cross_digest::Head);
@@ -62,6 +66,7 @@ char* build_digest(char* out, const std::string_view* field, std::int32_t, const
 
 CrossDigestPlan cross_digest_plan(const CrossSet& set) { return {&set, axis_count(set), class_words()}; }
 
+// build_digest is pure (above): the reader's workers may call it while the job's thread counts.
 LineBuilder cross_digest_builder(const CrossDigestPlan& plan) {
     LineBuilder b;
     b.build = build_digest;

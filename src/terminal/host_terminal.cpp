@@ -5,7 +5,6 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "host/backdrop.h"
+#include "host/host_clock.h"
 #include "host/host_printer.h"
 #include "host/host_process.h"
 #include "machine/host_interface.h"
@@ -356,26 +356,6 @@ void terminal_poll_input() {
     read_input(0, false);
 }
 
-void terminal_now(TimeOfDay& time, DateOfDay& date) {
-    timespec ts{};
-    clock_gettime(CLOCK_REALTIME, &ts);
-    tm local{};
-    localtime_r(&ts.tv_sec, &local);
-    time.hour = local.tm_hour;
-    time.minute = local.tm_min;
-    time.second = local.tm_sec;
-    time.hundredths = static_cast<int>(ts.tv_nsec / 10000000);
-    date.year = local.tm_year + 1900;
-    date.month = local.tm_mon + 1;
-    date.day = local.tm_mday;
-}
-
-void terminal_sleep_ms(int ms) {
-    if (ms <= 0) return;
-    timespec t{ms / 1000, static_cast<long>(ms % 1000) * 1000000L};
-    while (nanosleep(&t, &t) != 0 && errno == EINTR) {}
-}
-
 void terminal_bell(bool on) {
     if (on && th.taken) write_out("\a");
 }
@@ -422,7 +402,7 @@ int terminal_run_child(const std::string& command_line, const std::string& host_
 
 const Host the_terminal_host{
     "terminal",          terminal_take,       terminal_give_back,    terminal_present,
-    terminal_wait_input, terminal_poll_input, terminal_now,          terminal_sleep_ms,
+    terminal_wait_input, terminal_poll_input, host_local_now,        host_sleep_ms,
     terminal_bell,       terminal_run_child,  run_front_end_command, host_printer_ready,
     host_printer_send,   host_printer_close,
 };

@@ -1,17 +1,8 @@
 #include "terminal/term_glyphs.h"
 
-namespace talyx {
+#include "text/sjis.h"
 
-char32_t first_code_point(std::string_view s) {
-    if (s.empty()) return 0;
-    auto b = static_cast<unsigned char>(s[0]);
-    if (b < 0x80) return b;
-    int n = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 0;
-    if (n == 0 || s.size() < static_cast<std::size_t>(n)) return 0;
-    char32_t cp = b & (0x3F >> (n - 1));
-    for (int i = 1; i < n; ++i) cp = (cp << 6) | (static_cast<unsigned char>(s[static_cast<std::size_t>(i)]) & 0x3F);
-    return cp;
-}
+namespace talyx {
 
 namespace {
 

@@ -6,9 +6,6 @@
 
 namespace talyx {
 
-// First code point of a UTF-8 string (0 when empty or broken).
-char32_t first_code_point(std::string_view utf8);
-
 // Columns a terminal gives one code point: 2 for East Asian wide and full-width characters, 1 for
 // narrow ones, and for the ambiguous ones 2 when ambiguous_wide is set, else 1.
 int glyph_columns(char32_t cp, bool ambiguous_wide);

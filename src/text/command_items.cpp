@@ -10,6 +10,9 @@ namespace talyx {
 
 namespace {
 
+// The items of the process's own arguments. A static of its own, outside any layer's state: the text
+// layer keeps no other state, set_command_line fills it once at the start from the host's argv (the tests
+// set it likewise), and a session reset must not lose what the process was started with.
 std::vector<std::string>& items() {
     static std::vector<std::string> list;
     return list;

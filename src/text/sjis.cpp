@@ -4,7 +4,9 @@
 
 #include <array>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <unordered_map>
 #include <vector>
 
@@ -111,9 +113,25 @@ const GlyphTable& glyph_table() {
 
 }  // namespace
 
+namespace {
+
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+
+}  // namespace
+
 const std::string& sj(std::string_view utf8) {
-    static std::unordered_map<std::string, std::string> cache;
-    auto it = cache.find(std::string(utf8));
+    // The conversions made so far. This static stays outside the text layer's state on purpose: a caller
+    // may keep the reference sj() gives for the program's life (tables of texts do), so an entry is never
+    // changed or dropped and no reset may clear the map. The mutex makes sj() safe on any thread (a line
+    // builder on the reader's workers may take a text; an unordered map's entries stay where they are
+    // when it grows).
+    static std::mutex guard;
+    static std::unordered_map<std::string, std::string, TextHash, std::equal_to<>> cache;
+    const std::lock_guard lock(guard);
+    auto it = cache.find(utf8);
     if (it != cache.end()) return it->second;
     int dropped = 0;
     std::string out;
@@ -165,6 +183,17 @@ std::string sjis_to_utf8(std::string_view sjis) {
         }
     }
     return out;
+}
+
+char32_t first_code_point(std::string_view s) {
+    if (s.empty()) return 0;
+    auto b = static_cast<unsigned char>(s[0]);
+    if (b < 0x80) return b;
+    int n = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 0;
+    if (n == 0 || s.size() < static_cast<std::size_t>(n)) return 0;
+    char32_t cp = b & (0x3F >> (n - 1));
+    for (int i = 1; i < n; ++i) cp = (cp << 6) | (static_cast<unsigned char>(s[static_cast<std::size_t>(i)]) & 0x3F);
+    return cp;
 }
 
 }  // namespace talyx

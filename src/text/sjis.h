@@ -39,6 +39,9 @@ inline std::size_t utf8_sequence_length(std::uint8_t b) {
     return 0;
 }
 
+// The first code point of a UTF-8 text (0 when it is empty or broken).
+char32_t first_code_point(std::string_view utf8);
+
 // Shift-JIS text as UTF-8 through the glyph table (a lone lead byte at the end gives a placeholder).
 std::string sjis_to_utf8(std::string_view sjis);
 

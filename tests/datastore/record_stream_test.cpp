@@ -4,8 +4,12 @@
 // longer than a block's tail).
 #include "datastore/record_stream.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 
+#include "datastore/store_state.h"
 #include "datastore_fixture.h"
 #include "machine/machine.h"
 #include "machine/memory_budget.h"
@@ -315,6 +319,38 @@ TEST_F(RecordStreamTest, PassesForOtherSlotsOnOneOpenReadTheSame) {
         }
         close_record_stream(s);
     }
+}
+
+// After a pass the workers wait, kept, for the next one: a later open takes them instead of starting
+// threads again. A child forked meanwhile (a kill point's, a benchmark's) has none of their threads: it
+// reads with workers of its own instead of waiting on the kept ones for ever.
+TEST_F(RecordStreamTest, KeptWorkersServeTheNextOpenAndAForkedChildStartsItsOwn) {
+    use_layout(3, ',', 2);
+    std::vector<std::int32_t> pointers;
+    put("SURVEY.RSD", records_in_order(3000, 30, pointers));
+    put("SURVEY.EPS", pointer_bytes(pointers));
+    const std::vector<Read> expected = by_read_record(3000);
+    set_scan_ahead({2, 512, 64});
+    EXPECT_EQ(by_stream(3000), expected);
+    const ScanAhead* kept = store().idle_scan_ahead.get();
+    ASSERT_NE(kept, nullptr);
+    RecordStream s;
+    ASSERT_TRUE(open_record_stream(s));
+    EXPECT_EQ(s.ahead.get(), kept);
+    close_record_stream(s);
+    EXPECT_EQ(by_stream(3000), expected);
+    EXPECT_GT(taken_ahead, 2900);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::alarm(60);  // a child left waiting ends, and fails the test, rather than hang it
+        const bool same = by_stream(3000) == expected && taken_ahead > 2900;
+        ::_exit(same ? 0 : 1);
+    }
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_EQ(by_stream(3000), expected);  // the parent, whose kept workers went before the fork
 }
 
 // Many items with a few asked for: the fields between the asked ones are counted a stretch at a time

@@ -16,7 +16,10 @@ WORK=$(mktemp -d)
 RUN="$WORK/run"
 mkdir -p "$RUN"
 WATCHDOG=
+SCREEN_SESSION="talyx-test-$$"
 cleanup() {
+    # GNU screen keeps its session when its terminal goes: it is ended first.
+    [ -d "$WORK/screens" ] && SCREENDIR="$WORK/screens" screen -S "$SCREEN_SESSION" -X quit >/dev/null 2>&1
     "${T[@]}" kill-server >/dev/null 2>&1
     [ -n "$WATCHDOG" ] && kill $(pgrep -P "$WATCHDOG") "$WATCHDOG" 2>/dev/null
     rm -rf "$WORK"
@@ -304,10 +307,10 @@ cd "$RUN"
 env TALYX_PROGRAM_DIR="$RUN" TALYX_AMBIGUOUS_WIDTH=1 "$BIN"
 echo "AFTER rc=\$?"
 printf 'PROMPT\$ '
-exec sleep 600
+exec sleep 180
 EOF
     chmod +x "$WORK/in_screen.sh"
-    "${T[@]}" respawn-pane -k -t t "env SCREENDIR=$WORK/screens screen -c /dev/null $WORK/in_screen.sh"
+    "${T[@]}" respawn-pane -k -t t "env SCREENDIR=$WORK/screens screen -S $SCREEN_SESSION -c /dev/null $WORK/in_screen.sh"
     if wait_until 50 in_main_menu; then
         esc_y_leaves_the_design_menu "GNU screen"
         "${T[@]}" send-keys -t t Escape y

@@ -1,0 +1,235 @@
+// The kill-point and failure sweep of the real program: every job that rewrites a user's files runs once
+// clean (counting its file operations and its writes, flushes, closes, renames and syncs), then again
+// killed at each file operation and with each of those calls failing in turn; after every run the program
+// is started again, as a user would, and every file the job may change must hold its old or its new
+// state: a set of files as a whole, a data set record by record. A new rewrite job adds one row.
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "maintenance/maintenance_survey.h"
+#include "support/host_files.h"
+#include "support/sanitizers.h"
+
+namespace talyx {
+namespace {
+
+const std::string leave = "<ESC><ESC>y";  // the maintenance menu, then the main menu's quit question
+const std::string quit = "<ESC>y";        // the main menu's quit question
+constexpr int kill_status = 86;
+constexpr int keys_ran_out = 124;
+
+// Points of a sweep: every one up to max, else max points spread from the first to the last.
+std::vector<int> sweep_points(int count, int max) {
+    std::vector<int> points;
+    if (count <= max) {
+        for (int n = 1; n <= count; ++n) points.push_back(n);
+        return points;
+    }
+    for (int k = 0; k < max; ++k)
+        points.push_back(1 + static_cast<int>(static_cast<std::int64_t>(k) * (count - 1) / (max - 1)));
+    return points;
+}
+
+// A file as the next start finds it: missing, or its bytes.
+using FileState = std::optional<std::string>;
+
+FileState state_of(const test::Survey& s, const std::string& name) {
+    if (!s.dir.exists(name)) return std::nullopt;
+    return s.read(name);
+}
+
+// The record each ID of a data set leads to, up to and including its CR LF.
+std::vector<std::string> records_by_id(const FileState& rsd, const FileState& eps) {
+    std::vector<std::string> records;
+    if (!rsd || !eps) return records;
+    for (std::size_t at = 0; at + 4 <= eps->size(); at += 4) {
+        std::uint32_t offset = 0;
+        for (std::size_t b = 0; b < 4; ++b)
+            offset |= static_cast<std::uint32_t>(static_cast<std::uint8_t>((*eps)[at + b])) << (8 * b);
+        const std::size_t end = offset <= rsd->size() ? rsd->find("\r\n", offset) : std::string::npos;
+        records.push_back(end == std::string::npos ? "<no record>" : rsd->substr(offset, end + 2 - offset));
+    }
+    return records;
+}
+
+struct SweepJob {
+    const char* name;
+    std::function<void(const test::Survey&)> lay_out;  // the job's own files beside the survey
+    std::string keys;                                  // from the main menu to the program's end
+    std::vector<std::vector<std::string>> sets;        // files that hold their old or new state together
+    bool records = false;  // SURVEY.RSD/.EPS hold each ID's old or new record (the sets need not hold)
+    std::vector<std::string> may_stay_alone;  // files that may be left new while their set is old
+    // The next start: the main menu left at once, or a set that is settled where it is next used (a
+    // backup set: by the next backup of its base, here answered "n").
+    std::string restart = quit;
+};
+
+void PrintTo(const SweepJob& job, std::ostream* os) { *os << job.name; }
+
+struct Counts {
+    int ops = 0, write = 0, flush = 0, close = 0, rename = 0, sync = 0;
+};
+
+Counts read_counts(const std::string& text) {
+    Counts c;
+    std::istringstream in(text);
+    std::string name;
+    int n = 0;
+    while (in >> name >> n) {
+        if (name == "ops") c.ops = n;
+        if (name == "write") c.write = n;
+        if (name == "flush") c.flush = n;
+        if (name == "close") c.close = n;
+        if (name == "rename") c.rename = n;
+        if (name == "sync") c.sync = n;
+    }
+    return c;
+}
+
+std::vector<FileState> states(const test::Survey& s, const std::vector<std::string>& names) {
+    std::vector<FileState> out;
+    for (const std::string& n : names) out.push_back(state_of(s, n));
+    return out;
+}
+
+class RewriteSweep : public ::testing::TestWithParam<SweepJob> {
+protected:
+    const int max_points = test::under_sanitizers ? 12 : 40;
+
+    static void fresh(const test::Survey& s, const SweepJob& job) {
+        if (job.lay_out) job.lay_out(s);
+    }
+    // The state the checks compare with: every set's files and the data set's records.
+    struct Seen {
+        std::vector<std::vector<FileState>> sets;
+        std::vector<std::string> records;
+    };
+    static Seen seen(const test::Survey& s, const SweepJob& job) {
+        Seen out;
+        for (const auto& set : job.sets) out.sets.push_back(states(s, set));
+        out.records = records_by_id(state_of(s, "SURVEY.RSD"), state_of(s, "SURVEY.EPS"));
+        return out;
+    }
+    void check(const test::Survey& s, const SweepJob& job, const Seen& before, const Seen& after) {
+        // Started again as a user would: the start-up settles what the run cut short.
+        const test::RunResult again = s.run(job.restart);
+        EXPECT_EQ(again.status, 0) << again.err;
+        const Seen now = seen(s, job);
+        for (std::size_t k = 0; k < job.sets.size(); ++k) {
+            if (now.sets[k] == before.sets[k] || now.sets[k] == after.sets[k]) continue;
+            // A file that may stand alone (empty files a save makes before its definition): new or old.
+            bool explained = true;
+            for (std::size_t f = 0; f < job.sets[k].size(); ++f) {
+                const bool alone = std::find(job.may_stay_alone.begin(), job.may_stay_alone.end(), job.sets[k][f]) !=
+                                   job.may_stay_alone.end();
+                const bool as_before = now.sets[k][f] == before.sets[k][f];
+                if (!as_before && !(alone && now.sets[k][f] == after.sets[k][f])) explained = false;
+            }
+            EXPECT_TRUE(explained) << "the files " << ::testing::PrintToString(job.sets[k])
+                                   << " are neither the old nor the new set";
+        }
+        if (job.records) {
+            const std::size_t ids = now.records.size();
+            EXPECT_TRUE(ids == before.records.size() || ids == after.records.size()) << ids << " IDs";
+            for (std::size_t id = 0; id < ids; ++id) {
+                const bool old = id < before.records.size() && now.records[id] == before.records[id];
+                const bool fresh_one = id < after.records.size() && now.records[id] == after.records[id];
+                EXPECT_TRUE(old || fresh_one) << "ID " << id + 1 << ": " << now.records[id];
+            }
+        }
+        for (const auto& e : std::filesystem::directory_iterator(s.dir.path))
+            EXPECT_NE(e.path().extension(), ".$$N") << "a note was left: " << e.path();
+    }
+};
+
+TEST_P(RewriteSweep, EveryKillAndEveryFailureLeavesTheOldOrTheNewStateForTheNextStart) {
+    const SweepJob& job = GetParam();
+    Seen before, after;
+    Counts counts;
+    {
+        test::Survey s;
+        fresh(s, job);
+        before = seen(s, job);
+        const std::string counts_file = (s.dir.path / "COUNTS.TXT").string();
+        const test::RunResult clean = s.run(job.keys, {{"TALYX_FAULT_COUNTS", counts_file}});
+        ASSERT_EQ(clean.status, 0) << clean.err;
+        after = seen(s, job);
+        counts = read_counts(test::read_host_file(counts_file));
+        ASSERT_GT(counts.ops, 0);
+        ASSERT_TRUE(before.sets != after.sets || before.records != after.records) << "the clean run changed nothing";
+    }
+    for (const int n : sweep_points(counts.ops, max_points)) {
+        SCOPED_TRACE("killed at file operation " + std::to_string(n));
+        test::Survey s;
+        fresh(s, job);
+        const test::RunResult r = s.run(job.keys, {{"TALYX_FAULT", "exit:" + std::to_string(n)}});
+        EXPECT_TRUE(r.status == kill_status || r.status == 0) << r.status << r.err;
+        check(s, job, before, after);
+        if (::testing::Test::HasFailure()) return;
+    }
+    const std::pair<const char*, int> failures[] = {{"write", counts.write},
+                                                    {"flush", counts.flush},
+                                                    {"close", counts.close},
+                                                    {"rename", counts.rename},
+                                                    {"sync", counts.sync}};
+    for (const auto& [op, count] : failures) {
+        for (const int n : sweep_points(count, max_points)) {
+            const std::string setting =
+                std::string(op) + ":" + std::to_string(n) + (op == std::string("write") ? ":ENOSPC" : ":EIO");
+            SCOPED_TRACE(setting);
+            test::Survey s;
+            fresh(s, job);
+            const test::RunResult r = s.run(job.keys, {{"TALYX_FAULT", setting}});
+            // A failure's message may take a key the script meant for later: the script may run out.
+            EXPECT_TRUE(r.status == 0 || r.status == keys_ran_out) << r.status << r.err;
+            check(s, job, before, after);
+            if (::testing::Test::HasFailure()) return;
+        }
+    }
+}
+
+void lay_out_backup_set(const test::Survey& s) {
+    s.write("SAVE.BKF", test::survey_definition("SURVEY", {}, "C:\\OLD"));
+    s.write("SAVE.BKQ", "1,r,s,*****\r\n");
+    s.write("SAVE.BKS", std::string(12, '\0'));  // three IDs on the one record
+}
+
+const std::vector<std::string> data_set = {"SURVEY.EDF", "SURVEY.RSD", "SURVEY.EPS"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Jobs, RewriteSweep,
+    ::testing::Values(
+        SweepJob{"cleanup", nullptr, "33y" + leave, {{"SURVEY.RSD", "SURVEY.EPS"}, {"SURVEY.EDF"}}, true, {}},
+        SweepJob{"restore", lay_out_backup_set, "32C:\\SAVE<RET>" + leave, {data_set}, false, {}},
+        SweepJob{"backup",
+                 lay_out_backup_set,
+                 "31C:\\SAVE<RET>y" + leave,
+                 {{"SAVE.BKF", "SAVE.BKQ", "SAVE.BKS"}, {"SURVEY.EDF"}, {"SURVEY.RSD", "SURVEY.EPS"}},
+                 false,
+                 {},
+                 "31<BS><BS><BS><BS><BS><BS><BS><BS>C:\\SAVE<RET>n" + leave},
+        SweepJob{"import",
+                 [](const test::Survey& s) { s.write("SURVEY.CSV", "\"x,y\",\"a\"\"b\"\r\n\"p\",q\r\n\"new\",n"); },
+                 "35<RET><BS>2<RET><BS>4<RET><DOWN><F1><F1><F10>y" + leave,
+                 {},
+                 true,
+                 {}},
+        SweepJob{"record_save", nullptr, "1<F3><DEL><DEL>2<RET>abcdefghijklmnop<F10>" + quit, {}, true, {}},
+        SweepJob{"design_save",
+                 nullptr,
+                 "41T<RET>2new<RET>3A<RET>B<RET><S-RET>M<RET>Qy" + quit,
+                 {{"NEW.EDF", "NEW.RSD", "NEW.EPS"}},
+                 false,
+                 {"NEW.RSD", "NEW.EPS"}}),
+    [](const ::testing::TestParamInfo<SweepJob>& row) { return std::string(row.param.name); });
+
+}  // namespace
+}  // namespace talyx

@@ -1,8 +1,5 @@
 // The maintenance walks on the generated survey: CSV and text export of all items, the clean-up copy,
 // and the CSV import of all items in place; and the peak memory of each, measured per size in a child.
-#include <malloc.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "child_peak.h"
 #include "datastore/data_file.h"
 #include "datastore/item_tables.h"
 #include "datastore/record_stream.h"
@@ -147,26 +145,12 @@ bool run_import(std::int32_t records) {
     return rc == walk::done;
 }
 
-// The peak resident memory (KiB) of a child that runs job: the child's own rusage from wait4.
-// The scan ahead's buffers this process keeps between passes, and its freed heap, are given back first:
-// a forked child's peak also counts what the parent holds resident at the fork.
-long child_peak_kib(const std::function<bool()>& job) {
-    talyx::store().idle_scan_ahead.reset();
-    malloc_trim(0);
-    const pid_t pid = ::fork();
-    if (pid == 0) ::_exit(job() ? 0 : 1);
-    int status = 0;
-    struct rusage usage {};
-    if (::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-    return usage.ru_maxrss;
-}
-
 void report(benchmark::State& state, const SurveySet& set, std::int32_t records, const std::function<bool()>& job) {
     state.SetBytesProcessed(state.iterations() * set.data_bytes);
     state.counters["records/s"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * records, benchmark::Counter::kIsRate);
     state.counters["MB"] = static_cast<double>(set.data_bytes) / 1e6;
-    state.counters["peak_KiB"] = static_cast<double>(child_peak_kib(job));
+    state.counters["peak_KiB"] = static_cast<double>(::bench::child_peak_kib(job));
 }
 
 // The last run's output file goes outside the timing: an export over an old file first truncates it,

@@ -16,6 +16,9 @@ namespace {
 constexpr std::uint8_t cr = 0x0D, lf = 0x0A;
 constexpr std::size_t window_size = 1 << 20;
 constexpr std::size_t out_block = 1 << 20;
+// The entries go out in smaller blocks: a part of 100,000 records fills one too, so that the memory a copy
+// takes is the same for any number of records.
+constexpr std::size_t pointer_block = 1 << 18;
 
 // A window of the data file: the bytes from start, refilled where they are needed.
 struct DataWindow {
@@ -51,6 +54,7 @@ struct BlockWriter {
     std::int64_t written = 0;  // bytes handed on so far plus pending: the file's length
     bool failed = false;
     BlockWriter* before = nullptr;  // the writer whose bytes go out first (the records before their entries)
+    std::size_t block = out_block;
 };
 
 void hand_on(BlockWriter& out) {
@@ -58,13 +62,20 @@ void hand_on(BlockWriter& out) {
     out.pending.clear();
 }
 
+// The block is handed on before it would pass its size, so that it never holds more (the memory stays
+// the same whatever the files' sizes); a piece of a block or more goes straight on after it.
 void put(BlockWriter& out, const char* data, std::size_t n) {
-    out.pending.append(data, n);
     out.written += static_cast<std::int64_t>(n);
-    if (out.pending.size() >= out_block && !out.failed) {
+    if (out.pending.size() + n > out.block) {
         if (out.before != nullptr) hand_on(*out.before);
         hand_on(out);
+        if (n >= out.block) {
+            if (!out.failed) out.failed = file_write(out.file, data, n) != io::ok;
+            return;
+        }
     }
+    if (out.pending.capacity() < out.block) out.pending.reserve(out.block);
+    out.pending.append(data, n);
 }
 
 bool finish(BlockWriter& out) {
@@ -210,6 +221,7 @@ int copy_live_records(const LiveRecordFiles& files, const RecordShape& shape,
     DosFile data, pointers;
     BlockWriter out_data, out_pointers;
     out_pointers.before = &out_data;
+    out_pointers.block = pointer_block;
     std::string first_bytes;
     int rc = file_open(data, files.data, OpenMode::read);
     if (rc == io::ok) rc = file_open(pointers, files.pointers, OpenMode::read);

@@ -203,14 +203,20 @@ int dos_change_dir(std::string_view path) {
 namespace dosfs {
 namespace {
 
-// The executable's host directory: of /proc/self/exe, or of the path a test stands in for it.
-std::string executable_dir() {
+// The executable's host path: /proc/self/exe, or the path a test stands in for it.
+std::string executable_path() {
     std::string path = dos_state().drives.executable_override;
     if (path.empty()) {
         char buf[PATH_MAX];
         ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
         path = n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : host_cwd() + "/talyx";
     }
+    return path;
+}
+
+// The executable's host directory.
+std::string executable_dir() {
+    const std::string path = executable_path();
     return absolute_dir(path.substr(0, path.rfind('/')));
 }
 
@@ -335,6 +341,14 @@ std::string dos_shared_program_file(std::string_view name) {
         return place.dos + dos_name;
     }
     return {};
+}
+
+std::string dos_executable_file() {
+    dos_program_dir();  // the map as the program's directory left it
+    const std::string path = dosfs::executable_path();
+    std::string name;
+    if (!dosfs::host_to_dos_name(path.substr(path.rfind('/') + 1), name)) return {};
+    return dosfs::dos_dir_of_host(dosfs::drives(), dosfs::executable_dir(), true) + name;
 }
 
 void set_executable_path(std::string host_path) {

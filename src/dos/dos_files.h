@@ -168,6 +168,9 @@ bool dos_program_installed();  // program_dir is an installed program's per-user
 // else in the executable's ../share/talyx, the directory mapped read-only on the next free letter when no
 // drive holds it; empty for any other run and when neither holds the file.
 std::string dos_shared_program_file(std::string_view name);
+// The running executable as a DOS path: in its directory on the drive that holds it, else in that
+// directory mapped read-only on the next free letter; empty when its host name has no DOS name.
+std::string dos_executable_file();
 void set_executable_path(std::string host_path);  // tests: stands in for /proc/self/exe ("" restores it)
 
 struct DriveMapping {

@@ -82,11 +82,12 @@ void remove_made(const std::vector<DiskFile>& files) {
 
 std::string program_file() {
     const ProgramState& p = program();
-    const std::string name = p.program_name + p.program_extension;
-    // An installed program keeps only its settings in program_dir: the executable is in its own directory.
-    if (p.installed)
-        if (std::string beside = dos_shared_program_file(name); !beside.empty()) return beside;
-    return p.program_dir + name;
+    const std::string beside = p.program_dir + p.program_name + p.program_extension;
+    if (file_exists(beside)) return beside;
+    // A program_dir that holds only the settings (an installed program, a TALYX_PROGRAM_DIR of settings):
+    // the executable in its own directory.
+    const std::string running = dos_executable_file();
+    return running.empty() ? beside : running;
 }
 
 bool fill_disk(const DiskFill& disk) {

@@ -11,8 +11,8 @@ struct DiskFill {
     std::string name;  // the base name of its data set
 };
 
-// The running program's file: program_dir + program_name + the executable's own extension (for an
-// installed program, whose program_dir holds only its settings, the executable in its own directory).
+// The running program's file: program_dir + program_name + the executable's own extension, else (a
+// program_dir that holds only the settings: an installed program, make run) the running executable.
 std::string program_file();
 
 // Fills the disk root with, in this order: the program file, TALYX.INI and TALYX.HLP (each when it

@@ -2,11 +2,13 @@
 // taken out and put back, the names a disk's field refuses and the drives the distribution refuses.
 #include "splitentry/split_session.h"
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "dos/dos_files.h"
 #include "program/program_state.h"
 #include "splitentry/distribution.h"
 #include "splitentry/merge_screen.h"
@@ -91,6 +93,19 @@ TEST_F(SplitEntrySession, RefusesTheProgramsDriveAndDirectoryUnderAnyLetter) {
     }
     EXPECT_EQ(test::host_names(std::filesystem::path(root) / "PROG"),
               (std::vector<std::string>{"TALYX", "TALYX.DEF", "TALYX.INI"}));
+}
+
+TEST_F(SplitEntrySession, AProgramDirectoryOfSettingsOnlySendsTheRunningProgram) {
+    // As under make run or for an installed program: C:\PROG\ holds no program, the executable lies
+    // in a folder no drive holds.
+    std::filesystem::remove(std::filesystem::path(root) / "PROG" / "TALYX");
+    const std::filesystem::path bin = test::make_temp_dir("talyx_bin");
+    test::write_host_file(bin / "talyx", "the running program");
+    set_executable_path((bin / "talyx").string());
+    run_stages({{nullptr, "A<RET>x<ESC>"}}, run_distribution);
+    set_executable_path("");
+    EXPECT_EQ(on_disk(1, "TALYX"), "the running program");
+    std::filesystem::remove_all(bin);
 }
 
 TEST_F(SplitEntrySession, TheMenuRunsBothJobsAndLeavesOnEsc) {

@@ -1,4 +1,5 @@
 # make run   - configure, build and start TALYX in this terminal
+# make run-window - the same in a window of its own (TALYX_DISPLAY=window; needs SDL2 and the fonts)
 # make test  - configure, build and run every test
 # make bench - build and run the benchmarks
 # make fuzz  - build the fuzz targets with clang and run each for FUZZ_SECONDS (default 60)
@@ -10,7 +11,7 @@ BUILD  ?= build
 JOBS   ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
 
-.PHONY: all run test test-asan test-tsan bench fuzz build clean deps install package
+.PHONY: all run run-window test test-asan test-tsan bench fuzz build clean deps install package
 
 all: build
 
@@ -27,6 +28,9 @@ build: $(BUILD)/CMakeCache.txt
 # Without TALYX_DRIVES the program runs on a data directory of the user's own (docs/HOST.md, "make run").
 run: build
 	@sh tools/run.sh ./$(BUILD)/talyx $(ARGS)
+
+run-window: build
+	@TALYX_DISPLAY=window sh tools/run.sh ./$(BUILD)/talyx $(ARGS)
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX) --strip

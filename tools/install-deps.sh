@@ -4,7 +4,8 @@
 # (as root, or through sudo); elsewhere it says what is missing.
 # Beside what the build needs, the optional parts where it may (as root, or through sudo): SDL2 for the
 # window host, libpng and zlib for the fonts and PNG screenshots, the Shinonome and Unifont bitmap fonts,
-# and Xvfb with xdotool for the window test. Without them the program builds and runs on the terminal.
+# and Xvfb with xdotool for the window test; ReadStat for talyx-export, with PSPP and pandas (Debian's
+# python3) that its tests read the files back with. Without them the program builds and runs on the terminal.
 need=""
 command -v cmake >/dev/null 2>&1 || need="$need cmake"
 command -v g++ >/dev/null 2>&1 || need="$need g++"
@@ -21,6 +22,9 @@ optional=""
 [ -f /usr/share/fonts/X11/misc/unifont.pcf.gz ] || optional="$optional xfonts-unifont"
 command -v Xvfb >/dev/null 2>&1 || optional="$optional xvfb"
 command -v xdotool >/dev/null 2>&1 || optional="$optional xdotool"
+[ -f /usr/include/readstat.h ] || optional="$optional libreadstat-dev"
+command -v pspp-convert >/dev/null 2>&1 || optional="$optional pspp"
+{ [ -x /usr/bin/python3 ] && /usr/bin/python3 -c 'import pandas' >/dev/null 2>&1; } || optional="$optional python3-pandas"
 [ -n "$need$optional" ] || exit 0
 SUDO=""
 if [ "$(id -u)" != 0 ]; then

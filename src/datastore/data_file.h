@@ -66,6 +66,20 @@ void read_record(ItemTable& values, std::int32_t id, std::int32_t& length, int& 
 // separator CR an LF: such a record could not be read back. An entry that points at no record start is
 // never written through: the record is appended and nothing is marked.
 [[nodiscard]] bool write_record(ItemTable& values, std::int32_t id, std::int32_t old_length);
+// An empty record of the definition: N separators, cushion length + N "*", CR LF.
+std::string empty_record_text();
+// With the data set closed: n empty records (appended to the data file) become IDs id .. id + n - 1, the
+// records from id on move up by n. Nothing is done (true) for n < 1 or an ID beyond the record count.
+// False after a message (16: the data drive lacks room for the records and the new pointer file, or an
+// offset would pass 7FFFFFFFh; 7 with the failing file's path): the data set is then as it was. A torn
+// pointer-file tail is left out. Sets record_count and forgets the measured free space.
+[[nodiscard]] bool insert_empty_records(std::int32_t id, std::int32_t n);
+// With the data set closed: ID id is taken out (the IDs after it move down by one) and its copy is marked
+// with the garbage marker when it lies at a record start no other ID leads to: all four bytes on a record
+// longer than 4 bytes, the marker's bytes before its first CR on a shorter one. Messages as above; a
+// failed marker (message 7) leaves the new IDs.
+[[nodiscard]] bool delete_record(std::int32_t id);
+
 // A pass of many write_record calls over the open data set, nothing else writing its files meanwhile.
 // In-place rewrites of the pass are gathered into larger writes: each is passed to the host (one counted
 // flush) before any append or pointer write, before a rewrite elsewhere, when the run is full and at the

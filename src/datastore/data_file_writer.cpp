@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "datastore/data_file.h"
+#include "datastore/data_file_internal.h"
 #include "datastore/definition.h"
 #include "datastore/store_state.h"
 #include "program/environment.h"
@@ -20,6 +21,8 @@ namespace {
 constexpr char cr = 0x0D;
 constexpr char lf = 0x0A;
 
+}  // namespace
+
 int write_at(DosFile& f, std::int64_t offset, std::string_view bytes) {
     int rc = file_seek(f, offset);
     if (rc == io::ok) rc = file_write(f, bytes);
@@ -27,11 +30,15 @@ int write_at(DosFile& f, std::int64_t offset, std::string_view bytes) {
     return rc;
 }
 
+namespace {
+
 // True when the read buffer holds the bytes from offset to end (it shows what the file holds, bytes
 // still waiting to be written included).
 bool buffered(const DosFile& f, std::int64_t offset, std::int64_t end) {
     return offset >= f.buffer_start && end <= f.buffer_start + static_cast<std::int64_t>(f.buffer_len);
 }
+
+}  // namespace
 
 // The bytes at offset, or false when they cannot be read. Bytes in the read buffer are compared there:
 // a seek would pass a gathered run on.
@@ -54,6 +61,26 @@ bool at_record_start(DosFile& f, std::int64_t offset, std::int64_t size) {
     return offset == 0 || bytes_are(f, offset - 2, "\r\n");
 }
 
+void cut_back(DosFile& f, std::int64_t size) {
+    if (file_seek(f, size) == io::ok) ignore_status(file_truncate(f));
+}
+
+void measure_data_drive() {
+    const std::string& path = store().definition.data_file_path;
+    if (program().data_drive_free != 0) return;
+    std::uint32_t bytes = 0;
+    if (dos_free_space(path.empty() ? '@' : path[0], bytes) == io::ok) program().data_drive_free = bytes;
+}
+
+bool room_on_data_drive(std::int64_t bytes, std::int64_t end) {
+    if (bytes <= program().data_drive_free && end <= std::numeric_limits<std::int32_t>::max()) return true;
+    const std::string& path = store().definition.data_file_path;
+    show_error(msg::no_room_for_data, box_wait_key, std::string(1, path.empty() ? '@' : path[0]));
+    return false;
+}
+
+namespace {
+
 // True when the values of items 1 .. n can be written as a record that reads back the same: none holds
 // CR or the separator, and under the separator CR none holds an LF (it would make CR LF with the CR
 // before it and end the record there).
@@ -64,11 +91,6 @@ bool values_writable(const ItemTable& values, int n, char separator) {
         if (separator == cr && value.find(lf) != std::string::npos) return false;
     }
     return true;
-}
-
-// Cuts the data file back to size, dropping what an unfinished append left behind.
-void cut_back(DosFile& f, std::int64_t size) {
-    if (file_seek(f, size) == io::ok) ignore_status(file_truncate(f));
 }
 
 // True when the pointer entry of id is as it was before a failed write: the old offset of an existing
@@ -186,11 +208,7 @@ struct WriteSite {
 // sizes, the ID's place among the pointer entries, and a gathered run passed on first when the checks
 // around the old record would read outside the read buffer. False when the write cannot go on.
 bool prepare_write(std::int32_t id, std::int32_t old_length, WriteSite& w) {
-    const std::string& path = store().definition.data_file_path;
-    if (program().data_drive_free == 0) {
-        std::uint32_t bytes = 0;
-        if (dos_free_space(path.empty() ? '@' : path[0], bytes) == io::ok) program().data_drive_free = bytes;
-    }
+    measure_data_drive();
     DosFile& data = store().data_set.data;
     store().data_set.known_lf = -1;
     if (!store().data_set.open || !set_sizes(w.pointer_size, w.data_size)) return false;
@@ -232,8 +250,6 @@ bool write_over_old(ItemTable& values, const WriteSite& w, std::int32_t old_leng
 bool write_record(ItemTable& values, std::int32_t id, std::int32_t old_length) {
     bool ok = true;
     const int n = store().definition.item_count;
-    const std::string& path = store().definition.data_file_path;
-    const std::string drive(1, path.empty() ? '@' : path[0]);
     DosFile& data = store().data_set.data;
     WriteSite w;
     if (!prepare_write(id, old_length, w)) {
@@ -273,8 +289,7 @@ bool write_record(ItemTable& values, std::int32_t id, std::int32_t old_length) {
     if (data_size > 0 && !bytes_are(data, data_size - 2, "\r\n")) bytes = "\r\n";
     const std::int64_t new_offset = data_size + static_cast<std::int64_t>(bytes.size());
     total += cushion + 2 + static_cast<std::int64_t>(bytes.size());
-    if (total > program().data_drive_free || data_size + total > std::numeric_limits<std::int32_t>::max()) {
-        show_error(msg::no_room_for_data, box_wait_key, drive);
+    if (!room_on_data_drive(total, data_size + total)) {
         ok = false;
         return ok;
     }

@@ -297,10 +297,12 @@ struct BlockFound {  // written by the workers while the block is in flight
     ScanBuffer<std::uint32_t> places;     // stride per record
     std::vector<ScanBuffer<char>> lines;  // per share: the lines its records were built into
 };
+// Each part on cache lines of its own, so that one side's writes do not take lines the other reads.
+inline constexpr std::size_t cache_line = 64;
 struct AheadBlock {
-    BlockPlan plan;
-    BlockProgress progress;
-    BlockFound found;
+    alignas(cache_line) BlockPlan plan;
+    alignas(cache_line) BlockProgress progress;
+    alignas(cache_line) BlockFound found;
 };
 
 // A worker's task: the read of a block's bytes (which then queues the block's shares), or a share.
@@ -363,7 +365,8 @@ struct CallerPlace {
 struct ScanAhead {
     std::vector<std::thread> workers;  // started once, joined by ScanAheadStop
 
-    std::mutex m;  // guards the tasks, busy, dropping, stopping and every block's progress
+    alignas(
+        stream_scan::cache_line) std::mutex m;  // guards the tasks, busy, dropping, stopping and every block's progress
     std::deque<stream_scan::ScanTask> tasks;
     int busy = 0;           // tasks a worker has taken and not finished
     bool dropping = false;  // drain() is dropping the blocks in flight: a finished read queues no shares
@@ -372,8 +375,10 @@ struct ScanAhead {
     stream_scan::TaskCount queued;  // one count per task queued, and one per worker at the stop
 
     std::array<stream_scan::AheadBlock, stream_scan::ring_blocks> ring;
-    stream_scan::PassSettings pass;
-    stream_scan::CallerPlace caller;
+    // The workers read the pass's settings at every record, and the caller writes its place at every
+    // record: on lines of their own.
+    alignas(stream_scan::cache_line) stream_scan::PassSettings pass;
+    alignas(stream_scan::cache_line) stream_scan::CallerPlace caller;
 };
 
 namespace stream_scan {
@@ -395,6 +400,7 @@ inline AheadHit hit_of(const ScanAhead& a, const AheadBlock& b, std::size_t i) {
     const AheadRecord& rec = b.found.records[i];
     if (rec.state != ahead_state::complete) return {};
     const char* line = rec.line_len != 0 ? b.found.lines[rec.share].data() + rec.line_at : nullptr;
+    if (line != nullptr) __builtin_prefetch(line + 4 * 64);
     return AheadHit{&rec, b.found.places.data() + i * a.pass.stride, b.found.bytes.data(), line};
 }
 AheadHit ahead_record_moving_on(RecordStream& s, std::int32_t id);  // every case but the next of a scanned block
@@ -417,9 +423,7 @@ inline AheadHit ahead_record(RecordStream& s, std::int32_t id) {
             __builtin_prefetch(next + 64);
         }
     }
-    const AheadHit hit = hit_of(a, b, i);
-    if (hit.line != nullptr) __builtin_prefetch(hit.line + 4 * 64);
-    return hit;
+    return hit_of(a, b, i);  // built where the caller wants it: a copy through the stack stalls the loads
 }
 // At the open: the workers for this stream when the file is large enough (the kept ones when they
 // fit the setting, else new ones); s.ahead stays empty otherwise, and when a thread cannot be started.

@@ -317,6 +317,18 @@ std::string host_file_named(const std::string& dir, const std::string& name) {
     return found;
 }
 
+// The DOS path of a host file: its directory on the drive that holds it, else mapped on the next free
+// letter (read-only when asked); empty when its name is invisible to the drives.
+std::string dos_path_of(const std::string& path, bool read_only) {
+    const std::size_t slash = path.rfind('/');
+    const std::string dir = slash == std::string::npos ? std::string(".")
+                            : slash == 0               ? std::string("/")
+                                                       : path.substr(0, slash);
+    std::string name;
+    if (!host_to_dos_name(slash == std::string::npos ? path : path.substr(slash + 1), name)) return {};
+    return dos_dir_of_host(drives(), absolute_dir(dir), read_only) + name;
+}
+
 }  // namespace
 }  // namespace dosfs
 
@@ -345,10 +357,11 @@ std::string dos_shared_program_file(std::string_view name) {
 
 std::string dos_executable_file() {
     dos_program_dir();  // the map as the program's directory left it
-    const std::string path = dosfs::executable_path();
-    std::string name;
-    if (!dosfs::host_to_dos_name(path.substr(path.rfind('/') + 1), name)) return {};
-    return dosfs::dos_dir_of_host(dosfs::drives(), dosfs::executable_dir(), true) + name;
+    return dosfs::dos_path_of(dosfs::executable_path(), true);
+}
+
+std::string dos_path_of_host_file(std::string_view host_path) {
+    return dosfs::dos_path_of(std::string(host_path), false);
 }
 
 void set_executable_path(std::string host_path) {

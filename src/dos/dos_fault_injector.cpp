@@ -107,6 +107,9 @@ void inject_persistent_fault(FaultOp op, int nth, int error) { arm(op, nth, erro
 void clear_faults() { injector() = FaultInjector{}; }
 int fault_op_count(FaultOp op) { return fault_of(op).count; }
 
+int host_file_fault(FaultOp op) { return dosfs::take_fault(op); }
+void host_file_operation() { dosfs::pass_kill_point(); }
+
 void inject_kill(int nth) { injector().kill_at = nth < 1 ? 0 : injector().file_ops + nth; }
 int file_op_count() { return injector().file_ops; }
 

@@ -172,6 +172,10 @@ std::string dos_shared_program_file(std::string_view name);
 // directory mapped read-only on the next free letter; empty when its host name has no DOS name.
 std::string dos_executable_file();
 void set_executable_path(std::string host_path);  // tests: stands in for /proc/self/exe ("" restores it)
+// The DOS path of a host file: its directory on the mapped drive that holds it, else mapped on the next
+// free letter as program_dir is; the file name as the drives see it. Empty when the name is invisible to
+// the drives (no valid 8.3 name, a name that does not convert to Shift-JIS).
+std::string dos_path_of_host_file(std::string_view host_path);
 
 struct DriveMapping {
     char letter = 0;
@@ -209,6 +213,12 @@ int fault_op_count(FaultOp op);  // calls counted since clear_faults
 inline constexpr int kill_point_status = 86;
 void inject_kill(int nth);
 int file_op_count();  // file operations since clear_faults
+// Host files written outside the drive map (the statistics export's output, a host path): each of their
+// writes, flushes, closes, renames and syncs passes through host_file_fault first, and each other change
+// (a create, a delete) through host_file_operation, so that the injector and the kill points count them as
+// they count the calls above. host_file_fault gives the injected I/O code (0: none).
+[[nodiscard]] int host_file_fault(FaultOp op);
+void host_file_operation();
 
 // Arms the injector from a test setting such as "write:3:ENOSPC", "close:1:EIO", "rename:1:5",
 // "write:2+:ENOSPC" (that call and every later one) or "exit:7" (a kill point); several are separated by

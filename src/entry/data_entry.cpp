@@ -8,6 +8,7 @@
 #include "datastore/store_state.h"
 #include "entry/data_entry_internal.h"
 #include "entry/entry_record_io.h"
+#include "entry/record_ops.h"
 #include "jobkit/data_set_job.h"
 #include "program/banner.h"
 #include "program/file_utils.h"
@@ -52,12 +53,18 @@ void take_step(NextStep step, EntryState& state) {
             else state.reload = false;
             break;
         case NextStep::any_id: ask_id(state.current_id); break;
+        case NextStep::insert: insert_records(state); break;
+        case NextStep::remove: delete_current_record(state); break;
+        case NextStep::search: search_dialog(state); break;
+        case NextStep::repeat_search: repeat_search(state); break;
         case NextStep::external_program:
-            // The frame is drawn again, as after the processing program; the values stay as they are.
+            // The values read back stay on screen as an edited record's; the frame is drawn again over
+            // what the program showed.
+            if (run_processing_program()) state.changed = true;
             entry_screen_setup(state);
             state.reload = false;
             break;
-        default: break;  // insert, delete and the searches: the record is written and shown again
+        default: break;
     }
 }
 

@@ -7,6 +7,25 @@
 #include "machine/text_display.h"
 
 namespace talyx {
+namespace {
+
+// The Braille dots of a cell h pixels high at (x0, y0): 2 columns of 4 pixels by 4 rows of h / 4.
+std::uint8_t braille_dots(const GraphicsPlane& gfx, int x0, int y0, int h, std::uint8_t colour) {
+    static constexpr std::uint8_t bit[4][2] = {{0x01, 0x08}, {0x02, 0x10}, {0x04, 0x20}, {0x40, 0x80}};
+    const int dot_h = h / 4;
+    std::uint8_t dots = 0;
+    for (int row = 0; row < 4; ++row)
+        for (int col = 0; col < 2; ++col) {
+            int n = 0;
+            for (int y = y0 + row * dot_h; y < y0 + (row + 1) * dot_h && y < gfx_height; ++y)
+                for (int x = x0 + col * 4; x < x0 + col * 4 + 4; ++x)
+                    if ((gfx.pixel[static_cast<std::size_t>(y * gfx_width + x)] & 15) == colour) ++n;
+            if (n * 4 >= 4 * dot_h) dots |= bit[row][col];
+        }
+    return dots;
+}
+
+}  // namespace
 
 void sample_backdrop(const GraphicsPlane& gfx, int rows, std::vector<CellBackdrop>& out) {
     int h = rows == 20 ? 20 : 16;
@@ -53,13 +72,14 @@ void sample_backdrop(const GraphicsPlane& gfx, int rows, std::vector<CellBackdro
             else if (mask == 0) b.shade = 1;
             else if (mask == 15) b.shade = 2;
             else b.quadrants = static_cast<std::uint8_t>(mask);
+            if (b.shade == 1) b.braille = braille_dots(gfx, c * 8, r * h, h, b.second);
         }
     }
 }
 
 std::string_view backdrop_glyph(const CellBackdrop& b) {
     if (b.quadrants != 0) return quadrant_glyph(b.quadrants);
-    if (b.shade != 0) return b.shade == 2 ? glyph_medium_shade : glyph_light_shade;
+    if (b.shade != 0) return b.shade == 2 ? glyph_medium_shade : braille_glyph(b.braille);
     return {};
 }
 

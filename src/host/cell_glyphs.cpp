@@ -1,5 +1,7 @@
 #include "host/cell_glyphs.h"
 
+#include <array>
+
 #include "machine/text_display.h"
 #include "text/sjis.h"
 
@@ -13,6 +15,18 @@ std::uint16_t cell_sjis_code(std::uint16_t cell_code) {
     const int j2 = cell_code >> 8;
     if (j1 < 0x21 || j1 > 0x7E || j2 < 0x21 || j2 > 0x7E) return 0xFFFF;  // no Shift-JIS code: placeholder
     return sjis_char_code(cell_left_to_sjis(cell_code));
+}
+
+std::string_view braille_glyph(int dots) {
+    static const auto glyphs = [] {
+        std::array<std::array<char, 3>, 256> g{};
+        for (int d = 0; d < 256; ++d)  // U+2800 + d in UTF-8: E2, A0 + the top two bits, 80 + the rest
+            g[static_cast<std::size_t>(d)] = {'\xE2', static_cast<char>(0xA0 + (d >> 6)),
+                                              static_cast<char>(0x80 + (d & 0x3F))};
+        return g;
+    }();
+    const auto& g = glyphs[static_cast<std::size_t>(dots & 0xFF)];
+    return {g.data(), g.size()};
 }
 
 std::string_view quadrant_glyph(int mask) {

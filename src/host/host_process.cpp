@@ -70,6 +70,23 @@ int run_argv(const std::vector<std::string>& argv, ChildIo io, const std::string
     return wait_status(pid);
 }
 
+namespace {
+void note_signal(int) {}
+}  // namespace
+
+int run_argv_at_terminal(const std::vector<std::string>& argv, ChildIo io, const std::string& dir) {
+    struct sigaction note {
+    }, old_int{}, old_quit{};
+    note.sa_handler = note_signal;
+    sigemptyset(&note.sa_mask);
+    sigaction(SIGINT, &note, &old_int);
+    sigaction(SIGQUIT, &note, &old_quit);
+    const int status = run_argv(argv, io, dir);
+    sigaction(SIGINT, &old_int, nullptr);
+    sigaction(SIGQUIT, &old_quit, nullptr);
+    return status;
+}
+
 std::vector<std::string> interpreter_argv(const std::string& command_line) {
     const std::string interpreter = command_interpreter();
     if (command_line.empty()) return {interpreter};

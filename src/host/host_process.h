@@ -19,6 +19,11 @@ enum class ChildIo {
 // started (the directory included).
 int run_argv(const std::vector<std::string>& argv, ChildIo io, const std::string& dir = "");
 
+// run_argv for a child that shares our terminal: while it runs, SIGINT and SIGQUIT (CTRL+C and
+// CTRL+backslash typed in that terminal) reach it with their usual effect, while this process only notes them (a
+// handler, not SIG_IGN, so the child starts with the default action).
+int run_argv_at_terminal(const std::vector<std::string>& argv, ChildIo io, const std::string& dir = "");
+
 // The argument vector that runs a command line through the command interpreter (command_interpreter,
 // machine/program_services.h); "-c" and the command line follow unless the line is empty (then the
 // interpreter runs interactively).

@@ -10,8 +10,10 @@ DataSetHold hold_data_set(SetAccess access) {
     hold.access_ = access;
     // The lock comes first, so that no definition is read outside it.
     const std::string target = program().current_target;
-    if (!lock_data_set(target, access == SetAccess::write ? LockKind::exclusive : LockKind::shared, hold.lock_))
+    if (!lock_data_set(target, access == SetAccess::write ? LockKind::exclusive : LockKind::shared, hold.lock_)) {
+        hold.in_use_ = true;
         return hold;
+    }
     // load_definition finishes a replacement cut short (the set's note) before it reads the definition.
     load_definition();
     hold.usable_ = !program().current_target.empty();

@@ -30,10 +30,13 @@ public:
     // True when the set may be used: the steps above all succeeded.
     explicit operator bool() const { return usable_; }
     SetAccess access() const { return access_; }
+    // True when the set was refused because another program holds its lock (message 8, " は使用中です。").
+    bool in_use() const { return in_use_; }
 
 private:
     friend DataSetHold hold_data_set(SetAccess access);
     bool usable_ = false;
+    bool in_use_ = false;
     SetAccess access_ = SetAccess::read;
     JobLock lock_;  // the set's, from before the definition is read to the job's end
 };

@@ -79,15 +79,28 @@ bool ask_output(TabOutput& out) {
     return true;
 }
 
-bool same_host_file(std::string_view a, std::string_view b) {
-    std::string ha, hb;
-    if (dos_host_path(expand_path(a), ha) != io::ok || dos_host_path(expand_path(b), hb) != io::ok) return false;
+namespace {
+
+bool same_host_paths(const std::string& ha, const std::string& hb) {
     std::error_code ec;
     if (std::filesystem::equivalent(ha, hb, ec) && !ec) return true;
     const auto ca = std::filesystem::weakly_canonical(ha, ec);
     if (ec) return false;
     const auto cb = std::filesystem::weakly_canonical(hb, ec);
     return !ec && ca == cb;
+}
+
+}  // namespace
+
+bool same_host_file(std::string_view a, std::string_view b) {
+    std::string ha, hb;
+    if (dos_host_path(expand_path(a), ha) != io::ok || dos_host_path(expand_path(b), hb) != io::ok) return false;
+    return same_host_paths(ha, hb);
+}
+
+bool same_host_file_at(std::string_view dos_path, const std::string& host_path) {
+    std::string h;
+    return dos_host_path(expand_path(dos_path), h) == io::ok && same_host_paths(h, host_path);
 }
 
 bool refuse_result_file(std::string_view result_file) {

@@ -40,6 +40,8 @@ inline constexpr char value_mark = static_cast<char>(0xFF);
 [[nodiscard]] bool refuse_result_file(std::string_view result_file);
 // True when both DOS paths name the same host file (existing or not).
 [[nodiscard]] bool same_host_file(std::string_view a, std::string_view b);
+// True when the DOS path and the host path name the same host file (existing or not).
+[[nodiscard]] bool same_host_file_at(std::string_view dos_path, const std::string& host_path);
 // Creates the result file empty when the mode writes one: false (message 18 shown) when it cannot be
 // created, or when it is a file of the data set.
 [[nodiscard]] bool truncate_result_file(const TabOutput& out);

@@ -16,16 +16,28 @@
 namespace talyx {
 namespace {
 
+// A host path as one word of the interpreter's line: between single quotes, each quote inside closed,
+// escaped and opened again.
+std::string quoted_host_path(const std::string& host_path) {
+    std::string quoted = "'";
+    for (char c : host_path) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
 // A program named by a DOS path (a drive letter and a colon, or a "\") runs from the host file that
 // the path maps to, quoted for the interpreter; a bare name is looked up on the host's PATH.
 std::string host_program(const std::string& program) {
     std::string host_path;
-    if (is_dos_program_path(program) && dos_host_path(dos_expand_path(program), host_path) == 0) {
-        std::string quoted = "'";
-        for (char c : host_path) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-        return quoted + "'";
-    }
+    if (is_dos_program_path(program) && dos_host_path(dos_expand_path(program), host_path) == 0)
+        return quoted_host_path(host_path);
     return sjis_to_utf8(program);
+}
+
+// The host directory of the current drive's current directory, where a child runs (empty: the host's own).
+std::string child_directory() {
+    std::string host_dir;
+    if (dos_host_path(dos_current_dir(dos_current_drive()), host_dir) != 0) host_dir.clear();
+    return host_dir;
 }
 
 }  // namespace
@@ -47,9 +59,13 @@ int run_program(const std::string& program, const std::string& parameters, bool 
         command_line = host_program(program);
         if (!params.empty()) command_line += " " + sjis_to_utf8(params);
     }
-    std::string host_dir;
-    if (dos_host_path(dos_current_dir(dos_current_drive()), host_dir) != 0) host_dir.clear();
-    return host().run_child(command_line, host_dir, wait_key);
+    return host().run_child(command_line, child_directory(), wait_key);
+}
+
+int run_program_on_file(const std::string& program, const std::string& dos_file, bool wait_key) {
+    std::string file;
+    if (dos_host_path(dos_expand_path(dos_file), file) != 0) return 127;
+    return host().run_child(host_program(program) + " " + quoted_host_path(file), child_directory(), wait_key);
 }
 
 bool is_dos_program_path(std::string_view program) {

@@ -10,6 +10,10 @@ namespace talyx {
 // An empty program, or the one COMSPEC names, is the command interpreter: "/C line" runs the line, no
 // parameters start it interactively. wait_key: the host waits for a key after the command (Host::run_child).
 int run_program(const std::string& program, const std::string& parameters, bool wait_key = false);
+// Runs a program with one DOS file path as its only parameter, passed as one word: the host path the
+// DOS path maps to, quoted for the interpreter as the program's own path is (blanks, quotes and any
+// other byte reach the program as they stand). 127 when the file's path maps to no host path.
+int run_program_on_file(const std::string& program, const std::string& dos_file, bool wait_key = false);
 // The host's command interpreter (UTF-8): COMSPEC when set, else the user's SHELL, else /bin/sh.
 std::string command_interpreter();
 // True when the command interpreter can be run: a path to an executable file, or a name found on PATH.

@@ -45,6 +45,19 @@ std::string executable_file_name() {
 
 }  // namespace
 
+namespace {
+
+// home_dir from the variable named like the program, else XR, else the program's directory.
+std::string home_of(const std::string& name, const std::string& dir) {
+    std::string h = dos_getenv(name);
+    if (h.empty()) h = dos_getenv("XR");
+    if (h.empty()) h = dir;
+    h = cut_text(h, 67);
+    return with_final_backslash(expand_path(with_final_backslash(h)));
+}
+
+}  // namespace
+
 void locate_program(std::string& home, std::string& dir, std::string& name, std::string& extension) {
     extension.clear();  // the executable's own: none for talyx
     std::string own_dir = dos_program_dir();
@@ -59,11 +72,16 @@ void locate_program(std::string& home, std::string& dir, std::string& name, std:
         }
         name = file;
     }
-    std::string h = dos_getenv(name);
-    if (h.empty()) h = dos_getenv("XR");
-    if (h.empty()) h = dir;
-    h = cut_text(h, 67);
-    home = with_final_backslash(expand_path(with_final_backslash(h)));
+    home = home_of(name, dir);
+}
+
+void locate_named_program(std::string_view name) {
+    ProgramState& p = program();
+    const std::string own_dir = dos_program_dir();
+    if (!own_dir.empty()) p.program_dir = with_final_backslash(expand_path(own_dir));
+    p.program_name = std::string(name);
+    p.home_dir = home_of(p.program_name, p.program_dir);
+    p.installed = dos_program_installed();
 }
 
 void capture_console_state(std::string_view built_in_name) {

@@ -81,6 +81,7 @@ std::string compose_message(int code, std::string_view text) {
 void show_error(int code, char mode, std::string_view text) {
     if (find_message(code) == nullptr) return;
     ++program().messages_shown;
+    if (program().message_sink != nullptr) return program().message_sink(compose_message(code, text));
     char key = mode;
     message_box(compose_message(code, text), key);  // the key a waiting box returns is not passed on
 }

@@ -3,6 +3,7 @@
 // Printer output: bytes to the printer, and Shift-JIS text converted to JIS with the configured
 // switches between double-width (PCODE1) and single-byte (PCODE2) characters.
 #include "machine/machine_services.h"
+#include "machine/program_services.h"
 #include "program/program_state.h"
 #include "text/sjis.h"
 
@@ -14,31 +15,48 @@ void send_to_printer(std::string_view bytes) {
 
 void print_text(std::string_view text) {
     std::string out;
-    bool double_width = false;  // the printer starts every call in single-byte mode
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        std::uint8_t s = static_cast<std::uint8_t>(text[i]);
-        if (is_sjis_lead(s) && i + 1 < text.size()) {
-            std::uint8_t t = static_cast<std::uint8_t>(text[++i]);
-            int flag = 0;
-            int second;
-            if (t < 0x9F) {
-                second = t - 0x1F - (t >= 0x80 ? 1 : 0);
-            } else {
-                second = t - 0x7E;
-                flag = 1;
-            }
-            int first = 2 * (s >= 0xE0 ? s - 0x40 : s) - 0xE1 + flag;
-            if (!double_width) out += program().site.pcode[1];
-            double_width = true;
-            out += static_cast<char>(first & 0xFF);
-            out += static_cast<char>(second & 0xFF);
-        } else {
-            if (double_width) out += program().site.pcode[2];
-            double_width = false;
-            out += static_cast<char>(s);
-        }
-    }
+    append_printer_text(out, text);
     send_to_printer(out);
+}
+
+std::string printer_sink_name() {
+    const std::string name = dos_getenv("TALYX_PRINTER");
+    return name.empty() ? std::string("PRINTER.OUT") : name;
+}
+
+void append_printer_text(std::string& out, std::string_view text) {
+    const std::string& to_double = program().site.pcode[1];
+    const std::string& to_single = program().site.pcode[2];
+    bool double_width = false;  // every call starts and ends in single-byte mode
+    std::size_t i = 0;
+    while (i < text.size()) {
+        std::size_t j = i;  // a run of single-byte characters (a lead byte without its second byte is one)
+        while (j < text.size() && !(is_sjis_lead(static_cast<std::uint8_t>(text[j])) && j + 1 < text.size())) ++j;
+        if (j > i) {
+            if (double_width) out += to_single;
+            double_width = false;
+            out.append(text.substr(i, j - i));
+            i = j;
+            continue;
+        }
+        const auto s = static_cast<std::uint8_t>(text[i]);
+        const auto t = static_cast<std::uint8_t>(text[i + 1]);
+        i += 2;
+        int flag = 0;
+        int second;
+        if (t < 0x9F) {
+            second = t - 0x1F - (t >= 0x80 ? 1 : 0);
+        } else {
+            second = t - 0x7E;
+            flag = 1;
+        }
+        const int first = 2 * (s >= 0xE0 ? s - 0x40 : s) - 0xE1 + flag;
+        if (!double_width) out += to_double;
+        double_width = true;
+        out += static_cast<char>(first & 0xFF);
+        out += static_cast<char>(second & 0xFF);
+    }
+    if (double_width) out += to_single;
 }
 
 }  // namespace talyx

@@ -33,6 +33,9 @@ struct ProgramState {
     std::uint8_t exit_mode = 0;         // how the console is left at the end
     std::uint32_t data_drive_free = 0;  // free space of the data drive as measured by the record writer
     int messages_shown = 0;             // numbered messages show_error has shown so far
+    // A program without a screen (talyx-export) takes the numbered messages here, composed, instead of
+    // the message box.
+    void (*message_sink)(const std::string& composed) = nullptr;
 
     Environment env;  // the environment file's settings
     SiteConfig site;  // the site configuration's settings

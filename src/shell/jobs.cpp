@@ -2,6 +2,7 @@
 
 #include "design/new_design.h"
 #include "entry/data_entry.h"
+#include "entry/printing.h"
 #include "maintenance/maintenance_menu.h"
 #include "program/dos_command.h"
 #include "program/environment.h"
@@ -41,7 +42,7 @@ void run_nothing() {}
 constexpr MenuJob menu_jobs[] = {
     {run_nothing, false},               // 0
     {run_data_entry, true},             // 1  job_data_entry
-    {run_not_available, true},          // 2  job_printing
+    {run_printing, true},               // 2  job_printing
     {run_maintenance_menu, true},       // 3  job_maintenance
     {run_new_design, false},            // 4  job_new_design
     {run_not_available, true},          // 5  job_design_change

@@ -10,6 +10,7 @@
 #include "datastore/item_tables.h"
 #include "datastore/store_state.h"
 #include "dos/dos_files.h"
+#include "host/host_headless.h"
 #include "machine/host_interface.h"
 #include "machine/memory_budget.h"
 #include "machine/program_services.h"
@@ -96,7 +97,13 @@ void reset_between_jobs() {
 
 int program_main(int argc, char** argv) {
     arm_test_faults();
-    set_host(select_host());
+    std::string refusal;
+    const Host* chosen = select_host(refusal);
+    if (chosen == nullptr) {  // before anything is drawn, the terminal untouched
+        std::fprintf(stderr, "TALYX: %s\n", refusal.c_str());
+        program_exit(exit_host_refused);
+    }
+    set_host(chosen);
     set_command_line(argc, argv);
     capture_console_state("TALYX");
     read_command_line();

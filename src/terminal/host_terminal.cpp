@@ -360,8 +360,6 @@ void terminal_bell(bool on) {
     if (on && th.taken) write_out("\a");
 }
 
-void ignore_while_child_runs(int) {}
-
 // After a command whose output the user is to read: the prompt below it on the handed-back terminal,
 // and one key waited for without echo. The key stays unread, so that the terminal, taken again, delivers
 // it to the keyboard like any other key.
@@ -373,8 +371,7 @@ void wait_for_a_key_after_child() {
 }
 
 // The child gets the terminal as it was found and runs through the command interpreter in host_dir;
-// CTRL+C and CTRL+\ in its terminal reach it with their usual effect, while this process only notes them
-// (a handler, not SIG_IGN, so the child starts with the default action). The interactive interpreter
+// CTRL+C and CTRL+\ in its terminal reach it alone (run_argv_at_terminal). The interactive interpreter
 // gets the hint how to come back on the terminal itself.
 int terminal_run_child(const std::string& command_line, const std::string& host_dir, bool wait_key) {
     bool was_taken = th.taken;
@@ -383,15 +380,7 @@ int terminal_run_child(const std::string& command_line, const std::string& host_
         leave_terminal(false);
         if (command_line.empty()) write_out("Type EXIT to return\r\n");
     }
-    struct sigaction note {
-    }, old_int{}, old_quit{};
-    note.sa_handler = ignore_while_child_runs;
-    sigemptyset(&note.sa_mask);
-    sigaction(SIGINT, &note, &old_int);
-    sigaction(SIGQUIT, &note, &old_quit);
-    int status = run_argv(interpreter_argv(command_line), ChildIo::inherit, host_dir);
-    sigaction(SIGINT, &old_int, nullptr);
-    sigaction(SIGQUIT, &old_quit, nullptr);
+    int status = run_argv_at_terminal(interpreter_argv(command_line), ChildIo::inherit, host_dir);
     if (was_taken && wait_key) wait_for_a_key_after_child();
     if (was_taken) {
         terminal_take();

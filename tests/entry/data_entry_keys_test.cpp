@@ -35,11 +35,11 @@ TEST_F(KeysTest, EachKeyMovesToItsItemOrId) {
         {"<F2>", 4, 1, 1},
         {"<RDN>", 2, 1, 1},
         {"<F1>", 2, 1, 1},
-        {"<F4>", 3, 1, 1},  // the record operations still to come: the record is shown again
+        {"<F4>", 3, 1, 1},  // the record operations without a work drive or with nothing to do
         {"<F5>", 3, 1, 1},
-        {"<F6>", 3, 1, 1},
-        {"<F7>", 3, 1, 1},
-        {"<F9>", 3, 1, 1},
+        {"<F6><ESC>", 3, 1, 1},
+        {"<F7>", 3, 1, 1},  // no search text yet
+        {"<F9>", 3, 1, 1},  // no processing program
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);

@@ -81,6 +81,15 @@ for f in bin/talyx share/doc/talyx/README.md share/doc/talyx/docs/HOST.md share/
     [ -f "$PREFIX/$f" ] || fail "the install lacks $f"
 done
 [ -d "$PREFIX/share/talyx" ] || fail "the install lacks share/talyx/"
+# talyx-export beside talyx when the build makes it (ReadStat found); it runs from the prefix.
+EXPORT=0
+if [ -x "$BUILD/talyx-export" ]; then
+    EXPORT=1
+    [ -x "$PREFIX/bin/talyx-export" ] || fail "the install lacks bin/talyx-export"
+    "$PREFIX/bin/talyx-export" --help 2>&1 | grep -q '^usage: talyx-export OUT' || fail "the installed talyx-export does not run"
+else
+    note "the build makes no talyx-export (no ReadStat): its install checks are skipped"
+fi
 HELP=0
 if [ -f "$BUILD/TALYX.HLP" ]; then
     HELP=1
@@ -147,6 +156,7 @@ if command -v cpack >/dev/null 2>&1 && command -v dpkg-deb >/dev/null 2>&1 && co
         want="./usr/bin/talyx ./usr/share/talyx/ ./usr/share/doc/talyx/README.md ./usr/share/doc/talyx/docs/HOST.md"
         want="$want ./usr/share/doc/talyx/examples/TALYX.INI"
         [ "$HELP" = 1 ] && want="$want ./usr/share/talyx/TALYX.HLP"
+        [ "$EXPORT" = 1 ] && want="$want ./usr/bin/talyx-export"
         for f in $want; do grep -qxF -- "$f" "$WORK/deb.list" || fail "the package lacks $f"; done
         dpkg-deb -f "$DEB" Depends | grep -q 'libc6' || fail "the package's dependencies lack libc6: $(dpkg-deb -f "$DEB" Depends)"
         dpkg-deb -x "$DEB" "$WORK/deb"

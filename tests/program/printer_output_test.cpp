@@ -44,18 +44,20 @@ TEST_F(PrinterOutput, MixedTextSwitchesModesInsideOneCall) {
         "\x30\x21"
         "\x4f\x53"
         "\x60\x22"
-        "\x74\x21";
-    EXPECT_EQ(printed(), want);  // the text ends in double-width mode: no switch back
+        "\x74\x21"
+        "\x1b"
+        "E";
+    EXPECT_EQ(printed(), want);  // a text that ends in double-width mode switches back at its end
 }
 
-TEST_F(PrinterOutput, EveryCallStartsSingleByteAndUsesTheConfiguredCodes) {
+TEST_F(PrinterOutput, EveryCallStartsAndEndsSingleByteAndUsesTheConfiguredCodes) {
     program().site.pcode[1] = "<K>";
     program().site.pcode[2] = "<E>";
     print_text(sj("あ"));
     print_text(sj("い") + "x");
     print_text("plain");
     send_to_printer(std::string("\x0c\x00", 2));
-    EXPECT_EQ(printed(), std::string("<K>\x24\x22<K>\x24\x24<E>xplain\x0c\x00", 21));
+    EXPECT_EQ(printed(), std::string("<K>\x24\x22<E><K>\x24\x24<E>xplain\x0c\x00", 24));
 }
 
 }  // namespace

@@ -71,7 +71,7 @@ TEST(TerminalRenderer, GraphicsShowThroughBlankCells) {
     s.fill_pixels(5, 2, 7, 7);  // white with a red upper-left quarter: a quadrant block
     for (int y = 16; y < 24; ++y)
         for (int x = 32; x < 36; ++x) s.gfx.pixel[static_cast<std::size_t>(y * gfx_width + x)] = 2;
-    s.fill_pixels(6, 2, 0, 0);  // black with two white lines across: a light shade
+    s.fill_pixels(6, 2, 0, 0);  // black with two white lines across: thin, a Braille pattern
     for (int x = 40; x < 48; ++x) s.gfx.pixel[static_cast<std::size_t>(20 * gfx_width + x)] = 7;
     for (int x = 40; x < 48; ++x) s.gfx.pixel[static_cast<std::size_t>(28 * gfx_width + x)] = 7;
     s.fill_pixels(7, 2, 0, 0);  // one line along the cell stays solid
@@ -91,7 +91,7 @@ TEST(TerminalRenderer, GraphicsShowThroughBlankCells) {
     EXPECT_EQ(half.fg, 2);
     EXPECT_EQ(half.bg, 7);
     const TermCell& line = s.compose(6, 2);
-    EXPECT_EQ(line.glyph, "░");
+    EXPECT_EQ(line.glyph, "⣒");  // the lines as Braille dots (2 and 5, 7 and 8)
     EXPECT_EQ(line.fg, 7);
     EXPECT_EQ(line.bg, 0);
     EXPECT_EQ(s.compose(7, 2).glyph, " ");

@@ -82,7 +82,7 @@ start_program() {
 
 # Screen text without the clock, the glyphs drawn for the graphics plane and the vertical line, and
 # trailing blanks; a full-width blank is two blanks.
-normalise() { sed -e 's/[0-9][0-9]:[0-9][0-9]:[0-9][0-9]/hh:mm:ss/' -e 's/[░▒▏▘▝▀▖▌▞▛▗▚▐▜▄▙▟]/ /g' -e 's/　/  /g' -e 's/ *$//'; }
+normalise() { sed -e 's/[0-9][0-9]:[0-9][0-9]:[0-9][0-9]/hh:mm:ss/' -e 's/[░▒▏▘▝▀▖▌▞▛▗▚▐▜▄▙▟]/ /g' -e 's/　/  /g' | perl -CS -pe 's/[\x{2800}-\x{28FF}]/ /g; s/ *$//'; }
 
 # --- the headless host's screens: the start screen, then one after each key of the menu sequence
 MENU_KEYS=(

@@ -1,0 +1,61 @@
+// The choice of host: a window that cannot open and an unknown TALYX_DISPLAY end the run before anything
+// is drawn, with one line on standard error and status 125; an empty value counts as unset.
+#include <gtest/gtest.h>
+
+#include "support/run_talyx.h"
+
+namespace talyx {
+namespace {
+
+TEST(HostChoice, RefusalsEndAtOnceWithOneLine) {
+    const struct {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> env;
+        std::string line;
+    } cases[] = {
+        {"an unknown display",
+         {{"TALYX_DISPLAY", "windw"}},
+         "TALYX: TALYX_DISPLAY=windw is none of headless, terminal and window\n"},
+#ifdef TALYX_WITH_SDL2
+        {"no font files",
+         {{"TALYX_DISPLAY", "window"}, {"TALYX_FONT_DIR", "/nonexistent"}},
+         "TALYX: TALYX_DISPLAY=window: font file /nonexistent/shnmk16.pcf.gz cannot be read\n"},
+#else
+        {"no SDL2 in the build", {{"TALYX_DISPLAY", "window"}}, "TALYX: TALYX_DISPLAY=window: built without SDL2\n"},
+#endif
+    };
+    for (const auto& c : cases) {
+        test::RunOptions o;
+        o.env = c.env;
+        o.keys = "<SNAP>";
+        const test::RunResult r = test::run_talyx(o);
+        EXPECT_EQ(r.status, 125) << c.what;
+        EXPECT_EQ(r.err, c.line) << c.what;
+        EXPECT_EQ(r.out, "") << c.what;  // nothing drawn, the terminal untouched
+        EXPECT_TRUE(r.snaps.empty()) << c.what;
+    }
+}
+
+#ifdef TALYX_WITH_SDL2
+TEST(HostChoice, AWindowWithoutADisplayIsRefused) {
+    test::RunOptions o;
+    o.env = {{"TALYX_DISPLAY", "window"}, {"SDL_VIDEODRIVER", "x11"}, {"DISPLAY", ":4242"}, {"WAYLAND_DISPLAY", ""}};
+    const test::RunResult r = test::run_talyx(o);
+    EXPECT_EQ(r.status, 125);
+    EXPECT_EQ(r.err.rfind("TALYX: TALYX_DISPLAY=window: no display for a window (", 0), 0u) << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+    EXPECT_EQ(r.out, "");
+}
+#endif
+
+TEST(HostChoice, AnEmptyDisplayCountsAsUnset) {
+    test::RunOptions o;
+    o.env = {{"TALYX_DISPLAY", ""}};
+    o.keys = "<SNAP>";
+    const test::RunResult r = test::run_talyx(o);
+    EXPECT_EQ(r.status, 124) << r.err;  // headless (no terminal), until the keys ran out
+    EXPECT_EQ(r.snaps.size(), 1u);
+}
+
+}  // namespace
+}  // namespace talyx

@@ -1,5 +1,6 @@
 #pragma once
-// The peak resident memory of a job run once in a forked child, for the benchmarks' memory figures.
+// The peak resident memory of a job run in a forked child, for the benchmarks that show it flat over
+// data set sizes.
 #include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>

@@ -1,7 +1,5 @@
 // The maintenance walks on the generated survey: CSV and text export of all items, the clean-up copy,
 // and the CSV import of all items in place; and the peak memory of each, measured per size in a child.
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
@@ -11,7 +9,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include "child_peak.h"
 #include "datastore/data_file.h"
 #include "datastore/item_tables.h"
 #include "datastore/record_stream.h"
@@ -22,54 +19,16 @@
 #include "maintenance/interchange_walk.h"
 #include "maintenance/item_selection.h"
 #include "program/program_state.h"
-#include "survey_records.h"
+#include "survey_set.h"
 
 namespace {
 
 using namespace talyx;
 
-std::filesystem::path bench_dir(std::int32_t records) {
-    return std::filesystem::temp_directory_path() /
-           ("talyx_maint_" + std::to_string(::getpid()) + "_" + std::to_string(records));
-}
+using ::bench::report;
+using ::bench::SurveySet;
 
-// The generated survey of the benchmarks (survey_records.h) in a directory of its own.
-struct SurveySet {
-    std::filesystem::path dir;
-    std::int64_t data_bytes = 0;
-};
-
-// The directories made by this process, removed when it ends (about 400 MB each at 1,000,000 records:
-// the data set and the outputs). A forked child ends with _exit and leaves them to the parent.
-struct MadeDirectories {
-    std::vector<std::filesystem::path> dirs;
-    ~MadeDirectories() {
-        std::error_code ec;
-        for (const auto& d : dirs) std::filesystem::remove_all(d, ec);
-    }
-};
-
-// The generated data set as the current target on drive C:.
-SurveySet use_survey(std::int32_t records) {
-    static MadeDirectories made;
-    const std::filesystem::path dir = bench_dir(records);
-    SurveySet set{dir};
-    if (std::find(made.dirs.begin(), made.dirs.end(), dir) == made.dirs.end()) made.dirs.push_back(dir);
-    if (std::filesystem::exists(dir / "SURVEY.RSD")) {
-        set.data_bytes = static_cast<std::int64_t>(std::filesystem::file_size(dir / "SURVEY.RSD"));
-    } else {
-        set.data_bytes = ::bench::write_survey(dir, records);
-    }
-    set_drive_map({{'C', dir.string(), false}});
-    set_free_space_override('C', 0x7FFFFFFF);
-    program().current_target = "C:\\SURVEY.EDF";
-    store().definition.item_count = ::bench::survey_items;
-    store().definition.data_file_path = "C:\\SURVEY.RSD";
-    store().definition.pointer_file_path = "C:\\SURVEY.EPS";
-    program().env.separator = ',';
-    program().env.cushion_length = 5;
-    return set;
-}
+SurveySet use_survey(std::int32_t records) { return ::bench::use_survey(records, "talyx_maint_"); }
 
 ItemFlags all_items() {
     ItemFlags flags{};
@@ -143,14 +102,6 @@ bool run_import(std::int32_t records) {
     close_quietly(csv);
     release_table(store().record_values);
     return rc == walk::done;
-}
-
-void report(benchmark::State& state, const SurveySet& set, std::int32_t records, const std::function<bool()>& job) {
-    state.SetBytesProcessed(state.iterations() * set.data_bytes);
-    state.counters["records/s"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * records, benchmark::Counter::kIsRate);
-    state.counters["MB"] = static_cast<double>(set.data_bytes) / 1e6;
-    state.counters["peak_KiB"] = static_cast<double>(::bench::child_peak_kib(job));
 }
 
 // The last run's output file goes outside the timing: an export over an old file first truncates it,

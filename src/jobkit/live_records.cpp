@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dos/dos_files.h"
+#include "jobkit/block_writer.h"
 
 namespace talyx {
 
@@ -15,9 +16,8 @@ namespace {
 
 constexpr std::uint8_t cr = 0x0D, lf = 0x0A;
 constexpr std::size_t window_size = 1 << 20;
-constexpr std::size_t out_block = 1 << 20;
-// The entries go out in smaller blocks: a part of 100,000 records fills one too, so that the memory a copy
-// takes is the same for any number of records.
+// The entries go out in smaller blocks than the records: a part of 100,000 records fills one too, so that
+// the memory a copy takes is the same for any number of records.
 constexpr std::size_t pointer_block = 1 << 18;
 
 // A window of the data file: the bytes from start, refilled where they are needed.
@@ -45,48 +45,6 @@ int byte_at(DataWindow& w, std::int64_t offset, std::uint8_t& b) {
     if (const int rc = cover(w, offset); rc != io::ok) return rc;
     b = static_cast<std::uint8_t>(w.bytes[static_cast<std::size_t>(offset - w.start)]);
     return io::ok;
-}
-
-// Output gathered in blocks, so that a file gets few large writes.
-struct BlockWriter {
-    DosFile file;
-    std::string pending;
-    std::int64_t written = 0;  // bytes handed on so far plus pending: the file's length
-    bool failed = false;
-    BlockWriter* before = nullptr;  // the writer whose bytes go out first (the records before their entries)
-    std::size_t block = out_block;
-};
-
-void hand_on(BlockWriter& out) {
-    if (!out.failed && !out.pending.empty()) out.failed = file_write(out.file, out.pending) != io::ok;
-    out.pending.clear();
-}
-
-// The block is handed on before it would pass its size, so that it never holds more (the memory stays
-// the same whatever the files' sizes); a piece of a block or more goes straight on after it.
-void put(BlockWriter& out, const char* data, std::size_t n) {
-    out.written += static_cast<std::int64_t>(n);
-    if (out.pending.size() + n > out.block) {
-        if (out.before != nullptr) hand_on(*out.before);
-        hand_on(out);
-        if (n >= out.block) {
-            if (!out.failed) out.failed = file_write(out.file, data, n) != io::ok;
-            return;
-        }
-    }
-    if (out.pending.capacity() < out.block) out.pending.reserve(out.block);
-    out.pending.append(data, n);
-}
-
-bool finish(BlockWriter& out) {
-    hand_on(out);
-    if (!out.failed) out.failed = file_flush(out.file) != io::ok;
-    if (!out.failed) {
-        out.failed = file_close(out.file) != io::ok;
-    } else {
-        close_quietly(out.file);
-    }
-    return !out.failed;
 }
 
 // A record starts at the file's start or right after CR LF.
@@ -124,13 +82,13 @@ int copy_record(DataWindow& w, std::int64_t p, BlockWriter& out) {
                 break;
             }
         }
-        put(out, from, n);
+        put_bytes(out, from, n);
         if (ended) return io::ok;
         after_cr = static_cast<std::uint8_t>(from[n - 1]) == cr;
         p += static_cast<std::int64_t>(n);
     }
-    if (after_cr) put(out, "\n", 1);
-    else put(out, "\r\n", 2);
+    if (after_cr) put_bytes(out, "\n", 1);
+    else put_bytes(out, "\r\n", 2);
     return io::ok;
 }
 
@@ -138,14 +96,7 @@ void put_empty_record(BlockWriter& out, const RecordShape& shape) {
     std::string record(static_cast<std::size_t>(std::max(shape.items, 0)), static_cast<char>(shape.separator));
     record.append(static_cast<std::size_t>(std::max(shape.cushion_length, 0)), '*');
     record += "\r\n";
-    put(out, record.data(), record.size());
-}
-
-void put_offset(BlockWriter& out, std::int64_t offset) {
-    const auto v = static_cast<std::uint32_t>(offset);
-    const char b[4] = {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8 & 0xFF), static_cast<char>(v >> 16 & 0xFF),
-                       static_cast<char>(v >> 24 & 0xFF)};
-    put(out, b, 4);
+    put_bytes(out, record.data(), record.size());
 }
 
 int copy_all(DosFile& data, DosFile& pointers, BlockWriter& out_data, BlockWriter& out_pointers,
@@ -174,7 +125,7 @@ int copy_all(DosFile& data, DosFile& pointers, BlockWriter& out_data, BlockWrite
             if (const int rc = at_record_start(w, p, start); rc != io::ok) return rc;
             if (!start) return live_copy::bad_pointer;
             if (!first_bytes.empty()) {
-                put(out_data, first_bytes.data(), first_bytes.size());
+                put_bytes(out_data, first_bytes);
                 first_bytes = {};
             }
             put_offset(out_pointers, out_data.written);
@@ -229,8 +180,8 @@ int copy_live_records(const LiveRecordFiles& files, const RecordShape& shape,
     if (rc == io::ok) rc = open_output(out_pointers, files.new_pointers, files.append, false, first_bytes);
     if (rc == io::ok) rc = copy_all(data, pointers, out_data, out_pointers, shape, first_bytes, poll);
     if (rc == io::ok) {
-        if (!finish(out_data)) rc = live_copy::write_failed;
-        if (!finish(out_pointers)) rc = live_copy::write_failed;
+        if (!finish_blocks(out_data)) rc = live_copy::write_failed;
+        if (!finish_blocks(out_pointers)) rc = live_copy::write_failed;
     }
     close_quietly(out_data.file);
     close_quietly(out_pointers.file);

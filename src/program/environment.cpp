@@ -198,15 +198,6 @@ void open_field(std::string_view prompt) {
     put_text(12, 11, prompt);
 }
 
-// One key at a prompt, with the cursor shown at (col, row).
-std::uint8_t prompt_key(int col, int row) {
-    locate_cursor(col, row);
-    set_cursor(1);
-    const std::uint8_t c = wait_answer_key();
-    set_cursor(0);
-    return c;
-}
-
 void edit_data_dir() {
     ui().help_page = 34;
     show_key_guide(7, 1);

@@ -1,5 +1,6 @@
 #include "shell/jobs.h"
 
+#include "design/design_change.h"
 #include "design/new_design.h"
 #include "entry/data_entry.h"
 #include "entry/printing.h"
@@ -45,7 +46,7 @@ constexpr MenuJob menu_jobs[] = {
     {run_printing, true},               // 2  job_printing
     {run_maintenance_menu, true},       // 3  job_maintenance
     {run_new_design, false},            // 4  job_new_design
-    {run_not_available, true},          // 5  job_design_change
+    {run_design_change, true},          // 5  job_design_change
     {run_select_target, false},         // 6  job_select_target
     {run_split_entry, true},            // 7  job_split_entry
     {run_environment_settings, false},  // 8  job_environment

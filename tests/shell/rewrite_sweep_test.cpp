@@ -255,12 +255,25 @@ INSTANTIATE_TEST_SUITE_P(
                  true,
                  {}},
         SweepJob{"record_save", nullptr, "1<F3><DEL><DEL>2<RET>abcdefghijklmnop<F10>" + quit, {}, true, {}},
+        SweepJob{"design_change",
+                 nullptr,
+                 "52<F2><S-RET>7<TAB>Myy" + quit,
+                 {{"SURVEY.EDF", "SURVEY.RSD", "SURVEY.EPS", "SURVEY.BKF", "SURVEY.BKQ", "SURVEY.BKS"}},
+                 false,
+                 {}},
         SweepJob{"design_save",
                  nullptr,
                  "41T<RET>2new<RET>3A<RET>B<RET><S-RET>M<RET>Qy" + quit,
                  {{"NEW.EDF", "NEW.RSD", "NEW.EPS"}},
                  false,
                  {"NEW.RSD", "NEW.EPS"}},
+        // f4 and f5 of the entry screen: the pointer file is the old or the new one; the data file may keep
+        // an insert's appended records or a deleted copy unmarked. (When a failure refuses f5 before its
+        // question, the script's "y" is typed into the record and saved: a user's edit, so the delete's
+        // records are not compared.)
+        SweepJob{
+            "record_insert", nullptr, "1<F3><DEL><DEL>2<RET><F4><DEL>2<RET><F10>" + quit, {{"SURVEY.EPS"}}, true, {}},
+        SweepJob{"record_delete", nullptr, "1<F3><DEL><DEL>2<RET><F5>y<F10>" + quit, {{"SURVEY.EPS"}}, false, {}},
         // The target and the part together: the part's records in the target exactly when it is renamed.
         SweepJob{"split_merge",
                  lay_out_part,

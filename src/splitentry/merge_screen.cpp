@@ -197,7 +197,9 @@ void run_merge() {
     }
     MergeTarget target;
     target.definition = program().current_target;
-    target.design = {program().target_title, store().definition.item_count, program().env.separator};
+    target.design.title = program().target_title;
+    target.design.item_count = store().definition.item_count;
+    target.design.separator = program().env.separator;
     target.cushion_length = program().env.cushion_length;
     // A merge whose part's files still wait for their disk comes first.
     MergeNote pending;

@@ -193,7 +193,10 @@ void set_drive_map(const std::vector<DriveMapping>& map);  // tests
 // lacks them as after a real failure.
 // The lock calls (dos_lock_file: lock) are counted apart; they are no file operation of the kill points,
 // and an injected error makes the file system refuse the lock (io::lock_violation: as held elsewhere).
-enum class FaultOp { write, flush, close, rename, sync, lock };
+// Reads (read) are counted apart too, and are no kill point either: every file_read call and every
+// refill of a file's read buffer (file_read_byte, file_read_line, file_at_end) on the calling thread; a
+// failed one reads nothing. file_read_at, the streaming reader's workers' call, is not counted.
+enum class FaultOp { write, flush, close, rename, sync, lock, read };
 void inject_fault(FaultOp op, int nth, int error);
 // The nth call and every later one fail (a disk that stays full) until clear_faults.
 void inject_persistent_fault(FaultOp op, int nth, int error);

@@ -5,6 +5,7 @@
 #include "entry/data_entry.h"
 #include "entry/printing.h"
 #include "maintenance/maintenance_menu.h"
+#include "maintenance/options_menu.h"
 #include "program/dos_command.h"
 #include "program/environment.h"
 #include "program/messages.h"
@@ -51,7 +52,7 @@ constexpr MenuJob menu_jobs[] = {
     {run_environment_settings, false},  // 8  job_environment
     {run_simple_tabulation, true},      // 9  (S) job_simple_tabulation
     {run_cross_tabulation, true},       // 10 (C) job_cross_tabulation
-    {run_not_available, false},         // 11 (O) job_options
+    {run_options, false},               // 11 (O) job_options
     {run_dos_job, false},               // 12 (D) job_dos_command
     {show_usage, false},                // 13 (E) job_usage
 };

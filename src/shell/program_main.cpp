@@ -50,9 +50,9 @@ void write_fault_counts() {
     if (path == nullptr || *path == 0) return;
     std::FILE* out = std::fopen(path, "w");
     if (out == nullptr) return;
-    std::fprintf(out, "ops %d write %d flush %d close %d rename %d sync %d\n", file_op_count(),
+    std::fprintf(out, "ops %d write %d flush %d close %d rename %d sync %d read %d\n", file_op_count(),
                  fault_op_count(FaultOp::write), fault_op_count(FaultOp::flush), fault_op_count(FaultOp::close),
-                 fault_op_count(FaultOp::rename), fault_op_count(FaultOp::sync));
+                 fault_op_count(FaultOp::rename), fault_op_count(FaultOp::sync), fault_op_count(FaultOp::read));
     std::fclose(out);
 }
 

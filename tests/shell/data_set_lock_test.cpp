@@ -92,6 +92,32 @@ TEST(DataSetLock, WritersAreRefusedByAnyHolderAndReadersOnlyByAWriter) {
     }
 }
 
+TEST(DataSetLock, TheOptionJobsAreRefusedWhileAnotherProgramHoldsTheBaseOfTheirFile) {
+    const struct {
+        const char* job;
+        std::string keys;  // <SNAP> at the job's first wait for a key after its lock
+    } cases[] = {
+        {"pointer rebuild", "O1<RIGHT><RET>y<SNAP>"},
+        {"end marks", "O2<RIGHT><RET>y<SNAP>"},
+        {"blanks", "O3<RIGHT><RET>y<SNAP>"},
+        {"CSV conversion into the set's data file", "O4C:\\IN.CSV<RET>C:\\SURVEY<RET>y<SNAP>"},
+    };
+    for (const auto& c : cases) {
+        for (const bool exclusive : {true, false}) {
+            SCOPED_TRACE(std::string(c.job) + (exclusive ? ", held exclusive" : ", held shared"));
+            test::Survey s;
+            s.write("IN.CSV", "new\r\n");
+            const auto before = s.files();
+            OtherProgram other((s.dir.path / "SURVEY.$$L").string(), exclusive);
+            const test::RunResult r = s.run(c.keys);
+            ASSERT_EQ(r.snaps.size(), 1u) << r.err;
+            EXPECT_TRUE(test::shows(r.snaps[0], "作業に失敗しました。C:\\SURVEY.RSD は使用中です。")) << r.snaps[0];
+            EXPECT_EQ(s.files(), before);
+            EXPECT_FALSE(s.dir.exists("PROG/TEMPFILE.$$$"));
+        }
+    }
+}
+
 // Program A, keying records in a forked child: when its keys run out it tells the test (a byte on
 // `paused`) and waits for more keys on `more`; no more keys end it.
 int paused_to_test = -1, more_from_test = -1;

@@ -21,7 +21,7 @@
 namespace talyx {
 namespace {
 
-const std::string leave = "<ESC><ESC>y";  // the maintenance menu, then the main menu's quit question
+const std::string leave = "<ESC><ESC>y";  // the maintenance or options menu, then the main menu's quit question
 const std::string quit = "<ESC>y";        // the main menu's quit question
 constexpr int kill_status = 86;
 constexpr int keys_ran_out = 124;
@@ -204,6 +204,16 @@ void lay_out_backup_set(const test::Survey& s) {
 
 const std::vector<std::string> data_set = {"SURVEY.EDF", "SURVEY.RSD", "SURVEY.EPS"};
 
+// The option jobs on a data file with a second garbage copy, a blank and a trailing end mark.
+void lay_out_edited_data(const test::Survey& s) {
+    s.write("SURVEY.RSD", test::survey_records() + test::old_record_2 + "\x1A");
+}
+void lay_out_csv(const test::Survey& s) {
+    s.write("IN.CSV", "1,\"a,b\",x\r\n2,\"\"\"q\"\"\",y");
+    s.write("OUT.RSD", "old data\r\n");
+}
+const std::vector<std::vector<std::string>> data_and_pointers = {{"SURVEY.RSD"}, {"SURVEY.EPS"}, {"SURVEY.EDF"}};
+
 INSTANTIATE_TEST_SUITE_P(
     Jobs, RewriteSweep,
     ::testing::Values(
@@ -235,6 +245,15 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"NEW.EDF", "NEW.RSD", "NEW.EPS"}},
                  false,
                  {"NEW.RSD", "NEW.EPS"}},
+        SweepJob{"pointer_rebuild", lay_out_edited_data, "O1<RIGHT><RET>y" + leave, data_and_pointers, false, {}},
+        SweepJob{"end_marks", lay_out_edited_data, "O2<RIGHT><RET>y" + leave, data_and_pointers, false, {}},
+        SweepJob{"blanks", lay_out_edited_data, "O3<RIGHT><RET>y" + leave, data_and_pointers, false, {}},
+        SweepJob{"csv_conversion",
+                 lay_out_csv,
+                 "O4C:\\IN.CSV<RET>C:\\OUT<RET>y" + leave,
+                 {{"OUT.RSD"}, {"IN.CSV"}},
+                 false,
+                 {}},
         // f4 and f5 of the entry screen: the pointer file is the old or the new one; the data file may keep
         // an insert's appended records or a deleted copy unmarked. (When a failure refuses f5 before its
         // question, the script's "y" is typed into the record and saved: a user's edit, so the delete's

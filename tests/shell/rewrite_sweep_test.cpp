@@ -70,6 +70,11 @@ struct SweepJob {
     // The next start: the main menu left at once, or a set that is settled where it is next used (a
     // backup set: by the next backup of its base, here answered "n").
     std::string restart = quit;
+    // The verification's rows: run by talyx-verify, the data set compared record by record named here, and
+    // the first snapshot of the next start showing one of these (the status row of the old or new state).
+    bool verify = false;
+    std::string record_set = "SURVEY";
+    std::vector<std::string> restart_shows_one_of = {};
 };
 
 void PrintTo(const SweepJob& job, std::ostream* os) { *os << job.name; }
@@ -104,6 +109,10 @@ class RewriteSweep : public ::testing::TestWithParam<SweepJob> {
 protected:
     const int max_points = test::under_sanitizers ? 12 : 40;
 
+    static test::RunResult run(const test::Survey& s, const SweepJob& job, const std::string& keys,
+                               const std::vector<std::pair<std::string, std::string>>& env = {}) {
+        return job.verify ? s.run_verify(keys, env) : s.run(keys, env);
+    }
     static void fresh(const test::Survey& s, const SweepJob& job) {
         if (job.lay_out) job.lay_out(s);
     }
@@ -115,13 +124,19 @@ protected:
     static Seen seen(const test::Survey& s, const SweepJob& job) {
         Seen out;
         for (const auto& set : job.sets) out.sets.push_back(states(s, set));
-        out.records = records_by_id(state_of(s, "SURVEY.RSD"), state_of(s, "SURVEY.EPS"));
+        out.records = records_by_id(state_of(s, job.record_set + ".RSD"), state_of(s, job.record_set + ".EPS"));
         return out;
     }
     void check(const test::Survey& s, const SweepJob& job, const Seen& before, const Seen& after) {
         // Started again as a user would: the start-up settles what the run cut short.
-        const test::RunResult again = s.run(job.restart);
+        const test::RunResult again = run(s, job, job.restart);
         EXPECT_EQ(again.status, 0) << again.err;
+        if (!job.restart_shows_one_of.empty()) {
+            const std::string first = again.snaps.empty() ? std::string() : again.snaps[0];
+            EXPECT_TRUE(std::any_of(job.restart_shows_one_of.begin(), job.restart_shows_one_of.end(),
+                                    [&](const std::string& t) { return test::shows(first, t); }))
+                << first;
+        }
         const Seen now = seen(s, job);
         for (std::size_t k = 0; k < job.sets.size(); ++k) {
             if (now.sets[k] == before.sets[k] || now.sets[k] == after.sets[k]) continue;
@@ -159,7 +174,7 @@ TEST_P(RewriteSweep, EveryKillAndEveryFailureLeavesTheOldOrTheNewStateForTheNext
         fresh(s, job);
         before = seen(s, job);
         const std::string counts_file = (s.dir.path / "COUNTS.TXT").string();
-        const test::RunResult clean = s.run(job.keys, {{"TALYX_FAULT_COUNTS", counts_file}});
+        const test::RunResult clean = run(s, job, job.keys, {{"TALYX_FAULT_COUNTS", counts_file}});
         ASSERT_EQ(clean.status, 0) << clean.err;
         after = seen(s, job);
         counts = read_counts(test::read_host_file(counts_file));
@@ -170,7 +185,7 @@ TEST_P(RewriteSweep, EveryKillAndEveryFailureLeavesTheOldOrTheNewStateForTheNext
         SCOPED_TRACE("killed at file operation " + std::to_string(n));
         test::Survey s;
         fresh(s, job);
-        const test::RunResult r = s.run(job.keys, {{"TALYX_FAULT", "exit:" + std::to_string(n)}});
+        const test::RunResult r = run(s, job, job.keys, {{"TALYX_FAULT", "exit:" + std::to_string(n)}});
         EXPECT_TRUE(r.status == kill_status || r.status == 0) << r.status << r.err;
         check(s, job, before, after);
         if (::testing::Test::HasFailure()) return;
@@ -187,7 +202,7 @@ TEST_P(RewriteSweep, EveryKillAndEveryFailureLeavesTheOldOrTheNewStateForTheNext
             SCOPED_TRACE(setting);
             test::Survey s;
             fresh(s, job);
-            const test::RunResult r = s.run(job.keys, {{"TALYX_FAULT", setting}});
+            const test::RunResult r = run(s, job, job.keys, {{"TALYX_FAULT", setting}});
             // A failure's message may take a key the script meant for later: the script may run out.
             EXPECT_TRUE(r.status == 0 || r.status == keys_ran_out) << r.status << r.err;
             check(s, job, before, after);
@@ -203,6 +218,18 @@ void lay_out_backup_set(const test::Survey& s) {
 }
 
 const std::vector<std::string> data_set = {"SURVEY.EDF", "SURVEY.RSD", "SURVEY.EPS"};
+
+// The verification of the survey: B (SURVEY2) as A but for ID 2's Q2 (bbb where A has bbbbbbbbb), keyed by
+// ID, first keyer A.
+void lay_out_second_entry(const test::Survey& s, const std::string& id_2_q2) {
+    s.write("SURVEY2.EDF", test::survey_definition());
+    const std::string r1 = test::record_1, r2 = "2," + id_2_q2 + ",y,*****\r\n";
+    s.write("SURVEY2.RSD", r1 + r2 + test::record_3);
+    const auto b = static_cast<std::int32_t>(r1.size()), c = b + static_cast<std::int32_t>(r2.size());
+    s.write("SURVEY2.EPS", test::pointer_bytes({0, b, c}));
+    s.write("SURVEY.VFY", "\"TALYX VERIFY\",\"1\",\"C:\\SURVEY2.EDF\",\"0\",\"0\",\"A\"\r\n");
+}
+const std::string all_settled = "照合済 3 件  未照合 0 件  未解決 0 件";
 
 // The option jobs on a data file with a second garbage copy, a blank and a trailing end mark.
 void lay_out_edited_data(const test::Survey& s) {
@@ -260,7 +287,31 @@ INSTANTIATE_TEST_SUITE_P(
         // records are not compared.)
         SweepJob{
             "record_insert", nullptr, "1<F3><DEL><DEL>2<RET><F4><DEL>2<RET><F10>" + quit, {{"SURVEY.EPS"}}, true, {}},
-        SweepJob{"record_delete", nullptr, "1<F3><DEL><DEL>2<RET><F5>y<F10>" + quit, {{"SURVEY.EPS"}}, false, {}}),
+        SweepJob{"record_delete", nullptr, "1<F3><DEL><DEL>2<RET><F5>y<F10>" + quit, {{"SURVEY.EPS"}}, false, {}},
+        // talyx-verify: a decision on ID 2's Q2 (A is right) and B's record saved longer, moved; the journal
+        // reads at the next start and the field is settled with B's new record or open with its old one.
+        SweepJob{"verify_decision",
+                 [](const test::Survey& s) { lay_out_second_entry(s, "bbb"); },
+                 "1B<RET><F6><F6>1<F6><ESC><ESC>",
+                 {},
+                 true,
+                 {},
+                 "<SNAP><ESC>",
+                 true,
+                 "SURVEY2",
+                 {"照合済 2 件  未照合 0 件  未解決 1 件", all_settled}},
+        // talyx-verify's verified set: absent or whole at the next start, which settles a replacement cut
+        // short.
+        SweepJob{"verified_set",
+                 [](const test::Survey& s) { lay_out_second_entry(s, "bbbbbbbbb"); },
+                 "3<RET><ESC>",
+                 {{"SURVEYV.EDF", "SURVEYV.RSD", "SURVEYV.EPS"}},
+                 false,
+                 {},
+                 "<SNAP><ESC>",
+                 true,
+                 "SURVEY",
+                 {all_settled}}),
     [](const ::testing::TestParamInfo<SweepJob>& row) { return std::string(row.param.name); });
 
 }  // namespace

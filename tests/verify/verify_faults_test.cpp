@@ -48,7 +48,8 @@ protected:
     void expect_decided_or_open() {
         VerifyTally t;
         ASSERT_TRUE(tally(t)) << test::screen_text();
-        const bool decided = t.verified == 3 && t.open_fields == 0 && get("SURVEY2.RSD").find("1,4,") != std::string::npos;
+        const bool decided =
+            t.verified == 3 && t.open_fields == 0 && get("SURVEY2.RSD").find("1,4,") != std::string::npos;
         const bool open = t.verified == 2 && t.open_fields == 1;
         EXPECT_TRUE(decided || open) << "verified " << t.verified << " open fields " << t.open_fields;
     }
@@ -93,14 +94,16 @@ protected:
 };
 
 TEST_F(VerifyFaults, ADecisionAndItsSaveLeaveTheJournalAndBInStepOrTheFieldOpen) {
-    each_failure(decide, [this] { expect_decided_or_open(); },
-                 [this] { EXPECT_EQ(get("SURVEY2.RSD"), test::verify_records(test::first_entry()).rsd); });
+    each_failure(
+        decide, [this] { expect_decided_or_open(); },
+        [this] { EXPECT_EQ(get("SURVEY2.RSD"), test::verify_records(test::first_entry()).rsd); });
 }
 
 TEST_F(VerifyFaults, TheVerifiedSetIsAbsentOrWholeWhateverFails) {
     b_records = test::first_entry();
-    each_failure(make_verified_set, [this] { expect_no_set_or_the_whole(); },
-                 [this] { EXPECT_EQ(get("SURVEYV.RSD"), test::verify_records(test::first_entry()).rsd); });
+    each_failure(
+        make_verified_set, [this] { expect_no_set_or_the_whole(); },
+        [this] { EXPECT_EQ(get("SURVEYV.RSD"), test::verify_records(test::first_entry()).rsd); });
 }
 
 TEST_F(VerifyFaults, AKillAtAnyFileOperationOfADecisionLeavesNoFieldSettledWrongly) {

@@ -72,6 +72,11 @@ struct SweepJob {
     // a disk filled again, a part merged again, which must leave it merged once in all).
     std::string restart = quit;
     bool floppy = false;  // the survey's folder DISK is drive A:
+    // The verification's rows: run by talyx-verify, the data set compared record by record named here, and
+    // the first snapshot of the next start showing one of these (the status row of the old or new state).
+    bool verify = false;
+    std::string record_set = "SURVEY";
+    std::vector<std::string> restart_shows_one_of = {};
 };
 
 // A run of the program for the job: drive A: added when the job uses a floppy disk.
@@ -79,7 +84,7 @@ test::RunResult run_job(const test::Survey& s, const SweepJob& job, const std::s
                         std::vector<std::pair<std::string, std::string>> env = {}) {
     if (job.floppy)
         env.emplace_back("TALYX_DRIVES", "C=" + s.dir.path.string() + ";A=" + (s.dir.path / "DISK").string());
-    return s.run(keys, env);
+    return job.verify ? s.run_verify(keys, env) : s.run(keys, env);
 }
 
 void PrintTo(const SweepJob& job, std::ostream* os) { *os << job.name; }
@@ -125,13 +130,19 @@ protected:
     static Seen seen(const test::Survey& s, const SweepJob& job) {
         Seen out;
         for (const auto& set : job.sets) out.sets.push_back(states(s, set));
-        out.records = records_by_id(state_of(s, "SURVEY.RSD"), state_of(s, "SURVEY.EPS"));
+        out.records = records_by_id(state_of(s, job.record_set + ".RSD"), state_of(s, job.record_set + ".EPS"));
         return out;
     }
     void check(const test::Survey& s, const SweepJob& job, const Seen& before, const Seen& after) {
         // Started again as a user would: the start-up settles what the run cut short.
         const test::RunResult again = run_job(s, job, job.restart);
         EXPECT_EQ(again.status, 0) << again.err;
+        if (!job.restart_shows_one_of.empty()) {
+            const std::string first = again.snaps.empty() ? std::string() : again.snaps[0];
+            EXPECT_TRUE(std::any_of(job.restart_shows_one_of.begin(), job.restart_shows_one_of.end(),
+                                    [&](const std::string& t) { return test::shows(first, t); }))
+                << first;
+        }
         const Seen now = seen(s, job);
         for (std::size_t k = 0; k < job.sets.size(); ++k) {
             if (now.sets[k] == before.sets[k] || now.sets[k] == after.sets[k]) continue;
@@ -235,6 +246,18 @@ const std::string merge_keys = "72Ax<RET>";
 // to the next disk or opens the distribution, and ESC ends either.
 const std::string merge_again = merge_keys + "1<ESC><ESC>" + quit;
 const std::string fill_keys = "71A<RET>x<ESC><ESC>" + quit;
+// The verification of the survey: B (SURVEY2) as A but for ID 2's Q2 (bbb where A has bbbbbbbbb), keyed by
+// ID, first keyer A.
+void lay_out_second_entry(const test::Survey& s, const std::string& id_2_q2) {
+    s.write("SURVEY2.EDF", test::survey_definition());
+    const std::string r1 = test::record_1, r2 = "2," + id_2_q2 + ",y,*****\r\n";
+    s.write("SURVEY2.RSD", r1 + r2 + test::record_3);
+    const auto b = static_cast<std::int32_t>(r1.size()), c = b + static_cast<std::int32_t>(r2.size());
+    s.write("SURVEY2.EPS", test::pointer_bytes({0, b, c}));
+    s.write("SURVEY.VFY", "\"TALYX VERIFY\",\"1\",\"C:\\SURVEY2.EDF\",\"0\",\"0\",\"A\"\r\n");
+}
+const std::string all_settled = "照合済 3 件  未照合 0 件  未解決 0 件";
+
 // The option jobs on a data file with a second garbage copy, a blank and a trailing end mark.
 void lay_out_edited_data(const test::Survey& s) {
     s.write("SURVEY.RSD", test::survey_records() + test::old_record_2 + "\x1A");
@@ -312,7 +335,33 @@ INSTANTIATE_TEST_SUITE_P(
                  false,
                  {},
                  fill_keys,
-                 true}),
+                 true},
+        // talyx-verify: a decision on ID 2's Q2 (A is right) and B's record saved longer, moved; the journal
+        // reads at the next start and the field is settled with B's new record or open with its old one.
+        SweepJob{"verify_decision",
+                 [](const test::Survey& s) { lay_out_second_entry(s, "bbb"); },
+                 "1B<RET><F6><F6>1<F6><ESC><ESC>",
+                 {},
+                 true,
+                 {},
+                 "<SNAP><ESC>",
+                 false,
+                 true,
+                 "SURVEY2",
+                 {"照合済 2 件  未照合 0 件  未解決 1 件", all_settled}},
+        // talyx-verify's verified set: absent or whole at the next start, which settles a replacement cut
+        // short.
+        SweepJob{"verified_set",
+                 [](const test::Survey& s) { lay_out_second_entry(s, "bbbbbbbbb"); },
+                 "3<RET><ESC>",
+                 {{"SURVEYV.EDF", "SURVEYV.RSD", "SURVEYV.EPS"}},
+                 false,
+                 {},
+                 "<SNAP><ESC>",
+                 false,
+                 true,
+                 "SURVEY",
+                 {all_settled}}),
     [](const ::testing::TestParamInfo<SweepJob>& row) { return std::string(row.param.name); });
 
 }  // namespace

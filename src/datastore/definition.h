@@ -46,6 +46,7 @@ struct DefinitionSummary {
     std::int32_t item_count = 0;
     std::vector<std::string> names;  // items 1..item count, [0] for item 1
     std::uint8_t separator = 0x0D;
+    bool operator==(const DefinitionSummary&) const = default;
 };
 [[nodiscard]] bool read_definition_summary(std::string_view path, DefinitionSummary& summary);
 // Reads the definition file from (a backup's) into memory as load_definition reads the target's, sets its

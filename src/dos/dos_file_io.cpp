@@ -310,6 +310,18 @@ int file_truncate(DosFile& f) {
     return io::ok;
 }
 
+int file_keep_execute(const DosFile& from, DosFile& to) {
+    if (from.fd < 0 || to.fd < 0) return io::file_not_open;
+    struct stat source, destination;
+    if (::fstat(from.fd, &source) != 0 || ::fstat(to.fd, &destination) != 0)
+        return dosfs::errno_to_io(errno, io::device_io_error);
+    constexpr mode_t execute = S_IXUSR | S_IXGRP | S_IXOTH;
+    const mode_t now = destination.st_mode & 07777;
+    const mode_t want = (now & ~execute) | (source.st_mode & execute);
+    if (want != now && ::fchmod(to.fd, want) != 0) return dosfs::errno_to_io(errno, io::access_denied);
+    return io::ok;
+}
+
 bool file_at_end(DosFile& f) {
     if (f.fd < 0) return true;
     if (in_buffer(f)) return false;

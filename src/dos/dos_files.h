@@ -98,6 +98,9 @@ inline int file_read_byte(DosFile& f, std::uint8_t& b) {
 std::int64_t file_pos(const DosFile& f);
 [[nodiscard]] int file_length(DosFile& f, std::int64_t& size);
 [[nodiscard]] int file_truncate(DosFile& f);  // at the current position
+// Gives to the execute permission of from (the owner, group and other execute bits of the host file): the
+// host knows a program by them, where DOS knew it by its extension. A copy keeps them.
+[[nodiscard]] int file_keep_execute(const DosFile& from, DosFile& to);
 bool file_at_end(DosFile& f);
 // Text lines: a line ends at CR and the LF after it is skipped; a lone LF is part of the line.
 // At most max_bytes are kept, cut on a whole Shift-JIS character (a lead byte whose second byte would be
@@ -165,6 +168,9 @@ bool dos_program_installed();  // program_dir is an installed program's per-user
 // else in the executable's ../share/talyx, the directory mapped read-only on the next free letter when no
 // drive holds it; empty for any other run and when neither holds the file.
 std::string dos_shared_program_file(std::string_view name);
+// The running executable as a DOS path: in its directory on the drive that holds it, else in that
+// directory mapped read-only on the next free letter; empty when its host name has no DOS name.
+std::string dos_executable_file();
 void set_executable_path(std::string host_path);  // tests: stands in for /proc/self/exe ("" restores it)
 // The DOS path of a host file: its directory on the mapped drive that holds it, else mapped on the next
 // free letter as program_dir is; the file name as the drives see it. Empty when the name is invisible to

@@ -3,20 +3,26 @@
 namespace talyx {
 
 namespace {
-constexpr std::size_t out_block = 1 << 20;
-// Room past a block for the bytes that fill it: the pending bytes never outgrow it (a record is far
-// smaller), so the block is never copied into one twice its size.
-constexpr std::size_t out_room = out_block + (256 << 10);
+
+void hand_on(BlockWriter& out) {
+    if (!out.failed && !out.pending.empty()) out.failed = file_write(out.file, out.pending) != io::ok;
+    out.pending.clear();
+}
+
 }  // namespace
 
 void put_bytes(BlockWriter& out, const char* data, std::size_t n) {
-    if (out.pending.capacity() < out_room) out.pending.reserve(out_room);
-    out.pending.append(data, n);
     out.written += static_cast<std::int64_t>(n);
-    if (out.pending.size() >= out_block && !out.failed) {
-        out.failed = file_write(out.file, out.pending) != io::ok;
-        out.pending.clear();
+    if (out.pending.size() + n > out.block) {
+        if (out.before != nullptr) hand_on(*out.before);
+        hand_on(out);
+        if (n >= out.block) {
+            if (!out.failed) out.failed = file_write(out.file, data, n) != io::ok;
+            return;
+        }
     }
+    if (out.pending.capacity() < out.block) out.pending.reserve(out.block);
+    out.pending.append(data, n);
 }
 
 void put_offset(BlockWriter& out, std::int64_t offset) {
@@ -27,7 +33,7 @@ void put_offset(BlockWriter& out, std::int64_t offset) {
 }
 
 bool finish_blocks(BlockWriter& out) {
-    if (!out.failed && !out.pending.empty()) out.failed = file_write(out.file, out.pending) != io::ok;
+    hand_on(out);
     if (!out.failed) out.failed = file_flush(out.file) != io::ok;
     if (!out.failed) {
         out.failed = file_close(out.file) != io::ok;

@@ -17,9 +17,15 @@ struct BlockWriter {
     std::string pending;
     std::int64_t written = 0;  // bytes handed on so far plus pending: the file's length
     bool failed = false;
+    std::size_t block = std::size_t{1} << 20;  // the most bytes pending
+    // A writer whose pending bytes are handed on before this one's (the records before the entries that
+    // point at them), or none.
+    BlockWriter* before = nullptr;
 };
 
-// Appends n bytes (a block is written when it reaches a mebibyte).
+// Appends n bytes. The block is handed on before it would pass its size, so that it never holds more (the
+// memory a writer takes stays the same whatever the file's size); a piece of a block or more goes
+// straight on after it.
 void put_bytes(BlockWriter& out, const char* data, std::size_t n);
 inline void put_bytes(BlockWriter& out, std::string_view bytes) { put_bytes(out, bytes.data(), bytes.size()); }
 // Appends a pointer entry: the offset as 4 bytes, little-endian.

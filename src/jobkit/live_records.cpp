@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "dos/dos_files.h"
@@ -15,6 +16,9 @@ namespace {
 
 constexpr std::uint8_t cr = 0x0D, lf = 0x0A;
 constexpr std::size_t window_size = 1 << 20;
+// The entries go out in smaller blocks than the records: a part of 100,000 records fills one too, so that
+// the memory a copy takes is the same for any number of records.
+constexpr std::size_t pointer_block = 1 << 18;
 
 // A window of the data file: the bytes from start, refilled where they are needed.
 struct DataWindow {
@@ -96,7 +100,7 @@ void put_empty_record(BlockWriter& out, const RecordShape& shape) {
 }
 
 int copy_all(DosFile& data, DosFile& pointers, BlockWriter& out_data, BlockWriter& out_pointers,
-             const RecordShape& shape, const std::function<bool(std::int32_t)>& poll) {
+             const RecordShape& shape, std::string_view first_bytes, const std::function<bool(std::int32_t)>& poll) {
     DataWindow w;
     w.file = &data;
     if (const int rc = file_length(data, w.size); rc != io::ok) return rc;
@@ -120,6 +124,10 @@ int copy_all(DosFile& data, DosFile& pointers, BlockWriter& out_data, BlockWrite
             bool start = false;
             if (const int rc = at_record_start(w, p, start); rc != io::ok) return rc;
             if (!start) return live_copy::bad_pointer;
+            if (!first_bytes.empty()) {
+                put_bytes(out_data, first_bytes);
+                first_bytes = {};
+            }
             put_offset(out_pointers, out_data.written);
             if (p == w.size) {
                 put_empty_record(out_data, shape);
@@ -127,9 +135,34 @@ int copy_all(DosFile& data, DosFile& pointers, BlockWriter& out_data, BlockWrite
                 return rc;
             }
             if (out_data.failed || out_pointers.failed) return live_copy::write_failed;
+            if (out_data.written > std::numeric_limits<std::int32_t>::max()) return live_copy::too_large;
         }
     }
     return live_copy::done;
+}
+
+// Opens an existing new file for appending: positioned at its end, written counting from there. data
+// tells the data file, whose last two bytes decide whether a CR LF goes first.
+int open_for_append(BlockWriter& out, const std::string& path, bool data, std::string& first_bytes) {
+    if (file_open(out.file, path, OpenMode::read_write) != io::ok) return live_copy::write_failed;
+    std::int64_t size = 0;
+    if (const int rc = file_length(out.file, size); rc != io::ok) return rc;
+    if (data && size > 0) {
+        char last[2] = {0, 0};
+        std::size_t got = 0;
+        const std::int64_t from = std::max<std::int64_t>(size - 2, 0);
+        if (const int rc = file_seek(out.file, from); rc != io::ok) return rc;
+        if (const int rc = file_read(out.file, last, 2, got); rc != io::ok) return rc;
+        if (got != 2 || last[0] != '\r' || last[1] != '\n') first_bytes = "\r\n";
+    }
+    if (file_seek(out.file, size) != io::ok) return live_copy::write_failed;
+    out.written = size;
+    return io::ok;
+}
+
+int open_output(BlockWriter& out, const std::string& path, bool append, bool data, std::string& first_bytes) {
+    if (append) return open_for_append(out, path, data, first_bytes);
+    return file_create(out.file, path) == io::ok ? io::ok : live_copy::write_failed;
 }
 
 }  // namespace
@@ -138,11 +171,14 @@ int copy_live_records(const LiveRecordFiles& files, const RecordShape& shape,
                       const std::function<bool(std::int32_t)>& poll) {
     DosFile data, pointers;
     BlockWriter out_data, out_pointers;
+    out_pointers.before = &out_data;
+    out_pointers.block = pointer_block;
+    std::string first_bytes;
     int rc = file_open(data, files.data, OpenMode::read);
     if (rc == io::ok) rc = file_open(pointers, files.pointers, OpenMode::read);
-    if (rc == io::ok && file_create(out_data.file, files.new_data) != io::ok) rc = live_copy::write_failed;
-    if (rc == io::ok && file_create(out_pointers.file, files.new_pointers) != io::ok) rc = live_copy::write_failed;
-    if (rc == io::ok) rc = copy_all(data, pointers, out_data, out_pointers, shape, poll);
+    if (rc == io::ok) rc = open_output(out_data, files.new_data, files.append, true, first_bytes);
+    if (rc == io::ok) rc = open_output(out_pointers, files.new_pointers, files.append, false, first_bytes);
+    if (rc == io::ok) rc = copy_all(data, pointers, out_data, out_pointers, shape, first_bytes, poll);
     if (rc == io::ok) {
         if (!finish_blocks(out_data)) rc = live_copy::write_failed;
         if (!finish_blocks(out_pointers)) rc = live_copy::write_failed;

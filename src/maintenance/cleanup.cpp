@@ -68,6 +68,8 @@ void run_cleanup() {
         close_job_window();
         if (rc == live_copy::bad_pointer) show_error(msg::pointer_mismatch, box_wait_key, "");
         else if (rc == live_copy::write_failed) show_error(msg::disk_full, box_wait_key, "");
+        else if (rc == live_copy::too_large)
+            show_error(msg::no_room_for_data, box_wait_key, drive_letter_of(files.data));
         else if (rc != live_copy::stopped)  // ESC ends it without a message; nothing was changed
             show_error(msg::read_error, box_wait_key, std::to_string(rc));
         return;

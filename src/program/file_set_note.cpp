@@ -6,6 +6,7 @@
 #include "dos/path_utils.h"
 #include "program/file_utils.h"
 #include "program/job_locks.h"
+#include "program/merge_note.h"
 #include "program/messages.h"
 #include "text/sjis.h"
 #include "ui/message_box.h"
@@ -89,11 +90,14 @@ bool settle_file_set_note(std::string_view note_path) {
 
 SetSettle settle_data_set(const std::string& definition_path) {
     const std::string note = file_set_note_path(definition_path);
-    if (!file_exists(note)) return SetSettle::ready;
+    const std::string merge = merge_note_path(definition_path);
+    if (!file_exists(note) && !file_exists(merge)) return SetSettle::ready;
     JobLock lock;
     if (take_lock(data_set_lock_path(definition_path), LockKind::exclusive, lock) == LockOutcome::refused)
         return SetSettle::in_use;
-    return settle_file_set_note(note) ? SetSettle::ready : SetSettle::unsettled;
+    if (!settle_file_set_note(note)) return SetSettle::unsettled;
+    // A merge whose part waits for its disk leaves the target whole: the set is used as it is.
+    return settle_merge_note(merge) == MergeSettle::unsettled ? SetSettle::unsettled : SetSettle::ready;
 }
 
 bool report_unsettled(SetSettle state, const std::string& definition_path) {

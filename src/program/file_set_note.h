@@ -29,9 +29,11 @@ std::string file_set_note_path(std::string_view base_path);
 // (none was there, or it was settled); false when a move failed (the note stays for the next check).
 [[nodiscard]] bool settle_file_set_note(std::string_view note_path);
 
-// Settles the note of a data set (its definition's path) under the set's exclusive lock, so that a
-// replacement another program is making is never touched: ready (no note, or settled), in_use (a note is
-// there and another program holds the set's lock) or unsettled (a move failed; the note stays).
+// Settles the notes of a data set (its definition's path) under the set's exclusive lock, so that a
+// replacement or merge another program is making is never touched: its file-set note, then its merge note
+// (program/merge_note.h). ready (no note, settled, or a merge whose part's disk is not there yet: the set's
+// files are whole), in_use (a note is there and another program holds the set's lock) or unsettled (a move
+// or a cut failed; the note stays).
 enum class SetSettle { ready, in_use, unsettled };
 SetSettle settle_data_set(const std::string& definition_path);
 // The message for a set that is not ready: message 8 with the path and " は使用中です。" or

@@ -11,6 +11,7 @@
 #include "program/messages.h"
 #include "program/program_state.h"
 #include "shell/main_menu.h"
+#include "splitentry/split_menu.h"
 #include "tabulation/cross_job.h"
 #include "tabulation/simple_screen.h"
 #include "text/sjis.h"
@@ -48,7 +49,7 @@ constexpr MenuJob menu_jobs[] = {
     {run_new_design, false},            // 4  job_new_design
     {run_design_change, true},          // 5  job_design_change
     {run_select_target, false},         // 6  job_select_target
-    {run_not_available, true},          // 7  job_split_entry
+    {run_split_entry, true},            // 7  job_split_entry
     {run_environment_settings, false},  // 8  job_environment
     {run_simple_tabulation, true},      // 9  (S) job_simple_tabulation
     {run_cross_tabulation, true},       // 10 (C) job_cross_tabulation

@@ -146,19 +146,22 @@ bool refresh_pass(VerifyForm& f) {
 }
 
 // The first record of B after from with an open field, a key that matches nothing, or A's want of it
-// undecided. 0 when there is none; -1 when a read failed (its message shown).
+// undecided; past the last, the first of them from the start. 0 when there is none; -1 when a read failed
+// (its message shown).
 std::int32_t next_open_record(VerifyForm& f, std::int32_t from) {
     if (!refresh_pass(f)) return -1;
     const bool by_id = keyed_by_id(f.job.settings);
-    std::int32_t found = std::numeric_limits<std::int32_t>::max();
+    constexpr std::int32_t none = std::numeric_limits<std::int32_t>::max();
+    std::int32_t after = none, first = none;
     auto take = [&](std::int32_t id) {
-        if (id > from) found = std::min(found, id);
-        return !(by_id && found != std::numeric_limits<std::int32_t>::max());  // by ID the first is the one
+        first = std::min(first, id);
+        if (id > from) after = std::min(after, id);
+        return !(by_id && after != none);  // by ID the first after from is the one
     };
     PassSink sink;
     sink.pair = [&](const PairRecords& p) {
         std::uint64_t code = 0;
-        if (p.second_id <= from || !key_code(f.job.settings, p.key, code)) return true;
+        if (!key_code(f.job.settings, p.key, code)) return true;
         bool open = false;
         compare_pair(f.job, code, *p.first, *p.second, item_count(),
                      [&](int, FieldState state, const DecisionEntry*) { open = open || state == FieldState::open; });
@@ -176,7 +179,8 @@ std::int32_t next_open_record(VerifyForm& f, std::int32_t from) {
         report_pass_failure(f.pair, failure);
         return -1;
     }
-    return found == std::numeric_limits<std::int32_t>::max() ? 0 : found;
+    if (after != none) return after;
+    return first == none ? 0 : first;
 }
 
 // Whether A has a record B has not got yet: then B's next new record is where it is keyed. -1 on a failure.

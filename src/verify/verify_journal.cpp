@@ -27,7 +27,8 @@ std::string quoted_values(std::initializer_list<std::string_view> values) {
     return line;
 }
 
-// The values of one line, quotes resolved.
+// The values of one line, quotes resolved; none when the line holds a line end outside quotes (no line
+// the journal writes does).
 std::vector<std::string> line_values(std::string_view line) {
     std::vector<std::string> values;
     CsvReader reader;
@@ -37,9 +38,10 @@ std::vector<std::string> line_values(std::string_view line) {
         std::string raw;
         const FieldEnd end = read_csv_field(reader, raw);
         values.push_back(std::move(raw));
-        if (end != FieldEnd::comma) break;
+        if (end == FieldEnd::comma) continue;
+        if (end != FieldEnd::end_of_data) values.clear();
+        return values;
     }
-    return values;
 }
 
 // A decimal number of digits only, from low to high.

@@ -22,12 +22,16 @@ class VerifyTest : public DosDriveTest {
 protected:
     void SetUp() override {
         DosDriveTest::SetUp();
+        fresh_session();
+        set_free_space_override('C', 10'000'000);
+        first(test::first_entry());
+    }
+    // A fresh session (no keys, every state reset) on A as the target.
+    static void fresh_session() {
         test::start_screen_session();
         program().current_target = "C:\\SURVEY.EDF";
         program().env.work_file = "C:\\TEMPFILE.$$$";
         program().env.data_dir = "C:\\";
-        set_free_space_override('C', 10'000'000);
-        first(test::first_entry());
     }
     void TearDown() override {
         set_free_space_override('C', -1);

@@ -4,6 +4,7 @@
 // built from records and lines; runs of talyx-verify on them.
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/run_talyx.h"
@@ -19,6 +20,12 @@ inline std::string verify_definition(const std::string& title = "SURVEY") {
                "2:3\x09\r\n") +
            std::string("\x01 \x02N\x06\x07\x08\x09\r\n") + std::string("\x01 \x02N\x06\x07\x08\x09\r\n") +
            "3\r\n25\r\n5\r\n,\r\n\r\n\r\n";
+}
+
+// The survey of the key-mode tests: NO (the form's number), Q1 and Q2, every rule off.
+inline std::string numbered_definition() {
+    const std::string plain("\x01 \x02N\x06\x07\x08\x09\r\n");
+    return "NUMBERED\r\n3\r\nNO\r\nQ1\r\nQ2\r\n" + plain + plain + plain + "3\r\n25\r\n5\r\n,\r\n\r\n\r\n";
 }
 
 // Records of values (each followed by ",", the cushion "*****" and CR LF) and their pointer file.
@@ -55,15 +62,18 @@ inline std::string verify_journal(const std::vector<std::string>& lines, int key
 // A on a fresh drive C:, TALYX.DEF naming it; B and the journal as a test lays them out.
 struct VerifySurvey {
     TempDir dir;
-    explicit VerifySurvey(const std::vector<std::vector<std::string>>& first = first_entry()) {
-        dir.write("SURVEY.EDF", verify_definition());
+    std::string definition;
+    explicit VerifySurvey(const std::vector<std::vector<std::string>>& first = first_entry(),
+                          std::string definition_bytes = verify_definition())
+        : definition(std::move(definition_bytes)) {
+        dir.write("SURVEY.EDF", definition);
         const SetFiles a = verify_records(first);
         dir.write("SURVEY.RSD", a.rsd);
         dir.write("SURVEY.EPS", a.eps);
         dir.write("PROG/TALYX.DEF", "C:\\\r\nC:\\SURVEY.EDF\r\n5\r\nC:\\PROG\\TEMPFILE.$$$\r\n1\r\n,\r\n");
     }
     void second(const std::vector<std::vector<std::string>>& records) const {
-        dir.write("SURVEY2.EDF", verify_definition());
+        dir.write("SURVEY2.EDF", definition);
         const SetFiles b = verify_records(records);
         dir.write("SURVEY2.RSD", b.rsd);
         dir.write("SURVEY2.EPS", b.eps);

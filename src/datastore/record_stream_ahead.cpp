@@ -39,6 +39,7 @@
 #include <algorithm>
 #include <system_error>
 
+#include "datastore/counted_cores.h"
 #include "datastore/record_stream_internal.h"
 #include "datastore/store_state.h"
 
@@ -68,6 +69,8 @@ constexpr int elsewhere_run = 16;  // IDs in a row not in the block: the next bl
 }  // namespace
 
 void set_scan_ahead(const ScanAheadSetting& chosen) { store().scan_ahead = chosen; }
+
+std::size_t scan_ahead_workers(const RecordStream& s) { return s.ahead ? s.ahead->workers.size() : 0; }
 
 bool stream_line_stays(const RecordStream& s, std::int32_t next_id) {
     if (!s.ahead || s.line.empty()) return false;
@@ -440,7 +443,7 @@ void start_scan_ahead(RecordStream& s) {
         if (chosen.block_bytes > 0) block_bytes = std::min(chosen.block_bytes, max_block);
         if (chosen.tail_bytes > 0) tail_bytes = std::min(chosen.tail_bytes, max_tail);
     } else {
-        const unsigned cores = std::thread::hardware_concurrency();
+        const unsigned cores = counted_cores();  // the caller's and the workers' together
         if (s.data_size < auto_threshold || cores < 2) return;
         workers = std::min(cores - 1, max_auto_workers);
     }

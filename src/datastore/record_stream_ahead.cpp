@@ -235,6 +235,14 @@ void work(ScanAhead& a) {
             a.tasks.pop_front();
             ++a.busy;
         }
+        if (t.run != nullptr) {
+            t.run(t.arg);
+            std::lock_guard lock(a.m);
+            --a.busy;
+            t.lent->finished = true;
+            a.done.notify_all();
+            continue;
+        }
         AheadBlock& b = *t.block;
         bool read = false;
         if (t.read) read = read_block(a.pass, b);
@@ -432,6 +440,19 @@ void ScanAheadStop::operator()(ScanAhead* a) const {
 
 namespace stream_scan {
 
+unsigned automatic_workers(std::int64_t size) {
+    const unsigned cores = counted_cores();  // the caller's and the workers' together
+    if (size < auto_threshold || cores < 2) return 0;
+    return std::min(cores - 1, max_auto_workers);
+}
+
+ScanAheadHold workers_for(unsigned n) {
+    ScanAheadHold a = std::move(store().idle_scan_ahead);
+    if (a && a->workers.size() != n) a.reset();  // kept for another setting
+    if (!a) a = start_workers(n);
+    return a;
+}
+
 void start_scan_ahead(RecordStream& s) {
     s.ahead.reset();
     const ScanAheadSetting& chosen = store().scan_ahead;
@@ -443,13 +464,10 @@ void start_scan_ahead(RecordStream& s) {
         if (chosen.block_bytes > 0) block_bytes = std::min(chosen.block_bytes, max_block);
         if (chosen.tail_bytes > 0) tail_bytes = std::min(chosen.tail_bytes, max_tail);
     } else {
-        const unsigned cores = counted_cores();  // the caller's and the workers' together
-        if (s.data_size < auto_threshold || cores < 2) return;
-        workers = std::min(cores - 1, max_auto_workers);
+        workers = automatic_workers(s.data_size);
+        if (workers == 0) return;
     }
-    ScanAheadHold a = std::move(store().idle_scan_ahead);
-    if (a && a->workers.size() != workers) a.reset();  // kept for another setting
-    if (!a) a = start_workers(workers);
+    ScanAheadHold a = workers_for(workers);
     if (!a) return;
     a->pass.block_bytes = block_bytes;
     a->pass.tail_bytes = tail_bytes;

@@ -21,6 +21,7 @@
 
 #include "datastore/data_file.h"
 #include "datastore/item_tables.h"
+#include "datastore/lent_workers.h"
 #include "datastore/record_stream.h"
 
 namespace talyx {
@@ -311,12 +312,16 @@ struct AheadBlock {
     BlockFound found;
 };
 
-// A worker's task: the read of a block's bytes (which then queues the block's shares), or a share.
+// A worker's task: the read of a block's bytes (which then queues the block's shares), a share, or a
+// lent task (run set: run(arg), then lent->finished).
 struct ScanTask {
     AheadBlock* block = nullptr;
     bool read = false;
     std::size_t from = 0, to = 0;  // records of the share
     std::size_t share = 0;
+    void (*run)(void*) = nullptr;
+    void* arg = nullptr;
+    LentTask* lent = nullptr;
 };
 
 // The count of tasks the workers wait on; a worker woken for a task that was dropped finds none and
@@ -438,6 +443,10 @@ inline AheadHit ahead_record(RecordStream& s, std::int32_t id) {
     }
     return hit_of(a, b, i);  // built where the caller wants it: a copy through the stack stalls the loads
 }
+// The workers the automatic setting starts on a data file of size bytes (0: none).
+unsigned automatic_workers(std::int64_t size);
+// n workers: the kept ones when there are n of them, else new ones (none when a thread cannot be started).
+ScanAheadHold workers_for(unsigned n);
 // At the open: the workers for this stream when the file is large enough (the kept ones when they
 // fit the setting, else new ones); s.ahead stays empty otherwise, and when a thread cannot be started.
 void start_scan_ahead(RecordStream& s);

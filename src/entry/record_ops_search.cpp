@@ -101,11 +101,14 @@ char* build_match(char* out, const std::string_view* field, std::int32_t, const 
     return out + 1;
 }
 
-// A match becomes the record on screen with the searched item.
+// A match becomes the record on screen with the searched item; without one the record on screen stays
+// as it is, not read again.
 void show_outcome(EntryState& state, SearchEnd end, std::int32_t found) {
     if (end == SearchEnd::found) {
         state.current_id = found;
         state.current_item = state.search.item;
+    } else {
+        state.reload = false;
     }
 }
 
@@ -177,16 +180,18 @@ void search_dialog(EntryState& state) {
     set_text_attr(COLOR(colour_text));
     close_window();
     redraw_shades();
-    if (!go) return;
     std::int32_t found = 0;
-    const SearchEnd end = search_records(s, s.start_id, found);
+    const SearchEnd end = go ? search_records(s, s.start_id, found) : SearchEnd::refused;
     show_outcome(state, end, found);
 }
 
 void repeat_search(EntryState& state) {
     ui().help_page = 11;
-    if (state.current_id == std::numeric_limits<std::int32_t>::max()) return;
     std::int32_t found = 0;
+    if (state.current_id == std::numeric_limits<std::int32_t>::max()) {
+        show_outcome(state, SearchEnd::refused, found);
+        return;
+    }
     const SearchEnd end = search_records(state.search, state.current_id + 1, found);
     show_outcome(state, end, found);
 }

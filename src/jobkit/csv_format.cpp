@@ -136,7 +136,10 @@ std::string encode_line(std::string_view sjis_line, bool utf8) {
 
 bool next_csv_byte(CsvSource& source, std::uint8_t& b) {
     if (source.file == nullptr) {
-        if (source.at >= source.memory.size()) return false;
+        if (source.at >= source.memory.size()) {
+            source.ran_out = true;
+            return false;
+        }
         b = static_cast<std::uint8_t>(source.memory[source.at++]);
         return true;
     }
@@ -179,9 +182,23 @@ bool reader_byte(CsvReader& reader, std::uint8_t& b) {
     return next_csv_byte(reader.source, b);
 }
 
-// The bytes ahead in the open file's read buffer, [begin, end); false when there are none or a byte is held.
+// Past n bytes of those buffered_bytes gave.
+void move_on(CsvSource& source, std::int64_t n) {
+    if (source.file == nullptr) source.at += static_cast<std::size_t>(n);
+    else source.file->pos += n;
+}
+
+// The bytes ahead in the open file's read buffer or in memory, [begin, end); false when there are none
+// or a byte is held.
 bool buffered_bytes(const CsvReader& reader, const char*& begin, const char*& end) {
-    if (reader.has_held || reader.source.file == nullptr) return false;
+    if (reader.has_held) return false;
+    if (reader.source.file == nullptr) {
+        const std::string_view m = reader.source.memory;
+        if (reader.source.at >= m.size()) return false;
+        begin = m.data() + reader.source.at;
+        end = m.data() + m.size();
+        return true;
+    }
     const DosFile& f = *reader.source.file;
     const std::int64_t off = f.pos - f.buffer_start;
     if (off < 0 || off >= static_cast<std::int64_t>(f.buffer_len)) return false;
@@ -215,7 +232,7 @@ bool take_plain_run(CsvReader& reader, std::string& raw, bool inside) {
     const char* p =
         inside ? quoted_run_end(begin, end, reader.drop_eof_marks) : plain_run_end(begin, end, reader.drop_eof_marks);
     raw.append(begin, p);
-    reader.source.file->pos += p - begin;
+    move_on(reader.source, p - begin);
     return p != begin;
 }
 
@@ -290,7 +307,7 @@ bool next_plain_field(CsvReader& reader, std::string_view& field) {
     reader.last_end = *p == static_cast<char>(comma) ? FieldEnd::comma
                       : *p == static_cast<char>(cr)  ? FieldEnd::cr
                                                      : FieldEnd::lf;
-    reader.source.file->pos += p + 1 - begin;
+    move_on(reader.source, p + 1 - begin);
     return true;
 }
 

@@ -100,6 +100,36 @@ TEST_F(RecordOpsTest, TheDialogRefusesSettingsOutOfRangeInOrder) {
     }
 }
 
+TEST_F(RecordOpsTest, ASearchWithoutAMatchKeepsTheRecordOnScreenUnread) {
+    struct Case {
+        const char* what;
+        const char* keys;  // the dialog's (none: f7)
+        std::int32_t id;   // the current ID afterwards
+        bool reload;
+    };
+    const Case cases[] = {
+        {"a match is read", "<RET>11<RET><RET>1", 1, true},
+        {"no match", "<RET>zz<RET><RET>1", 10, false},
+        {"ESC", "<ESC>", 10, false},
+        {"f7 on the last ID", nullptr, 10, false},
+    };
+    load_definition();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EntryState state;
+        state.current_id = 10;
+        state.reload = true;  // as the screen sets it before each step
+        if (c.keys != nullptr) {
+            test::push_keys(c.keys);
+            search_dialog(state);
+        } else {
+            repeat_search(state);
+        }
+        EXPECT_EQ(state.current_id, c.id);
+        EXPECT_EQ(state.reload, c.reload);
+    }
+}
+
 TEST(SearchMethods, EachMethodTestsTheValue) {
     struct Case {
         int method;

@@ -132,6 +132,25 @@ void clean_up(benchmark::State& state) {
     report(state, set, records, run_cleanup);
 }
 
+// The import's file check: the shape of the CSV of every record (lines, commas outside quotes).
+void csv_shape(benchmark::State& state) {
+    const auto records = static_cast<std::int32_t>(state.range(0));
+    const auto set = use_survey(records);
+    if (!run_export(records, true, "C:\\BENCH.CSV")) state.SkipWithError("no CSV to check");
+    auto check = [records] {
+        DosFile f;
+        if (file_open(f, "C:\\BENCH.CSV", OpenMode::read) != io::ok) return false;
+        CsvSource source;
+        source.file = &f;
+        const CsvShape shape = check_csv_shape(source);
+        close_quietly(f);
+        return shape.error == 0 && shape.lines == records && shape.uniform;
+    };
+    for (auto _ : state)
+        if (!check()) state.SkipWithError("the shape is not the export's");
+    report(state, set, records, check);
+}
+
 void csv_import(benchmark::State& state) {
     const auto records = static_cast<std::int32_t>(state.range(0));
     const auto set = use_survey(records);
@@ -157,4 +176,5 @@ BENCHMARK(import_pre_read)
     ->Args({1000000, 1})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(clean_up)->Arg(100000)->Arg(1000000)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(csv_shape)->Arg(100000)->Arg(1000000)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(csv_import)->Arg(100000)->Arg(1000000)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -107,5 +107,33 @@ TEST_F(ImportRecordsTest, WorkersGiveTheValuesTheCallersReadingGives) {
     }
 }
 
+// The shape check reads a file in blocks of 1 MiB: a line, a quoted part and a closing quote across a
+// block's end count as they do in memory.
+TEST_F(ImportRecordsTest, TheShapeOfAFileOfManyBlocksIsTheShapeOfItsBytes) {
+    std::string csv;
+    for (int k = 0; csv.size() < (std::size_t{5} << 19); ++k)
+        csv += std::to_string(k) + ",\"a\nb" + std::string(static_cast<std::size_t>(k % 23), 'q') + "\",c\r\n";
+    for (const std::size_t at : {std::size_t{1} << 20, std::size_t{2} << 20}) {
+        for (std::size_t q = at - 3; q <= at + 1; ++q) {
+            std::string bytes = csv;
+            bytes[q] = '"';  // a quote just before, at and after the block's end
+            put("IN.CSV", bytes);
+            DosFile f;
+            ASSERT_EQ(file_open(f, "C:\\IN.CSV", OpenMode::read), io::ok);
+            CsvSource from_file;
+            from_file.file = &f;
+            const CsvShape got = check_csv_shape(from_file);
+            close_quietly(f);
+            CsvSource in_memory;
+            in_memory.memory = bytes;
+            const CsvShape want = check_csv_shape(in_memory);
+            EXPECT_EQ(got.error, 0);
+            EXPECT_EQ(got.lines, want.lines) << q;
+            EXPECT_EQ(got.commas, want.commas) << q;
+            EXPECT_EQ(got.uniform, want.uniform) << q;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace talyx

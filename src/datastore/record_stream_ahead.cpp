@@ -443,6 +443,7 @@ void start_scan_ahead(RecordStream& s) {
         const unsigned cores = std::thread::hardware_concurrency();
         if (s.data_size < auto_threshold || cores < 2) return;
         workers = std::min(cores - 1, max_auto_workers);
+        if (s.ahead_block > 0) block_bytes = std::min(s.ahead_block, max_block);
     }
     ScanAheadHold a = std::move(store().idle_scan_ahead);
     if (a && a->workers.size() != workers) a.reset();  // kept for another setting

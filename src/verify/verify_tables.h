@@ -30,16 +30,21 @@ struct DecisionEntry {
 // The last decision of each key and item.
 struct DecisionTable {
     std::vector<DecisionEntry> sorted;  // by key and item, one per pair (after seal_decisions)
-    std::vector<DecisionEntry> recent;  // decided since, in order (the form's own)
 };
 // While the journal is read: one decision after another, in the journal's order.
 void add_decision(DecisionTable& table, const DecisionEntry& d);
 // After the read: the last decision of each key and item is kept.
 void seal_decisions(DecisionTable& table);
-// A decision made now: found by the lookups from now on.
+// A decision made now (the form's): it takes the place of the one before for its key and item.
 void note_decision(DecisionTable& table, const DecisionEntry& d);
 // The last decision for key and item, or null.
 const DecisionEntry* last_decision(const DecisionTable& table, std::uint64_t key, int item);
+// The decisions of a key, by item: [first, last).
+struct DecisionRange {
+    const DecisionEntry* first = nullptr;
+    const DecisionEntry* last = nullptr;
+};
+DecisionRange decisions_of(const DecisionTable& table, std::uint64_t key);
 
 enum class FieldState {
     equal,    // A's value is B's

@@ -7,6 +7,7 @@
 
 #include "dos/dos_files.h"
 #include "support/snapshots.h"
+#include "ui/keys.h"
 #include "verify/verified_set.h"
 #include "verify/verify_form.h"
 #include "verify_fixture.h"
@@ -120,6 +121,7 @@ struct FullDisk {
     void (*job)(VerifyJob&);
     std::string keys;
     std::string shown;
+    bool notice = false;  // a message of a second, seen by a snapshot armed before the job
 };
 
 Records many_records() { return Records(1000, {"1", "5", sj("甲")}); }
@@ -132,6 +134,10 @@ TEST_P(FullDisks, TellOnceAndLoseNothing) {
     second(c.second);
     journal({});
     const std::string journal_before = get("SURVEY.VFY"), second_before = get("SURVEY2.RSD");
+    if (c.notice) {
+        test::push_keys("<SNAPWAIT>x");
+        (void)wait_key();
+    }
     c.fault();
     test::push_keys(c.keys);
     test::run_until_keys_run_out([&] {
@@ -167,13 +173,13 @@ INSTANTIATE_TEST_SUITE_P(
                                run_verify_form,
                                "B<RET><F6><F6>1",
                                "途中で書き込めなくなりました。Disk full ?"},
-                      // A work file's room (16,000 bytes) but not the verified set's twice over.
+                      // A work file's room (16,000 bytes) but not the staged set's.
                       FullDisk{"measuring_the_verified_set", many_records(),
-                               [] { set_free_space_override('C', 16'100); }, run_verified_set, "<SNAPWAIT><RET>",
-                               "ドライブ C の空き容量が少なすぎます。"},
+                               [] { set_free_space_override('C', 16'100); }, run_verified_set, "",
+                               "ドライブ C の空き容量が少なすぎます。", true},
                       FullDisk{"writing_the_verified_set", test::first_entry(),
                                [] { inject_persistent_fault(FaultOp::write, 1, io::disk_write_error); },
-                               run_verified_set, "<RET>", "ファイル C:\\SURVEYV.EDF の書き込みに失敗しました。"}),
+                               run_verified_set, "", "ファイル C:\\TEMPFILE.$$$ の書き込みに失敗しました。"}),
     [](const ::testing::TestParamInfo<FullDisk>& row) { return std::string(row.param.name); });
 
 }  // namespace

@@ -176,7 +176,8 @@ void commit_verified_set(VerifyJob& job, Staged& staged, const std::string& v) {
     files.data = change_extension(v, ".RSD");
     files.pointers = change_extension(v, ".EPS");
     RewriteCommit commit;  // V's definition is replaced with its two files, so that the set is written whole
-    commit.more = {{staged.definition, v}};
+    commit.more = {{staged.definition, v, "", true}};
+    commit.take = true;  // the staged files are moved into place where they lie on V's drive
     show_line(sj("作成中 ") + v);
     const int rc = rewrite_data_set(
         files, v, [] { return live_copy::done; }, commit);
@@ -240,8 +241,11 @@ void run_verified_set(VerifyJob& job) {
     JobLock v_lock;
     // One pass counts what is still open and stages V meanwhile; the name is asked only when nothing is.
     if (open_pair(job.settings, LockKind::exclusive, pair) && check_work_file() && stage(job, pair, index, staged)) {
-        // The staged files are copied beside V before they take its place.
-        if (ask_name(job, pair, v, v_lock) && room_on(v, staged.bytes)) commit_verified_set(job, staged, v);
+        // The staged files are moved beside V on its drive, copied there from another.
+        const auto room = [&] {
+            return drive_letter_of(staged.files.new_data) == drive_letter_of(v) || room_on(v, staged.bytes);
+        };
+        if (ask_name(job, pair, v, v_lock) && room()) commit_verified_set(job, staged, v);
         staged.remove();
     }
     release_indexes(index);

@@ -19,13 +19,15 @@ namespace talyx {
 std::uint64_t text_digest(std::string_view text);
 std::uint64_t pair_digest(std::string_view first, std::string_view final_value);
 
+// 24 bytes: the line's offset, the item and the decision share a word.
 struct DecisionEntry {
     std::uint64_t key = 0;
-    std::uint64_t values = 0;  // pair_digest (A's value, final value)
-    std::int64_t line = -1;    // the journal line's offset (-1: not in the journal read)
-    std::uint16_t item = 0;    // 0: a B record that A does not have, kept (1) or dropped (2)
-    std::uint8_t decision = 0;
+    std::uint64_t values = 0;        // pair_digest (A's value, final value)
+    std::int64_t line : 48 = -1;     // the journal line's offset (-1: not in the journal read)
+    std::uint64_t item : 12 = 0;     // 0: a B record that A does not have, kept (1) or dropped (2)
+    std::uint64_t decision : 4 = 0;  // 1, 2, 3
 };
+static_assert(sizeof(DecisionEntry) == 24);
 
 // The last decision of each key and item.
 struct DecisionTable {

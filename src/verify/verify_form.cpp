@@ -73,11 +73,10 @@ bool match_first(VerifyForm& f) {
 }
 
 // A record of B that A does not have: past A's IDs, or with a key A does not know.
+bool any_value();
+
 bool second_only_record(const VerifyForm& f) {
-    if (f.first_id != 0) return false;
-    bool any = false;
-    for (int i = 1; i <= item_count() && !any; ++i) any = !fetch_text(store().record_values, i).empty();
-    if (!any) return false;  // nothing that would be saved
+    if (f.first_id != 0 || !any_value()) return false;  // nothing that would be saved
     const VerifySettings& s = f.job.settings;
     if (keyed_by_id(s)) return f.entry.current_id > f.pair.first_count;
     const std::string& key = fetch_text(store().record_values, s.key_item);
@@ -95,9 +94,16 @@ bool field_open(const VerifyForm& f, int item) {
 
 bool ends_form(std::string_view key) { return result_key_is(key, kt_escape) || result_function_key_is(key, 'J'); }
 
+bool any_value() {
+    for (int i = 1; i <= item_count(); ++i)
+        if (!fetch_text(store().record_values, i).empty()) return true;
+    return false;
+}
+
 bool field_left(VerifyForm& f, int item, std::string_view key, EntryState& st) {
     const int n = item_count();
-    if (ends_form(key)) return true;  // leaving the form leaves open fields open
+    if (ends_form(key)) return true;                // leaving the form leaves open fields open
+    if (f.new_record && !any_value()) return true;  // nothing typed: nothing to save, nothing to compare
     if (field_open(f, item) && !ask_field(f, item)) {
         st.current_item = item;
         return false;

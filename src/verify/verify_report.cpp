@@ -2,6 +2,7 @@
 // meanwhile), then the tables and the listing written to the outputs of the mode.
 #include "verify/verify_report.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 
@@ -40,17 +41,17 @@ ReportRow listing_heading() {
             label("1回目"), label("2回目"),   label("判定"),    label("確定値")};
 }
 
-std::string judgement(FieldState state, const DecisionEntry* last) {
-    if (state == FieldState::open) return sj("未解決");
-    if (last->decision == 1) return sj("1回目が正しい");
-    if (last->decision == 2) return sj("2回目が正しい");
-    return sj("正しい値を入力");
+// The listing's words, converted once (a row of the listing is written per difference).
+const std::string& judgement(FieldState state, const DecisionEntry* last) {
+    static const std::string& open = sj("未解決");
+    static const std::string* const decided[] = {&sj("1回目が正しい"), &sj("2回目が正しい"), &sj("正しい値を入力")};
+    if (state == FieldState::open) return open;
+    return *decided[std::clamp<int>(static_cast<int>(last->decision), 1, 3) - 1];
 }
 
-std::string key_problem_text(KeyProblem p) {
-    if (p == KeyProblem::empty) return sj("キーなし");
-    if (p == KeyProblem::repeated) return sj("キー重複");
-    return sj("2回目でキー重複");
+const std::string& key_problem_text(KeyProblem p) {
+    static const std::string* const texts[] = {&sj("キーなし"), &sj("キー重複"), &sj("2回目でキー重複")};
+    return *texts[static_cast<int>(p) - 1];
 }
 
 struct ReportRun {
@@ -218,7 +219,7 @@ PassEnd list_and_count(const VerifyJob& job, const VerifyPair& pair, const PassI
         if (state == FieldState::decided && last->decision != 2 && last->line >= 0 && journal.fd >= 0 &&
             read_journal_line_at(journal, last->line, journal_line, scratch, decided))
             typed = decided.typed;
-        const std::string said = judgement(state, last);
+        const std::string& said = judgement(state, last);
         return put({{p.key},
                     {id_text(first_id, p.first_id), true},
                     {id_text(second_id, p.second_id), true},
@@ -228,7 +229,8 @@ PassEnd list_and_count(const VerifyJob& job, const VerifyPair& pair, const PassI
                     {said},
                     {state == FieldState::open ? std::string_view() : (*p.second)[i]}});
     };
-    listing.unverified = [&](std::int32_t id, std::string_view key) { return record(key, id, 0, sj("未照合")); };
+    static const std::string& unverified = sj("未照合");
+    listing.unverified = [&](std::int32_t id, std::string_view key) { return record(key, id, 0, unverified); };
     listing.second_only = [&](std::int32_t id, std::string_view key, const RecordFields&, const DecisionEntry* last) {
         const char* what = last == nullptr ? "未解決" : last->decision == 1 ? "残す" : "捨てる";
         return record(key, 0, id, sj("1回目にないデータ ") + sj(what));

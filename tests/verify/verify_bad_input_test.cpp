@@ -22,6 +22,7 @@ struct BadRun {
     std::function<void(const test::VerifySurvey&)> lay_out;
     std::string keys;  // <SNAP> (or <SNAPWAIT>) where the message shows
     std::string shown;
+    std::string then_shown = "";  // on a second snapshot, when given
 };
 
 void journal_only(const test::VerifySurvey& s) {
@@ -51,6 +52,10 @@ TEST_P(BadInput, GivesItsMessageAndLeavesTheFilesAlone) {
     EXPECT_TRUE(r.status == 0 || r.status == 124) << r.status << r.err;
     ASSERT_FALSE(r.snaps.empty()) << r.err;
     EXPECT_TRUE(test::shows(r.snaps[0], c.shown)) << r.snaps[0];
+    if (!c.then_shown.empty()) {
+        ASSERT_GE(r.snaps.size(), 2u);
+        EXPECT_TRUE(test::shows(r.snaps[1], c.then_shown)) << r.snaps[1];
+    }
     for (std::size_t i = 0; i < names.size(); ++i) EXPECT_EQ(s.read(names[i]), before[i]) << names[i];
     EXPECT_FALSE(s.dir.exists("SURVEYV.EDF"));
 }
@@ -102,7 +107,8 @@ INSTANTIATE_TEST_SUITE_P(
                    journal_only(s);
                    s.dir.write("SURVEY2.EPS", std::string("\0\0\0\0\x01\0\0\0", 8));
                },
-               "<SNAP><RET><ESC>", "C:\\SURVEY2.EPS と C:\\SURVEY2.RSD の関係が変です。"},
+               "<SNAP><RET><SNAP><ESC>", "C:\\SURVEY2.EPS と C:\\SURVEY2.RSD の関係が変です。",
+               "C:\\SURVEY2.EDF ID 2"},  // the menu names the record instead of the counts
         // Refused as on the entry screen (its notice): the field shows the stored, empty value again.
         BadRun{"the_separator_typed", journal_only, "1B<RET>1,<RET><SNAP><ESC><ESC>", "    1] Q1･\n    2] Q2･\n"}),
     [](const ::testing::TestParamInfo<BadRun>& row) { return std::string(row.param.name); });

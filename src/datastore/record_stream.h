@@ -139,7 +139,8 @@ void close_record_stream(RecordStream& s);
 // the fields are those stored before the shortage (empty where read_record would leave an older value).
 int stream_record(RecordStream& s, std::int32_t id, std::int32_t& length);
 // Test seam: how the scan ahead is chosen at the next opens. workers < 0: automatic (data files of 2 MiB
-// or more on a machine of two cores or more, one worker per further core up to 6, blocks of 1 MiB);
+// or more when the process may run on two cores or more, datastore/counted_cores.h, one worker per
+// further core up to 6, blocks of 1 MiB);
 // 0: never; n > 0: n workers on any data file, with blocks of block_bytes, each read with tail_bytes
 // more so that a record crossing the block's end by up to that much is still scanned (tiny blocks put
 // many records across block ends).
@@ -149,6 +150,8 @@ struct ScanAheadSetting {
     std::size_t tail_bytes = 0;
 };
 void set_scan_ahead(const ScanAheadSetting& setting);
+// The workers scanning ahead for this stream (0: the reader reads alone).
+std::size_t scan_ahead_workers(const RecordStream& s);
 
 // The value of item i of the current record (empty outside 1 .. N + 1).
 inline std::string_view stream_field(const RecordStream& s, int i) {

@@ -107,7 +107,7 @@ char* build_line(char* out, const std::string_view* field, std::int32_t length, 
             // 8 bytes of the record from the value's start: one word, the line has room past the value
             std::memcpy(out, v.data(), 8);
             out += v.size();
-        } else {  // a plain value
+        } else if (!v.empty()) {  // a plain value
             std::memcpy(out, v.data(), v.size());
             out += v.size();
         }

@@ -134,9 +134,9 @@ bool parse_settings_line(std::string_view line, VerifySettings& s) {
     return number_of(v[3], 0, 512, s.key_item) && number_of(v[4], 0, 512, s.keyer_item);
 }
 
-bool parse_journal_view(std::string_view line, JournalView& d, std::vector<std::string>& scratch) {
-    thread_local std::vector<std::string_view> v;  // the views of one line, reused (no state between calls)
-    values_of(line, scratch, v);
+bool parse_journal_view(std::string_view line, JournalView& d, JournalScratch& scratch) {
+    values_of(line, scratch.values, scratch.views);
+    const std::vector<std::string_view>& v = scratch.views;
     d = {};
     if (v.size() == 3) {
         d.kind = JournalLine::Kind::keyer;
@@ -165,7 +165,7 @@ bool parse_journal_view(std::string_view line, JournalView& d, std::vector<std::
 }
 
 bool parse_journal_line(std::string_view line, JournalLine& out) {
-    std::vector<std::string> scratch;
+    JournalScratch scratch;
     JournalView v;
     if (!parse_journal_view(line, v, scratch)) return false;
     out.kind = v.kind;
@@ -195,7 +195,7 @@ bool read_journal(const std::string& path, VerifySettings& settings,
     }
     std::string line;
     JournalView parsed;
-    std::vector<std::string> scratch;
+    JournalScratch scratch;
     bool sound = true;
     for (int number = 1;; ++number) {
         const std::int64_t start = file_pos(f);
@@ -229,7 +229,7 @@ bool read_journal(const std::string& path, VerifySettings& settings,
     return sound && read.whole_bytes > 0;
 }
 
-bool read_journal_line_at(DosFile& f, std::int64_t offset, std::string& line, std::vector<std::string>& scratch,
+bool read_journal_line_at(DosFile& f, std::int64_t offset, std::string& line, JournalScratch& scratch,
                           JournalView& out) {
     const bool read = file_seek(f, offset) == io::ok && file_read_line(f, line, longest_line + 1) == io::ok &&
                       ends_whole(line, offset, file_pos(f));

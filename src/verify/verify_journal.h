@@ -60,6 +60,11 @@ std::string verified_set_line(std::string_view path, std::string_view time);
 // are decimal numbers (items 0-512; decisions 1-3 on an item, 1-2 on item 0).
 [[nodiscard]] bool parse_settings_line(std::string_view line, VerifySettings& settings);
 [[nodiscard]] bool parse_journal_line(std::string_view line, JournalLine& out);
+// Room a reading reuses from line to line: the values of a line with doubled quotes, the views of a line.
+struct JournalScratch {
+    std::vector<std::string> values;
+    std::vector<std::string_view> views;
+};
 // The same as views, into the line or (for values with doubled quotes) into scratch, valid until either
 // changes: the reading of a whole journal stores nothing it does not keep.
 struct JournalView {
@@ -67,7 +72,7 @@ struct JournalView {
     std::string_view key, first, typed, final_value, keyer, time;  // a verified set: final_value its path
     int item = 0, decision = 0;
 };
-[[nodiscard]] bool parse_journal_view(std::string_view line, JournalView& out, std::vector<std::string>& scratch);
+[[nodiscard]] bool parse_journal_view(std::string_view line, JournalView& out, JournalScratch& scratch);
 
 // The time a line records: "YYYY/MM/DD hh:mm:ss" of the system clock.
 std::string journal_time();
@@ -86,7 +91,7 @@ struct JournalRead {
 // The whole line that starts at offset of the journal open as journal (the report's look back at its
 // decisions, with the file opened once), as views into line and scratch. false when it does not read.
 [[nodiscard]] bool read_journal_line_at(DosFile& journal, std::int64_t offset, std::string& line,
-                                        std::vector<std::string>& scratch, JournalView& out);
+                                        JournalScratch& scratch, JournalView& out);
 
 // Creates the journal with its settings line: 0 or the system's error code (the file is removed again then).
 [[nodiscard]] int create_journal(const std::string& path, const VerifySettings& settings);

@@ -194,7 +194,7 @@ PassEnd list_and_count(const VerifyJob& job, const VerifyPair& pair, const PassI
     DosFile journal;  // the decisions' typed values are read back from their lines
     if (file_open(journal, job.journal_path, OpenMode::read) != io::ok) journal.fd = -1;
     std::string line, journal_line;
-    std::vector<std::string> scratch;
+    JournalScratch scratch;
     auto put = [&](std::initializer_list<ListingCell> cells) {
         listing_line(line, form, cells);
         if (work_ok) work_ok = file_write_line(work, line) == io::ok;

@@ -477,6 +477,7 @@ void start_scan_ahead(RecordStream& s) {
     } else {
         workers = automatic_workers(s.data_size);
         if (workers == 0) return;
+        if (s.ahead_block > 0) block_bytes = std::min(s.ahead_block, max_block);
     }
     ScanAheadHold a = workers_for(workers);
     if (!a) return;

@@ -100,6 +100,7 @@ struct RecordStream {
     ScanAheadHold ahead;           // none on a small file or when no thread started
     std::int64_t taken_ahead = 0;  // records of this open taken as the workers scanned them
     LineBuilder line_builder;      // the workers build each scanned record's line with it
+    std::size_t ahead_block = 0;   // StreamFiles::ahead_block_bytes of the open
     std::string_view line;         // the current record's line built ahead, if any
     bool fields_set = false;       // some slot may hold a view (false: every slot is an empty view)
     Pc98* machine = &pc98();       // whose heap budget the records charge (the machine stays where it is)
@@ -113,6 +114,9 @@ struct StreamFiles {
     std::string pointer_file;
     int item_count = 0;
     std::uint8_t separator = ',';
+    // The scan ahead's block when it is chosen automatically (0: 1 MiB): a job with two streams open at once
+    // takes smaller blocks, so that the two hold no more memory than one.
+    std::size_t ahead_block_bytes = 0;
 };
 [[nodiscard]] bool open_record_stream(RecordStream& s, const StreamFiles& files);
 // Only these slots are wanted as views from now on (a tally reads a few items of many): the others are

@@ -54,6 +54,7 @@ using stream_scan::auto_tail;
 using stream_scan::CallerPlace;
 using stream_scan::ring_blocks;
 using stream_scan::ScanTask;
+using stream_scan::WorkerRoom;
 namespace ahead_state = stream_scan::ahead_state;
 
 constexpr std::int64_t auto_threshold = std::int64_t{2} << 20;
@@ -99,15 +100,6 @@ struct BlockSource {
 std::uint32_t packed(const stream_scan::RawField& f, std::int64_t from) {
     return static_cast<std::uint32_t>(f.at - from) << stream_scan::place_shift | f.kept;
 }
-
-// Room a worker reuses from share to share: the raw fields of a record, and its fields as views for a
-// line builder (slots 1 .. set_upto may hold views of the pass numbered pass; every other slot is empty).
-struct WorkerRoom {
-    stream_scan::RawRecord raw;
-    std::array<std::string_view, table_slots + 1> field{};
-    int set_upto = 0;
-    std::uint64_t pass = 0;
-};
 
 // A share's lines grow by an eighth beyond what is needed, not twofold: the ring's blocks hold them all.
 // keep: the lines built so far stay (a worker growing them mid-share).
@@ -222,6 +214,31 @@ std::size_t queue_shares(ScanAhead& a, AheadBlock& b, bool read) {
     return shares;
 }
 
+// Runs task t, taken from the queue (busy counted), on this thread with its room, and finishes it.
+void do_task(ScanAhead& a, const ScanTask& t, WorkerRoom& room) {
+    if (t.run != nullptr) {
+        t.run(t.arg);
+        std::lock_guard lock(a.m);
+        --a.busy;
+        t.lent->finished = true;
+        a.done.notify_all();
+        return;
+    }
+    AheadBlock& b = *t.block;
+    bool read = false;
+    if (t.read) read = read_block(a.pass, b);
+    else scan_share(a.pass, b, t, room);
+    std::size_t shares = 0;  // taken under the lock: once the shares are queued the block may be refilled
+    {
+        std::lock_guard lock(a.m);
+        --a.busy;
+        if (t.read) shares = queue_shares(a, b, read);
+        else if (--b.progress.unscanned == 0) a.done.notify_all();
+        if (a.dropping && a.busy == 0) a.done.notify_all();
+    }
+    a.queued.release(shares);
+}
+
 void work(ScanAhead& a) {
     auto room = std::make_unique<WorkerRoom>();
     for (;;) {
@@ -230,41 +247,35 @@ void work(ScanAhead& a) {
         {
             std::lock_guard lock(a.m);
             if (a.stopping) return;
-            if (a.tasks.empty()) continue;  // a task that drain() dropped
+            if (a.tasks.empty()) continue;  // a task that drain() dropped, or one the caller took
             t = a.tasks.front();
             a.tasks.pop_front();
             ++a.busy;
         }
-        if (t.run != nullptr) {
-            t.run(t.arg);
-            std::lock_guard lock(a.m);
-            --a.busy;
-            t.lent->finished = true;
-            a.done.notify_all();
-            continue;
-        }
-        AheadBlock& b = *t.block;
-        bool read = false;
-        if (t.read) read = read_block(a.pass, b);
-        else scan_share(a.pass, b, t, *room);
-        std::size_t shares = 0;  // taken under the lock: once the shares are queued the block may be refilled
-        {
-            std::lock_guard lock(a.m);
-            --a.busy;
-            if (t.read) shares = queue_shares(a, b, read);
-            else if (--b.progress.unscanned == 0) a.done.notify_all();
-            if (a.dropping && a.busy == 0) a.done.notify_all();
-        }
-        a.queued.release(shares);
+        do_task(a, t, *room);
     }
 }
 
 // ---- The caller's side ----
 
-// Waits until block b is finished; true when its read failed.
+// Waits until block b is finished; true when its read failed. Meanwhile the caller does the queued
+// tasks itself, the oldest first (on fewer workers than the scan needs it would otherwise only wait); a
+// worker woken for a task the caller took finds none and waits again.
 bool wait_for(ScanAhead& a, const AheadBlock& b) {
     std::unique_lock lock(a.m);
-    a.done.wait(lock, [&] { return b.progress.unscanned == 0; });
+    while (b.progress.unscanned != 0) {
+        if (a.tasks.empty()) {
+            a.done.wait(lock);
+            continue;
+        }
+        const ScanTask t = a.tasks.front();
+        a.tasks.pop_front();
+        ++a.busy;
+        lock.unlock();
+        if (!a.caller_room) a.caller_room = std::make_unique<WorkerRoom>();  // the caller's thread's own
+        do_task(a, t, *a.caller_room);
+        lock.lock();
+    }
     return b.progress.read_failed;
 }
 
@@ -466,6 +477,7 @@ void start_scan_ahead(RecordStream& s) {
     } else {
         workers = automatic_workers(s.data_size);
         if (workers == 0) return;
+        if (s.ahead_block > 0) block_bytes = std::min(s.ahead_block, max_block);
     }
     ScanAheadHold a = workers_for(workers);
     if (!a) return;

@@ -324,6 +324,16 @@ struct ScanTask {
     LentTask* lent = nullptr;
 };
 
+// Room a worker (or the caller, doing tasks while it waits) reuses from share to share: the raw fields of
+// a record, and its fields as views for a line builder (slots 1 .. set_upto may hold views of the pass
+// numbered pass; every other slot is empty).
+struct WorkerRoom {
+    RawRecord raw;
+    std::array<std::string_view, table_slots + 1> field{};
+    int set_upto = 0;
+    std::uint64_t pass = 0;
+};
+
 // The count of tasks the workers wait on; a worker woken for a task that was dropped finds none and
 // waits again. A POSIX semaphore: its post never waits, where the signal of a condition variable can
 // wait for the waiters it woke before. std::counting_semaphore of GCC 12's libstdc++ (Debian 12's) can
@@ -394,6 +404,7 @@ struct ScanAhead {
     std::array<stream_scan::AheadBlock, stream_scan::ring_blocks> ring;
     stream_scan::PassSettings pass;
     stream_scan::CallerPlace caller;
+    std::unique_ptr<stream_scan::WorkerRoom> caller_room;  // the caller's thread's, for the tasks it does
 };
 // Allocated on its own lines too (new of an over-aligned type), so the workers' vector before the mutex
 // shares a line with nothing the pass writes.

@@ -139,9 +139,11 @@ char* put_number_text(char* out, std::string_view text, int decimals) {
     out = std::copy(int_part.begin(), int_part.end(), out);
     if (decimals <= 0) return out;
     *out++ = '.';
-    const std::string_view frac = dot == std::string_view::npos ? std::string_view() : text.substr(dot + 1);
-    out = std::copy(frac.begin(), frac.end(), out);
-    for (int k = static_cast<int>(frac.size()); k < decimals; ++k) *out++ = '0';
+    int shown = 0;
+    if (dot != std::string_view::npos) {
+        for (std::size_t k = dot + 1; k < text.size(); ++k, ++shown) *out++ = text[k];
+    }
+    for (int k = shown; k < decimals; ++k) *out++ = '0';
     return out;
 }
 

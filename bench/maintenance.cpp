@@ -1,10 +1,5 @@
 // The maintenance walks on the generated survey: CSV and text export of all items, the clean-up copy,
 // and the CSV import of all items in place; and the peak memory of each, measured per size in a child.
-#include <malloc.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
@@ -24,54 +19,16 @@
 #include "maintenance/interchange_walk.h"
 #include "maintenance/item_selection.h"
 #include "program/program_state.h"
-#include "survey_records.h"
+#include "survey_set.h"
 
 namespace {
 
 using namespace talyx;
 
-std::filesystem::path bench_dir(std::int32_t records) {
-    return std::filesystem::temp_directory_path() /
-           ("talyx_maint_" + std::to_string(::getpid()) + "_" + std::to_string(records));
-}
+using ::bench::report;
+using ::bench::SurveySet;
 
-// The generated survey of the benchmarks (survey_records.h) in a directory of its own.
-struct SurveySet {
-    std::filesystem::path dir;
-    std::int64_t data_bytes = 0;
-};
-
-// The directories made by this process, removed when it ends (about 400 MB each at 1,000,000 records:
-// the data set and the outputs). A forked child ends with _exit and leaves them to the parent.
-struct MadeDirectories {
-    std::vector<std::filesystem::path> dirs;
-    ~MadeDirectories() {
-        std::error_code ec;
-        for (const auto& d : dirs) std::filesystem::remove_all(d, ec);
-    }
-};
-
-// The generated data set as the current target on drive C:.
-SurveySet use_survey(std::int32_t records) {
-    static MadeDirectories made;
-    const std::filesystem::path dir = bench_dir(records);
-    SurveySet set{dir};
-    if (std::find(made.dirs.begin(), made.dirs.end(), dir) == made.dirs.end()) made.dirs.push_back(dir);
-    if (std::filesystem::exists(dir / "SURVEY.RSD")) {
-        set.data_bytes = static_cast<std::int64_t>(std::filesystem::file_size(dir / "SURVEY.RSD"));
-    } else {
-        set.data_bytes = ::bench::write_survey(dir, records);
-    }
-    set_drive_map({{'C', dir.string(), false}});
-    set_free_space_override('C', 0x7FFFFFFF);
-    program().current_target = "C:\\SURVEY.EDF";
-    store().definition.item_count = ::bench::survey_items;
-    store().definition.data_file_path = "C:\\SURVEY.RSD";
-    store().definition.pointer_file_path = "C:\\SURVEY.EPS";
-    program().env.separator = ',';
-    program().env.cushion_length = 5;
-    return set;
-}
+SurveySet use_survey(std::int32_t records) { return ::bench::use_survey(records, "talyx_maint_"); }
 
 ItemFlags all_items() {
     ItemFlags flags{};
@@ -145,28 +102,6 @@ bool run_import(std::int32_t records) {
     close_quietly(csv);
     release_table(store().record_values);
     return rc == walk::done;
-}
-
-// The peak resident memory (KiB) of a child that runs job: the child's own rusage from wait4.
-// The scan ahead's buffers this process keeps between passes, and its freed heap, are given back first:
-// a forked child's peak also counts what the parent holds resident at the fork.
-long child_peak_kib(const std::function<bool()>& job) {
-    talyx::store().idle_scan_ahead.reset();
-    malloc_trim(0);
-    const pid_t pid = ::fork();
-    if (pid == 0) ::_exit(job() ? 0 : 1);
-    int status = 0;
-    struct rusage usage {};
-    if (::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-    return usage.ru_maxrss;
-}
-
-void report(benchmark::State& state, const SurveySet& set, std::int32_t records, const std::function<bool()>& job) {
-    state.SetBytesProcessed(state.iterations() * set.data_bytes);
-    state.counters["records/s"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * records, benchmark::Counter::kIsRate);
-    state.counters["MB"] = static_cast<double>(set.data_bytes) / 1e6;
-    state.counters["peak_KiB"] = static_cast<double>(child_peak_kib(job));
 }
 
 // The last run's output file goes outside the timing: an export over an old file first truncates it,

@@ -41,15 +41,17 @@ struct LoadedValues {
 };
 
 // Reads everything after the title line, the names and attribute strings into the item tables when
-// into_tables (else they are only read past). false when the file is damaged; short_of_memory is set
-// when a name or attribute string did not fit.
-bool read_body(DosFile& f, LoadedValues& v, bool& short_of_memory, bool into_tables) {
+// into_tables (else they are only read past; the names go to names when it is given). false when the
+// file is damaged; short_of_memory is set when a name or attribute string did not fit.
+bool read_body(DosFile& f, LoadedValues& v, bool& short_of_memory, bool into_tables,
+               std::vector<std::string>* names = nullptr) {
     std::string line;
     if (file_read_line(f, line) != io::ok || !parse_number_line(line, 0, max_items, v.count)) return false;
     for (ItemTable* table : {&store().item_names, &store().attribute_strings}) {
         for (int i = 1; i <= v.count; ++i) {
             if (file_read_line(f, line, max_text_length) != io::ok) return false;
             if (into_tables && !store_text(*table, i, line)) short_of_memory = true;
+            if (names != nullptr && table == &store().item_names) names->push_back(line);
         }
         for (int i = v.count + 1; into_tables && i <= max_items; ++i) {  // items above N are empty after a load
             if (!fetch_text(*table, i).empty() && !store_text(*table, i, {})) short_of_memory = true;
@@ -100,10 +102,13 @@ bool read_definition_summary(std::string_view path, DefinitionSummary& summary) 
     LoadedValues v;
     bool short_of_memory = false;
     bool sound = file_open(f, path, OpenMode::read) == io::ok;
+    summary.names.clear();
     if (sound)
-        sound = file_read_line(f, summary.title, title_length) == io::ok && read_body(f, v, short_of_memory, false);
+        sound = file_read_line(f, summary.title, title_length) == io::ok &&
+                read_body(f, v, short_of_memory, false, &summary.names);
     close_quietly(f);
     summary.item_count = v.count;
+    summary.separator = v.separator;
     return sound;
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "datastore/item_tables.h"
 
@@ -37,12 +38,15 @@ void set_identity_map(Definition& definition);
 // is no number or out of range, more than 512 items, a file that ends before its separator line, a
 // read error) drops the current target and the title as well.
 void load_definition();
-// The title and item count of a definition file at any path, read as load_definition reads one but
-// without touching the item tables or the current target. false when the file does not read as a
-// definition (missing, damaged as above).
+// The title, item count, item names and separator of a definition file at any path, read as
+// load_definition reads one but without touching the item tables, the current target or the program's
+// separator. false when the file does not read as a definition (missing, damaged as above).
 struct DefinitionSummary {
     std::string title;
     std::int32_t item_count = 0;
+    std::vector<std::string> names;  // items 1..item count, [0] for item 1
+    std::uint8_t separator = 0x0D;
+    bool operator==(const DefinitionSummary&) const = default;
 };
 [[nodiscard]] bool read_definition_summary(std::string_view path, DefinitionSummary& summary);
 // Reads the definition file from (a backup's) into memory as load_definition reads the target's, sets its

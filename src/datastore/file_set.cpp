@@ -44,7 +44,8 @@ FileSetResult replace_file_set(const std::vector<FileSetCopy>& set, const std::s
     };
     for (std::size_t i = 0; i < set.size(); ++i) {
         const std::string destination = expand_path(set[i].destination);
-        FileSetMove m{unused_name_beside(destination, taken), destination, ""};
+        const std::string keep_as = set[i].keep_as.empty() ? "" : expand_path(set[i].keep_as);
+        FileSetMove m{unused_name_beside(destination, taken), destination, "", keep_as};
         if (!copy_file(set[i].source, m.finished)) {
             drop_finished();
             return {false, i};
@@ -70,11 +71,20 @@ FileSetResult replace_file_set(const std::vector<FileSetCopy>& set, const std::s
             ignore_status(dos_delete(note_path));
             drop_finished();
         }
-        return {false, i};
+        return {false, i, !undone, undone ? "" : m.destination};
     }
-    for (const FileSetMove& m : moves) delete_quietly(m.kept);
-    ignore_status(dos_delete(note_path));
-    return {true, 0};
+    // Every new file is in place: the old ones are kept or deleted. A keep that fails leaves the note.
+    FileSetResult result;
+    for (std::size_t i = 0; i < moves.size(); ++i) {
+        const FileSetMove& m = moves[i];
+        if (m.keep_as.empty() || m.kept.empty()) {
+            delete_quietly(m.kept);
+        } else if (replace_file(m.kept, m.keep_as) != io::ok && result.ok) {
+            result = {false, i, true, m.keep_as};
+        }
+    }
+    if (result.ok) ignore_status(dos_delete(note_path));
+    return result;
 }
 
 }  // namespace talyx

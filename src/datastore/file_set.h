@@ -16,17 +16,25 @@ namespace talyx {
 struct FileSetCopy {
     std::string source;       // the new content
     std::string destination;  // the file it replaces (it need not exist)
+    std::string keep_as;      // where the old destination file stays for good (empty: it is deleted)
 };
 
 struct FileSetResult {
     bool ok = true;
     std::size_t failed = 0;  // the copy that failed (an index into the set) when not ok
+    // Not ok, yet the replacement goes on: the note is left and settle_file_set_note finishes it, rolling
+    // forward. Either every new file is in place and the old file of copy `failed` could not be moved to
+    // its keep_as name, or a move and its undo both failed (at copy `failed`).
+    bool rolls_forward = false;
+    std::string waiting;  // with rolls_forward: the file the settle has still to make (a keep name or a destination)
 };
 
 // Copies every source complete beside its destination first (copy_file), writes the intent note
 // note_path, then moves the set into place keeping each old file under a spare name; a failed move undoes
-// the moves made before it. The old files and the note are deleted at the end. The sources are not
-// changed. When a move and its undo both fail, the note is left for settle_file_set_note.
+// the moves made before it. Once every new file is in place, each old file is moved over its keep_as
+// name (replace_file, so an older file of that name is replaced only then) or deleted, and the note is
+// deleted. The sources are not changed. When a move and its undo both fail, or an old file cannot be
+// moved to its keep_as name, the note is left for settle_file_set_note (rolls_forward).
 [[nodiscard]] FileSetResult replace_file_set(const std::vector<FileSetCopy>& set, const std::string& note_path);
 
 }  // namespace talyx

@@ -152,16 +152,20 @@ int pointer_entry(RecordStream& s, std::int32_t id, std::int32_t& offset) {
 }  // namespace stream_scan
 
 bool open_record_stream(RecordStream& s) {
-    close_record_stream(s);
     const Definition& d = store().definition;
-    s.item_count = d.item_count;
-    s.separator = program().env.separator;
-    if (file_open(s.pointers, d.pointer_file_path, OpenMode::read) != io::ok) return false;
-    if (file_open(s.data, d.data_file_path, OpenMode::read) != io::ok) {
+    return open_record_stream(s, {d.data_file_path, d.pointer_file_path, d.item_count, program().env.separator});
+}
+
+bool open_record_stream(RecordStream& s, const StreamFiles& files) {
+    close_record_stream(s);
+    s.item_count = files.item_count;
+    s.separator = files.separator;
+    if (file_open(s.pointers, files.pointer_file, OpenMode::read) != io::ok) return false;
+    if (file_open(s.data, files.data_file, OpenMode::read) != io::ok) {
         close_quietly(s.pointers);
         return false;
     }
-    if (file_open(s.moved, d.data_file_path, OpenMode::read) != io::ok || file_length(s.data, s.data_size) != io::ok) {
+    if (file_open(s.moved, files.data_file, OpenMode::read) != io::ok || file_length(s.data, s.data_size) != io::ok) {
         close_quietly(s.pointers);
         close_quietly(s.data);
         if (s.moved.fd >= 0) close_quietly(s.moved);

@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -106,6 +107,14 @@ struct RecordStream {
 
 // Opens both files of the loaded definition for reading. False when either cannot be opened.
 [[nodiscard]] bool open_record_stream(RecordStream& s);
+// The same on the files of any data set of the given shape (a job that reads two sets side by side).
+struct StreamFiles {
+    std::string data_file;
+    std::string pointer_file;
+    int item_count = 0;
+    std::uint8_t separator = ',';
+};
+[[nodiscard]] bool open_record_stream(RecordStream& s, const StreamFiles& files);
 // Only these slots are wanted as views from now on (a tally reads a few items of many): the others are
 // still found and charged exactly, but give empty views.
 void stream_only_fields(RecordStream& s, const std::vector<int>& slots);

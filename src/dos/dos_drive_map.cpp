@@ -203,14 +203,20 @@ int dos_change_dir(std::string_view path) {
 namespace dosfs {
 namespace {
 
-// The executable's host directory: of /proc/self/exe, or of the path a test stands in for it.
-std::string executable_dir() {
+// The executable's host path: /proc/self/exe, or the path a test stands in for it.
+std::string executable_path() {
     std::string path = dos_state().drives.executable_override;
     if (path.empty()) {
         char buf[PATH_MAX];
         ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
         path = n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : host_cwd() + "/talyx";
     }
+    return path;
+}
+
+// The executable's host directory.
+std::string executable_dir() {
+    const std::string path = executable_path();
     return absolute_dir(path.substr(0, path.rfind('/')));
 }
 
@@ -311,6 +317,18 @@ std::string host_file_named(const std::string& dir, const std::string& name) {
     return found;
 }
 
+// The DOS path of a host file: its directory on the drive that holds it, else mapped on the next free
+// letter (read-only when asked); empty when its name is invisible to the drives.
+std::string dos_path_of(const std::string& path, bool read_only) {
+    const std::size_t slash = path.rfind('/');
+    const std::string dir = slash == std::string::npos ? std::string(".")
+                            : slash == 0               ? std::string("/")
+                                                       : path.substr(0, slash);
+    std::string name;
+    if (!host_to_dos_name(slash == std::string::npos ? path : path.substr(slash + 1), name)) return {};
+    return dos_dir_of_host(drives(), absolute_dir(dir), read_only) + name;
+}
+
 }  // namespace
 }  // namespace dosfs
 
@@ -337,15 +355,13 @@ std::string dos_shared_program_file(std::string_view name) {
     return {};
 }
 
+std::string dos_executable_file() {
+    dos_program_dir();  // the map as the program's directory left it
+    return dosfs::dos_path_of(dosfs::executable_path(), true);
+}
+
 std::string dos_path_of_host_file(std::string_view host_path) {
-    const std::string path(host_path);
-    const std::size_t slash = path.rfind('/');
-    const std::string dir = slash == std::string::npos ? std::string(".")
-                            : slash == 0               ? std::string("/")
-                                                       : path.substr(0, slash);
-    std::string name;
-    if (!dosfs::host_to_dos_name(slash == std::string::npos ? path : path.substr(slash + 1), name)) return {};
-    return dosfs::dos_dir_of_host(dosfs::drives(), dosfs::absolute_dir(dir), false) + name;
+    return dosfs::dos_path_of(std::string(host_path), false);
 }
 
 void set_executable_path(std::string host_path) {

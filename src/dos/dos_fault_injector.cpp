@@ -1,4 +1,4 @@
-// The fault injector: a test seam that makes the nth write, flush, close, rename or sync fail, or ends
+// The fault injector: a test seam that makes the nth write, flush, close, rename, sync, lock or read fail, or ends
 // the process at the nth file operation (a kill point).
 #include <unistd.h>
 
@@ -54,8 +54,8 @@ bool parse_error(std::string_view text, int& code) {
 
 bool parse_op(std::string_view text, FaultOp& op) {
     static constexpr std::pair<std::string_view, FaultOp> names[] = {
-        {"write", FaultOp::write},   {"flush", FaultOp::flush}, {"close", FaultOp::close},
-        {"rename", FaultOp::rename}, {"sync", FaultOp::sync},   {"lock", FaultOp::lock}};
+        {"write", FaultOp::write}, {"flush", FaultOp::flush}, {"close", FaultOp::close}, {"rename", FaultOp::rename},
+        {"sync", FaultOp::sync},   {"lock", FaultOp::lock},   {"read", FaultOp::read}};
     return look_up(names, text, op);
 }
 
@@ -83,7 +83,7 @@ bool parse_item(std::string_view item, Armed& a, std::string& error) {
         return false;
     }
     if (!parse_op(name, a.op)) {
-        error = "\"" + std::string(name) + "\" is no operation (write, flush, close, rename, sync, lock, exit)";
+        error = "\"" + std::string(name) + "\" is no operation (write, flush, close, rename, sync, lock, read, exit)";
         return false;
     }
     const std::size_t second = rest.find(':');
@@ -136,7 +136,7 @@ void dosfs::pass_kill_point() {
 }
 
 int dosfs::take_fault(FaultOp op) {
-    if (op != FaultOp::lock) pass_kill_point();
+    if (op != FaultOp::lock && op != FaultOp::read) pass_kill_point();
     Fault& f = fault_of(op);
     ++f.count;
     if (f.fail_at == 0 || f.count < f.fail_at || (!f.persistent && f.count > f.fail_at)) return 0;

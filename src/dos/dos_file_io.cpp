@@ -73,6 +73,12 @@ int fill_buffer(DosFile& f) {
     }
 }
 
+// A refill for a read of the caller's: the fault injector's read (counted, no kill point) first.
+int refill_buffer(DosFile& f) {
+    if (int fault = dosfs::take_fault(FaultOp::read)) return fault;
+    return fill_buffer(f);
+}
+
 // Copies written bytes into the part of the read buffer they cover.
 void patch_buffer(DosFile& f, std::int64_t at, const char* data, std::size_t n) {
     std::int64_t lo = std::max(at, f.buffer_start);
@@ -206,6 +212,7 @@ int file_flush(DosFile& f) {
 int file_read(DosFile& f, void* data, std::size_t n, std::size_t& got) {
     got = 0;
     if (f.fd < 0) return io::file_not_open;
+    if (int fault = dosfs::take_fault(FaultOp::read)) return fault;  // one count per call
     char* out = static_cast<char*>(data);
     while (got < n) {
         if (in_buffer(f)) {
@@ -249,7 +256,7 @@ int file_read_at(const DosFile& f, std::int64_t at, void* data, std::size_t n, s
 
 int file_read_byte_slow(DosFile& f, std::uint8_t& b) {
     if (f.fd < 0) return io::file_not_open;
-    if (int rc = fill_buffer(f)) return rc;
+    if (int rc = refill_buffer(f)) return rc;
     if (f.buffer_len == 0) return io::read_past_end;
     b = static_cast<std::uint8_t>(f.buffer[0]);
     ++f.pos;
@@ -303,10 +310,22 @@ int file_truncate(DosFile& f) {
     return io::ok;
 }
 
+int file_keep_execute(const DosFile& from, DosFile& to) {
+    if (from.fd < 0 || to.fd < 0) return io::file_not_open;
+    struct stat source, destination;
+    if (::fstat(from.fd, &source) != 0 || ::fstat(to.fd, &destination) != 0)
+        return dosfs::errno_to_io(errno, io::device_io_error);
+    constexpr mode_t execute = S_IXUSR | S_IXGRP | S_IXOTH;
+    const mode_t now = destination.st_mode & 07777;
+    const mode_t want = (now & ~execute) | (source.st_mode & execute);
+    if (want != now && ::fchmod(to.fd, want) != 0) return dosfs::errno_to_io(errno, io::access_denied);
+    return io::ok;
+}
+
 bool file_at_end(DosFile& f) {
     if (f.fd < 0) return true;
     if (in_buffer(f)) return false;
-    return fill_buffer(f) != io::ok || f.buffer_len == 0;
+    return refill_buffer(f) != io::ok || f.buffer_len == 0;
 }
 
 int file_read_line(DosFile& f, std::string& line, std::size_t max_bytes) {
@@ -320,7 +339,7 @@ int file_read_line(DosFile& f, std::string& line, std::size_t max_bytes) {
     };
     for (;;) {
         if (!in_buffer(f)) {
-            if (int rc = fill_buffer(f)) return rc;
+            if (int rc = refill_buffer(f)) return rc;
             if (f.buffer_len == 0) {  // a last line without CR
                 end_line();
                 return any ? io::ok : io::read_past_end;

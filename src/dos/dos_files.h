@@ -98,6 +98,9 @@ inline int file_read_byte(DosFile& f, std::uint8_t& b) {
 std::int64_t file_pos(const DosFile& f);
 [[nodiscard]] int file_length(DosFile& f, std::int64_t& size);
 [[nodiscard]] int file_truncate(DosFile& f);  // at the current position
+// Gives to the execute permission of from (the owner, group and other execute bits of the host file): the
+// host knows a program by them, where DOS knew it by its extension. A copy keeps them.
+[[nodiscard]] int file_keep_execute(const DosFile& from, DosFile& to);
 bool file_at_end(DosFile& f);
 // Text lines: a line ends at CR and the LF after it is skipped; a lone LF is part of the line.
 // At most max_bytes are kept, cut on a whole Shift-JIS character (a lead byte whose second byte would be
@@ -165,6 +168,9 @@ bool dos_program_installed();  // program_dir is an installed program's per-user
 // else in the executable's ../share/talyx, the directory mapped read-only on the next free letter when no
 // drive holds it; empty for any other run and when neither holds the file.
 std::string dos_shared_program_file(std::string_view name);
+// The running executable as a DOS path: in its directory on the drive that holds it, else in that
+// directory mapped read-only on the next free letter; empty when its host name has no DOS name.
+std::string dos_executable_file();
 void set_executable_path(std::string host_path);  // tests: stands in for /proc/self/exe ("" restores it)
 // The DOS path of a host file: its directory on the mapped drive that holds it, else mapped on the next
 // free letter as program_dir is; the file name as the drives see it. Empty when the name is invisible to
@@ -193,7 +199,10 @@ void set_drive_map(const std::vector<DriveMapping>& map);  // tests
 // lacks them as after a real failure.
 // The lock calls (dos_lock_file: lock) are counted apart; they are no file operation of the kill points,
 // and an injected error makes the file system refuse the lock (io::lock_violation: as held elsewhere).
-enum class FaultOp { write, flush, close, rename, sync, lock };
+// Reads (read) are counted apart too, and are no kill point either: every file_read call and every
+// refill of a file's read buffer (file_read_byte, file_read_line, file_at_end) on the calling thread; a
+// failed one reads nothing. file_read_at, the streaming reader's workers' call, is not counted.
+enum class FaultOp { write, flush, close, rename, sync, lock, read };
 void inject_fault(FaultOp op, int nth, int error);
 // The nth call and every later one fail (a disk that stays full) until clear_faults.
 void inject_persistent_fault(FaultOp op, int nth, int error);

@@ -46,7 +46,7 @@ struct Fault {
     int error = 0;
 };
 struct FaultInjector {
-    std::array<Fault, static_cast<std::size_t>(FaultOp::lock) + 1> faults{};  // per FaultOp, lock the last
+    std::array<Fault, static_cast<std::size_t>(FaultOp::read) + 1> faults{};  // per FaultOp, read the last
     int file_ops = 0;                                                         // file operations since clear_faults
     int kill_at = 0;  // the file operation that ends the process; 0 = none
 };

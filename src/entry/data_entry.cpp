@@ -6,7 +6,7 @@
 #include "datastore/data_file.h"
 #include "datastore/definition.h"
 #include "datastore/store_state.h"
-#include "entry/data_entry_internal.h"
+#include "entry/data_entry_form.h"
 #include "entry/entry_record_io.h"
 #include "entry/record_ops.h"
 #include "jobkit/data_set_job.h"
@@ -32,15 +32,13 @@ void drop_entry_shades(const EntryState& state) {
     while (shade_count() > state.shade_base) pop_shade();
 }
 
-// Row 2 up to column 79: the target's base name padded to 8, ":" and the title, at most 40 bytes.
-void draw_target_line() {
-    std::string base = name_part(change_extension(program().current_target, ""));
+// Row 2 up to column 79: the data set's base name padded to 8, ":" and the title, at most 40 bytes.
+void draw_target_line(const FormFrame& frame) {
+    std::string base = name_part(change_extension(frame.target, ""));
     if (base.size() < 8) base.append(8 - base.size(), ' ');
-    const std::string line = cut_text(base + ":" + program().target_title, 40);
+    const std::string line = cut_text(base + ":" + frame.target_title, 40);
     put_text(80 - static_cast<int>(line.size()), 2, line);
 }
-
-void draw_id_label(std::int32_t id) { put_text(19, 2, cut_text("[ ID = " + std::to_string(id) + " ]         ", 19)); }
 
 // Leaves the record on screen for the next one: the step the key asked for.
 void take_step(NextStep step, EntryState& state) {
@@ -68,19 +66,6 @@ void take_step(NextStep step, EntryState& state) {
     }
 }
 
-// Edits the fields of the record on screen until a key leaves it; false when the job must end at once.
-[[nodiscard]] bool edit_record(const EntryLayout& layout, EntryState& state, NextStep& step) {
-    step = NextStep::stay;
-    while (step == NextStep::stay) {
-        scroll_to_current(layout, state);
-        std::string key_result;
-        const FieldEnd end = edit_current_value(layout, state, key_result);
-        if (end == FieldEnd::out_of_memory) return false;
-        if (end == FieldEnd::accepted) step = entry_key_step(key_result, state, store().definition.item_count);
-    }
-    return true;
-}
-
 void run_entry(EntryState& state) {
     for (;;) {
         ui().help_page = 7;
@@ -94,7 +79,7 @@ void run_entry(EntryState& state) {
         draw_item_rows(layout, state);
 
         NextStep step = NextStep::stay;
-        if (!edit_record(layout, state, step)) return;
+        if (!edit_record_fields(layout, state, step)) return;
         if (step == NextStep::end && state.save_failed) return;  // its failure was told: leave it unwritten
         if (!write_changed_record(state)) {
             state.reload = false;  // the record stays on screen; leaving it again tries again
@@ -108,14 +93,20 @@ void run_entry(EntryState& state) {
 
 }  // namespace
 
+void draw_id_label(std::int32_t id) { put_text(19, 2, cut_text("[ ID = " + std::to_string(id) + " ]         ", 19)); }
+
 void entry_screen_setup(EntryState& state) {
+    draw_form_frame(state, {sj(" データ入力/編集 "), 9, program().current_target, program().target_title});
+}
+
+void draw_form_frame(EntryState& state, const FormFrame& frame) {
     drop_entry_shades(state);
     set_line_mode(store().definition.lines_per_screen == 20 ? 20 : 25);
     draw_banner(1);
-    show_key_guide(9, 1);
+    show_key_guide(frame.key_guide, 1);
     const int bottom = ui().screen_lines - 2;
-    draw_window(frame_left, frame_top, frame_right, bottom, sj(" データ入力/編集 "), "", 2);
-    draw_target_line();
+    draw_window(frame_left, frame_top, frame_right, bottom, frame.title, "", 2);
+    draw_target_line(frame);
     if (background_on()) {
         push_shade(frame_left, frame_top, frame_right, bottom);
     } else {
@@ -137,6 +128,10 @@ void run_data_entry() {
     clear_table(store().record_values);
     run_entry(state);
     release_table(store().record_values);
+    leave_form(state);
+}
+
+void leave_form(const EntryState& state) {
     drop_entry_shades(state);
     show_key_guide(0, 1);
 }

@@ -1,7 +1,7 @@
-// One value field of the entry screen and the item's rules around it.
+// One value field of the entry screen and the item's rules around it, and the pass over a record's fields.
 #include "datastore/attribute_string.h"
 #include "datastore/store_state.h"
-#include "entry/data_entry_internal.h"
+#include "entry/data_entry_form.h"
 #include "program/environment.h"
 #include "program/messages.h"
 #include "program/program_state.h"
@@ -31,27 +31,36 @@ std::string as_field_shows(std::string_view value, int width) {
 
 }  // namespace
 
+std::string type_item_value(int item, int col, int row, int width, std::string_view initial,
+                            std::string_view exit_key_list, std::string& key_result, bool& separator_refused) {
+    const std::string& attributes = fetch_text(store().attribute_strings, item);
+    const char mode = input_mode_of(attributes);
+    if (mode == 'R') set_input_mode(1);
+    if (mode == 'K') set_input_mode(2);
+    if (mode == 'h') set_input_mode(3);
+    std::string text = edit_line(col, row, initial, width, 1, exit_key_list, key_result);
+    if (mode != 'N') set_input_mode(5);
+    // The record reader splits at every separator byte, so the test is byte for byte (second bytes too).
+    separator_refused = text.find(static_cast<char>(program().env.separator)) != std::string::npos;
+    if (separator_refused) {
+        beep(-300);
+        char box = box_notice;
+        message_box(sj("項目間分離記号が含まれてはいけません"), box);
+    }
+    return text;
+}
+
 FieldEnd edit_current_value(const EntryLayout& layout, EntryState& state, std::string& key_result) {
     const int item = state.current_item;
     const int row = item - state.top_item + layout.first_row;
     const std::string attributes = fetch_text(store().attribute_strings, item);
     if (sounds_warning(attributes)) beep(-30);
-    const char mode = input_mode_of(attributes);
-    if (mode == 'R') set_input_mode(1);
-    if (mode == 'K') set_input_mode(2);
-    if (mode == 'h') set_input_mode(3);
 
     const std::string stored = fetch_text(store().record_values, item);
-    std::string text = edit_line(layout.value_col, row, stored, layout.field_width, 1, field_exit_keys(), key_result);
-    if (mode != 'N') set_input_mode(5);
-
-    // The record reader splits at every separator byte, so the test is byte for byte (second bytes too).
-    if (text.find(static_cast<char>(program().env.separator)) != std::string::npos) {
-        beep(-300);
-        char box = box_notice;
-        message_box(sj("項目間分離記号が含まれてはいけません"), box);
-        return FieldEnd::edit_again;
-    }
+    bool separator_refused = false;
+    std::string text = type_item_value(item, layout.value_col, row, layout.field_width, stored, field_exit_keys(),
+                                       key_result, separator_refused);
+    if (separator_refused) return FieldEnd::edit_again;
     if (text == as_field_shows(stored, layout.field_width)) text = stored;
 
     // The allowed characters are tested only on a changed value: ending the field again on the same
@@ -74,6 +83,22 @@ FieldEnd edit_current_value(const EntryLayout& layout, EntryState& state, std::s
         if (target > 0) state.current_item = target - 1;  // the RETURN step lands on the target
     }
     return FieldEnd::accepted;
+}
+
+bool edit_record_fields(const EntryLayout& layout, EntryState& state, NextStep& step, const FieldPassHooks& hooks) {
+    step = NextStep::stay;
+    while (step == NextStep::stay) {
+        scroll_to_current(layout, state);
+        const int item = state.current_item;
+        std::string key_result;
+        const FieldEnd end = edit_current_value(layout, state, key_result);
+        if (end == FieldEnd::out_of_memory) return false;
+        if (end != FieldEnd::accepted) continue;
+        if (hooks.field_left && !hooks.field_left(item, key_result, state)) continue;
+        step = hooks.key_step ? hooks.key_step(key_result, state)
+                              : entry_key_step(key_result, state, store().definition.item_count);
+    }
+    return true;
 }
 
 }  // namespace talyx

@@ -1,5 +1,5 @@
 // The keys that end a value field of the entry screen.
-#include "entry/data_entry_internal.h"
+#include "entry/data_entry_form.h"
 #include "ui/keys.h"
 
 namespace talyx {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "datastore/store_state.h"
-#include "entry/data_entry_internal.h"
+#include "entry/data_entry_form.h"
 #include "jobkit/item_list_line.h"
 #include "text/text_utils.h"
 #include "ui/list_editor.h"

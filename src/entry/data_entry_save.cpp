@@ -2,7 +2,7 @@
 // that leaving it again tries again; the data file keeps the old copy.
 #include "datastore/data_file.h"
 #include "datastore/store_state.h"
-#include "entry/data_entry_internal.h"
+#include "entry/data_entry_form.h"
 #include "entry/entry_record_io.h"
 #include "program/messages.h"
 #include "program/program_state.h"

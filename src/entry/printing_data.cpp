@@ -2,6 +2,7 @@
 // printer width needs, each group with its heading and every record of the range. Records come through
 // the streaming reader; the lines go to the printer in runs.
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -25,12 +26,6 @@
 namespace talyx {
 
 namespace {
-
-struct ListingRange {
-    std::int32_t first_id = 1, last_id = 0;
-    int data_width = 7, printer_width = 96;
-    int columns = 0;  // item columns per group
-};
 
 // One prompt of the listing's window, read as a whole decimal number; false on ESC.
 bool ask_number(int label_col, int row, const char* label, int field_col, int width, std::int32_t& value) {
@@ -59,18 +54,36 @@ bool ask_listing(ListingRange& r, std::int32_t count) {
     return true;
 }
 
+// The ID right-aligned in 8 columns and "] " at out (int_text(id, 8) without its allocations): the end.
+char* put_id(char* out, std::int32_t id) {
+    char digits[12];
+    int n = 0;
+    auto v = static_cast<std::uint32_t>(id);
+    do {
+        digits[n++] = static_cast<char>('0' + v % 10);
+        v /= 10;
+    } while (v != 0);
+    for (int k = n; k < 8; ++k) *out++ = ' ';
+    while (n > 0) *out++ = digits[--n];
+    *out++ = ']';
+    *out++ = ' ';
+    return out;
+}
+
 // Prints the groups; false when ESC or a failure ended the listing.
 bool print_groups(RecordStream& stream, const ListingRange& r, PrintRun& run) {
     const int n = store().definition.item_count;
     TallyProgress progress;
     start_pass(progress);
     std::string line;
+    // A record's line: the ID (12 bytes at most with its "] ") and the columns of a group.
+    const std::size_t row_bytes = 12 + static_cast<std::size_t>(r.columns) * static_cast<std::size_t>(r.data_width + 1);
     for (int group_start = 0; group_start < n; group_start += r.columns) {
         const int last_item = std::min(n, group_start + r.columns);
         if (poll_due(progress) && poll_for_escape(progress, 8, 17, "")) return false;
         line.assign(10, ' ');
         for (int k = group_start + 1; k <= last_item; ++k)
-            line += listing_name(fetch_text(store().item_names, k), r.data_width);
+            append_listing_name(line, fetch_text(store().item_names, k), r.data_width);
         if (!print_line(run, line)) return false;
         std::vector<int> slots;
         for (int k = group_start + 1; k <= last_item; ++k) slots.push_back(k);
@@ -84,17 +97,18 @@ bool print_groups(RecordStream& stream, const ListingRange& r, PrintRun& run) {
                 report_read_status(status, sj("データが読み込めません。"));
                 return false;
             }
-            line = int_text(id, 8) + "] ";
+            char* out = put_id(begin_line(run, row_bytes), id);
             for (int k = group_start + 1; k <= last_item; ++k)
-                line += listing_value(stream_field(stream, k), r.data_width);
-            if (!print_line(run, line)) return false;
+                out = put_listing_value(out, stream_field(stream, k), r.data_width);
+            if (!end_line(run, out)) return false;
         }
         if (!print_line(run, "")) return false;
     }
     return true;
 }
 
-// Opens the data set for reading and prints the listing of the range.
+}  // namespace
+
 void print_listing(const ListingRange& range) {
     RecordStream stream;
     if (!open_record_stream(stream)) {
@@ -110,28 +124,25 @@ void print_listing(const ListingRange& range) {
     close_record_stream(stream);
 }
 
-}  // namespace
-
-std::string listing_name(std::string_view name, int width) {
-    std::string cell = cut_text(name, static_cast<std::size_t>(width));
-    cell.append(static_cast<std::size_t>(width + 1) - cell.size(), ' ');
-    return cell;
+void append_listing_name(std::string& line, std::string_view name, int width) {
+    const std::string cell = cut_text(name, static_cast<std::size_t>(width));
+    line += cell;
+    line.append(static_cast<std::size_t>(width + 1) - cell.size(), ' ');
 }
 
-std::string listing_value(std::string_view value, int width) {
+char* put_listing_value(char* out, std::string_view value, int width) {
     const auto w = static_cast<std::size_t>(width);
-    std::string cell;
-    if (value.size() <= w) {
-        cell.assign(value);
-    } else if (char_kind(value, width) == 2) {  // the cut would split a double-width character
-        cell.assign(value.substr(0, w >= 2 ? w - 2 : 0));
-        cell += "_<";
-    } else {
-        cell.assign(value.substr(0, w - 1));
-        cell += "<";
+    std::size_t kept = value.size();
+    std::string_view mark;
+    if (value.size() > w) {
+        const bool splits = char_kind(value, width) == 2;  // the cut would split a double-width character
+        kept = splits ? w - 2 : w - 1;
+        mark = splits ? std::string_view("_<") : std::string_view("<");
     }
-    cell.append(w + 1 > cell.size() ? w + 1 - cell.size() : 0, ' ');
-    return cell;
+    if (kept > 0) std::memcpy(out, value.data(), kept);  // an empty value's view may hold no pointer
+    if (!mark.empty()) std::memcpy(out + kept, mark.data(), mark.size());
+    std::memset(out + kept + mark.size(), ' ', w + 1 - kept - mark.size());
+    return out + w + 1;
 }
 
 void print_data() {

@@ -1,5 +1,8 @@
 // The printing menu (main-menu job 2) and what both of its prints share: the printer check, runs of
 // lines to the printer and the page end.
+#include <cstdint>
+#include <cstring>
+
 #include "datastore/definition.h"
 #include "entry/printing.h"
 #include "entry/printing_internal.h"
@@ -53,6 +56,34 @@ bool print_line(PrintRun& run, std::string_view text) {
     append_printer_text(run.pending, text);
     run.pending += "\r\n";
     return run.pending.size() < print_run_bytes || send_run(run);
+}
+
+char* begin_line(PrintRun& run, std::size_t max) {
+    run.line_start = run.pending.size();
+    run.pending.resize(run.line_start + max);
+    return run.pending.data() + run.line_start;
+}
+
+bool end_line(PrintRun& run, const char* end) {
+    const char* const start = run.pending.data() + run.line_start;
+    const auto n = static_cast<std::size_t>(end - start);
+    std::uint64_t high = 0;  // the bytes' high bits, eight at a time
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, start + i, 8);
+        high |= word;
+    }
+    for (; i < n; ++i) high |= static_cast<std::uint8_t>(start[i]);
+    const bool plain = (high & 0x8080808080808080ull) == 0;
+    if (!plain) {
+        const std::string line(start, n);
+        run.pending.resize(run.line_start);
+        return print_line(run, line);
+    }
+    run.pending.resize(run.line_start + n);
+    run.pending += "\r\n";
+    return run.failed ? false : run.pending.size() < print_run_bytes || send_run(run);
 }
 
 void end_page(PrintRun& run) {

@@ -77,9 +77,10 @@ void sample_backdrop(const GraphicsPlane& gfx, int rows, std::vector<CellBackdro
     }
 }
 
-std::string_view backdrop_glyph(const CellBackdrop& b) {
+std::string_view backdrop_glyph(const CellBackdrop& b, bool braille) {
     if (b.quadrants != 0) return quadrant_glyph(b.quadrants);
-    if (b.shade != 0) return b.shade == 2 ? glyph_medium_shade : braille_glyph(b.braille);
+    if (b.shade == 2) return glyph_medium_shade;
+    if (b.shade == 1) return braille ? braille_glyph(b.braille) : glyph_light_shade;
     return {};
 }
 

@@ -31,7 +31,8 @@ struct CellBackdrop {
 void sample_backdrop(const GraphicsPlane& gfx, int rows, std::vector<CellBackdrop>& out);
 
 // The glyph a blank cell shows in the second colour over the main one: the quadrant block of its
-// quadrants, else the medium shade or the Braille pattern of its shade; empty when the cell is solid.
-std::string_view backdrop_glyph(const CellBackdrop& backdrop);
+// quadrants, else the medium shade or the Braille pattern of its shade (the light shade when braille is
+// false); empty when the cell is solid.
+std::string_view backdrop_glyph(const CellBackdrop& backdrop, bool braille = true);
 
 }  // namespace talyx

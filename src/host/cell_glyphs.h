@@ -11,6 +11,7 @@ namespace talyx {
 // half (it belongs to the cell on its left).
 std::uint16_t cell_sjis_code(std::uint16_t cell_code);
 
+inline constexpr std::string_view glyph_light_shade = "\xE2\x96\x91";   // U+2591 ░
 inline constexpr std::string_view glyph_medium_shade = "\xE2\x96\x92";  // U+2592 ▒
 inline constexpr std::string_view glyph_left_line = "\xE2\x96\x8F";     // U+258F ▏ left one-eighth block
 // The Braille pattern (U+2800-U+28FF) of eight dots in Braille's bit order.

@@ -28,6 +28,8 @@ struct HeadlessState {
     std::vector<ScriptItem> items;
     std::size_t next = 0;
     bool snap_at_sleep = false;
+    bool snap_each_sleep = false;  // <SNAPWAITS>: until the next wait for a key
+    std::string last_sleep_page;   // the page the last of those snapshots showed
     std::vector<std::string> snapshots;
     std::int64_t elapsed_ms = 0;
     long reads_without_wait = 0;
@@ -161,6 +163,7 @@ void headless_wait_input(int) {
     HeadlessState& s = state();
     s.reads_without_wait = 0;
     s.job_polls_at_wait = pc98().kb.job_polls;
+    s.snap_each_sleep = false;
     if (s.snap_at_sleep) {  // a <SNAPWAIT> whose key brought no wait for time: the screen as it is now
         s.snap_at_sleep = false;
         headless_snap();
@@ -173,6 +176,10 @@ void headless_wait_input(int) {
                 case ScriptItemKind::burst: press(item); return;
                 case ScriptItemKind::snap: headless_snap(); break;
                 case ScriptItemKind::snap_wait: s.snap_at_sleep = true; break;
+                case ScriptItemKind::snap_waits:
+                    s.snap_each_sleep = true;
+                    s.last_sleep_page.clear();
+                    break;
                 case ScriptItemKind::wait: s.elapsed_ms += item.seconds * 1000LL; return;
                 case ScriptItemKind::ahead: break;  // the program waits anyway: the key comes now
             }
@@ -204,11 +211,21 @@ void headless_now(TimeOfDay& time, DateOfDay& date) {
     date = civil_date(start_day + total / ms_per_day);
 }
 
+// The page without its header line, to see whether it changed.
+std::string page_rows(const std::string& snapshot) { return snapshot.substr(snapshot.find('\n') + 1); }
+
 void headless_sleep_ms(int ms) {
     HeadlessState& s = state();
     if (s.snap_at_sleep) {
         s.snap_at_sleep = false;
         headless_snap();
+    }
+    if (s.snap_each_sleep) {
+        const std::string rows = page_rows(snapshot_text(0, snap_attrs_wanted()));
+        if (rows != s.last_sleep_page) {
+            headless_snap();
+            s.last_sleep_page = rows;
+        }
     }
     s.reads_without_wait = 0;
     if (ms > 0) s.elapsed_ms += ms;

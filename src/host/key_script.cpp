@@ -57,6 +57,7 @@ const std::map<std::string, ScriptItem>& named_keys() {
         t["LT"] = key_item(scan::none, '<');
         t["SNAP"] = directive(ScriptItemKind::snap);
         t["SNAPWAIT"] = directive(ScriptItemKind::snap_wait);
+        t["SNAPWAITS"] = directive(ScriptItemKind::snap_waits);
         t["AHEAD"] = directive(ScriptItemKind::ahead);
         return t;
     }();

@@ -11,12 +11,13 @@
 namespace talyx {
 
 enum class ScriptItemKind {
-    key,        // scan, ch, shift
-    burst,      // text (Shift-JIS), typed at once
-    snap,       // append the shown page to the snapshot file
-    snap_wait,  // ... at the program's next wait for time to pass
-    wait,       // let seconds of virtual time pass with no key
-    ahead       // the next key is typed ahead, so that a non-waiting poll sees it
+    key,         // scan, ch, shift
+    burst,       // text (Shift-JIS), typed at once
+    snap,        // append the shown page to the snapshot file
+    snap_wait,   // ... at the program's next wait for time to pass
+    snap_waits,  // ... at each of its waits for time until its next wait for a key, when the page changed
+    wait,        // let seconds of virtual time pass with no key
+    ahead        // the next key is typed ahead, so that a non-waiting poll sees it
 };
 
 struct ScriptItem {

@@ -104,8 +104,8 @@ void cell_looks(const Pc98& m, ScreenFonts& fonts, const ComposeOptions& o, int 
                 ((!cell_is_right_half(code) && next == static_cast<std::uint16_t>(code | 0x8000)) ||
                  ((code >> 8) >= 0xF0 && next == static_cast<std::uint16_t>(code + 0x8000)))) {
                 pair = true;
-                glyph = glyph_index(fonts, code);
-            } else if (code <= 0xFF && !is_blank_code(code) && code != 0x20) {
+                if (o.glyphs) glyph = glyph_index(fonts, code);
+            } else if (code <= 0xFF && !is_blank_code(code) && code != 0x20 && o.glyphs) {
                 glyph = glyph_index(fonts, code);
             }
             for (int half = 0; half <= (pair ? 1 : 0); ++half) {
@@ -115,8 +115,8 @@ void cell_looks(const Pc98& m, ScreenFonts& fonts, const ComposeOptions& o, int 
                 const bool shown = (l.attr & attr_shown) != 0;
                 const bool blinked_away = (l.attr & attr_blink) != 0 && !o.blink_visible;
                 l.glyph = shown && !blinked_away && o.glyphs ? glyph : -1;
-                if (!o.glyphs)  // the fills alone: a shown reverse cell's colour
-                    l.attr = shown && (l.attr & attr_reverse) ? static_cast<std::uint8_t>(l.attr & 0xE5) : 0;
+                if (!o.glyphs)  // the fills and lines alone: reverse, underline and the vertical line of shown cells
+                    l.attr = shown ? static_cast<std::uint8_t>(l.attr & ~attr_blink) : 0;
             }
             if (pair) ++c;
         }

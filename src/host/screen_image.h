@@ -65,7 +65,8 @@ struct CellLook {
 };
 
 struct ComposeOptions {
-    bool glyphs = true;         // false: the plane and the text layer's fills only (no characters, lines or cursor)
+    bool glyphs =
+        true;  // false: the plane and the text layer's fills and lines only (no characters, no cursor; the fonts unused)
     bool blink_visible = true;  // the phase of blinking characters and the blinking cursor
 };
 

@@ -190,41 +190,65 @@ bool buffered_bytes(const CsvReader& reader, const char*& begin, const char*& en
     return true;
 }
 
-// The first quote, comma, CR or LF from p on (end when none).
-const char* plain_run_end(const char* p, const char* end) {
+// The first quote, comma, CR or LF from p on (and 1Ah when marks are dropped; end when none).
+const char* plain_run_end(const char* p, const char* end, bool stop_at_mark) {
     while (p < end && *p != static_cast<char>(comma) && *p != static_cast<char>(cr) && *p != static_cast<char>(lf) &&
-           *p != static_cast<char>(quote))
+           *p != static_cast<char>(quote) && (!stop_at_mark || *p != static_cast<char>(eof_mark)))
         ++p;
     return p;
 }
 
+// The first quote from p on inside a quoted part (or 1Ah when marks are dropped; end when none).
+const char* quoted_run_end(const char* p, const char* end, bool stop_at_mark) {
+    if (!stop_at_mark) return std::find(p, end, static_cast<char>(quote));
+    while (p < end && *p != static_cast<char>(quote) && *p != static_cast<char>(eof_mark)) ++p;
+    return p;
+}
+
 // Takes the bytes ahead in the open file's read buffer that belong to the value as they are, in one
-// piece: up to the next quote, comma, CR or LF outside quotes, up to the next quote inside them.
-void take_plain_run(CsvReader& reader, std::string& raw, bool inside) {
+// piece: up to the next quote, comma, CR or LF outside quotes, up to the next quote inside them (and up
+// to a 1Ah when marks are dropped). True when it took any.
+bool take_plain_run(CsvReader& reader, std::string& raw, bool inside) {
     const char* begin = nullptr;
     const char* end = nullptr;
-    if (!buffered_bytes(reader, begin, end)) return;
-    const char* p = inside ? std::find(begin, end, static_cast<char>(quote)) : plain_run_end(begin, end);
+    if (!buffered_bytes(reader, begin, end)) return false;
+    const char* p =
+        inside ? quoted_run_end(begin, end, reader.drop_eof_marks) : plain_run_end(begin, end, reader.drop_eof_marks);
     raw.append(begin, p);
     reader.source.file->pos += p - begin;
+    return p != begin;
 }
 
 }  // namespace
 
 FieldEnd read_csv_field(CsvReader& reader, std::string& raw) {
     raw.clear();
+    reader.quoted = false;
     enum class Quote { outside, inside, closed } state = Quote::outside;
+    bool at_start = true;  // a double quote here opens a quoted part even when quote_only_at_start
     std::uint8_t b = 0;
     for (;;) {
-        if (state != Quote::closed) take_plain_run(reader, raw, state == Quote::inside);
+        if (state != Quote::closed && take_plain_run(reader, raw, state == Quote::inside)) at_start = false;
         if (!reader_byte(reader, b)) return reader.last_end = FieldEnd::end_of_data;
+        if (b == eof_mark && reader.drop_eof_marks) {
+            if (state == Quote::closed) {
+                state = Quote::outside;
+                at_start = true;
+            }
+            continue;
+        }
         switch (state) {
             case Quote::outside:
                 if (b == comma) return reader.last_end = FieldEnd::comma;
                 if (b == cr) return reader.last_end = FieldEnd::cr;
                 if (b == lf) return reader.last_end = FieldEnd::lf;
-                if (b == quote) state = Quote::inside;
-                else raw += static_cast<char>(b);
+                if (b == quote && (at_start || !reader.quote_only_at_start)) {
+                    state = Quote::inside;
+                    reader.quoted = true;
+                } else {
+                    raw += static_cast<char>(b);
+                }
+                at_start = false;
                 break;
             case Quote::inside:
                 if (b == quote) state = Quote::closed;
@@ -247,19 +271,22 @@ bool next_plain_field(CsvReader& reader, std::string_view& field) {
     const char* end = nullptr;
     if (!buffered_bytes(reader, begin, end)) return false;
     const char* p = begin;
-    if (*p == static_cast<char>(quote)) {
+    const bool drop = reader.drop_eof_marks;
+    const bool quoted = *p == static_cast<char>(quote);
+    if (quoted) {
         // One quoted part and nothing after it: its bytes as they are.
-        p = std::find(begin + 1, end, static_cast<char>(quote));
-        if (p == end) return false;
+        p = quoted_run_end(begin + 1, end, drop);
+        if (p == end || *p != static_cast<char>(quote)) return false;
         field = std::string_view(begin + 1, static_cast<std::size_t>(p - begin - 1));
         ++p;
         if (p == end || (*p != static_cast<char>(comma) && *p != static_cast<char>(cr) && *p != static_cast<char>(lf)))
             return false;
     } else {
-        p = plain_run_end(begin, end);
-        if (p == end || *p == static_cast<char>(quote)) return false;
+        p = plain_run_end(begin, end, drop);
+        if (p == end || *p == static_cast<char>(quote) || (drop && *p == static_cast<char>(eof_mark))) return false;
         field = std::string_view(begin, static_cast<std::size_t>(p - begin));
     }
+    reader.quoted = quoted;
     reader.last_end = *p == static_cast<char>(comma) ? FieldEnd::comma
                       : *p == static_cast<char>(cr)  ? FieldEnd::cr
                                                      : FieldEnd::lf;
@@ -273,9 +300,13 @@ void skip_to_next_record(CsvReader& reader) {
         case FieldEnd::lf:
         case FieldEnd::end_of_data: return;
         case FieldEnd::cr:
-            if (reader_byte(reader, b) && b != lf) {
-                reader.held = b;
-                reader.has_held = true;
+            while (reader_byte(reader, b)) {
+                if (b == eof_mark && reader.drop_eof_marks) continue;
+                if (b != lf) {
+                    reader.held = b;
+                    reader.has_held = true;
+                }
+                return;
             }
             return;
         case FieldEnd::comma: {

@@ -115,6 +115,10 @@ enum class FieldEnd { comma, cr, lf, end_of_data };
 struct CsvReader {
     CsvSource source;
     bool utf8 = false;
+    // Settings the import leaves off, for the conversion of a CSV file into a data file:
+    bool drop_eof_marks = false;       // a 1Ah is dropped wherever it stands
+    bool quote_only_at_start = false;  // a double quote opens a quoted part only as a field's first byte
+    bool quoted = false;               // the last field read held a quoted part
     FieldEnd last_end = FieldEnd::lf;
     bool pending_lf = false;  // a byte read ahead after a closing CR that is not LF
     std::uint8_t held = 0;
@@ -126,6 +130,9 @@ void start_csv_reader(CsvReader& reader);
 // one it closes it; right after a close a double quote is kept as one, a comma or line end ends the field,
 // and any other byte is kept after one double quote and re-opens the quoted part. A comma, a CR or an LF
 // outside quotes and the end of the data end a field.
+// With quote_only_at_start a double quote elsewhere than as the field's first byte is kept as it is; with
+// drop_eof_marks every 1Ah is dropped, and one right after a closing quote leaves the quoted part closed
+// (a double quote after it opens one again, as at a field's start).
 FieldEnd read_csv_field(CsvReader& reader, std::string& raw);
 // read_csv_field's common cases in one piece: a field without a double quote, or of one quoted part with
 // no double quote inside, that ends (at a comma, CR or LF) inside the open file's read buffer is given
@@ -133,7 +140,8 @@ FieldEnd read_csv_field(CsvReader& reader, std::string& raw);
 // other field: read_csv_field reads it.
 bool next_plain_field(CsvReader& reader, std::string_view& field);
 // Before each record after the first: goes past the line end that closed the last field, and no
-// further (a field that ended at a comma: to just past the next LF outside quotes).
+// further (a field that ended at a comma: to just past the next LF outside quotes; with drop_eof_marks a
+// 1Ah between a CR and its LF is dropped).
 void skip_to_next_record(CsvReader& reader);
 // UTF-8 text as Shift-JIS, one character at a time, so that a character without a code (or a byte that
 // starts no character) becomes "〓" instead of vanishing.

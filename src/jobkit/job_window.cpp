@@ -1,7 +1,6 @@
 #include "jobkit/job_window.h"
 
 #include "dos/dos_files.h"
-#include "machine/console_driver.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
 
@@ -23,10 +22,7 @@ int show_job_line(std::string_view text) {
 }
 
 bool answer_yes_at(int col, int row) {
-    locate_cursor(col, row);
-    set_cursor(1);
-    const std::uint8_t c = wait_answer_key();
-    set_cursor(0);
+    const std::uint8_t c = prompt_key(col, row);
     return c == 'Y' || c == 'y';
 }
 

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "dos/dos_files.h"
+#include "jobkit/block_writer.h"
 
 namespace talyx {
 
@@ -14,7 +16,9 @@ namespace {
 
 constexpr std::uint8_t cr = 0x0D, lf = 0x0A;
 constexpr std::size_t window_size = 1 << 20;
-constexpr std::size_t out_block = 1 << 20;
+// The entries go out in smaller blocks than the records: a part of 100,000 records fills one too, so that
+// the memory a copy takes is the same for any number of records.
+constexpr std::size_t pointer_block = 1 << 18;
 
 // A window of the data file: the bytes from start, refilled where they are needed.
 struct DataWindow {
@@ -41,34 +45,6 @@ int byte_at(DataWindow& w, std::int64_t offset, std::uint8_t& b) {
     if (const int rc = cover(w, offset); rc != io::ok) return rc;
     b = static_cast<std::uint8_t>(w.bytes[static_cast<std::size_t>(offset - w.start)]);
     return io::ok;
-}
-
-// Output gathered in blocks, so that a file gets few large writes.
-struct BlockWriter {
-    DosFile file;
-    std::string pending;
-    std::int64_t written = 0;  // bytes handed on so far plus pending: the file's length
-    bool failed = false;
-};
-
-void put(BlockWriter& out, const char* data, std::size_t n) {
-    out.pending.append(data, n);
-    out.written += static_cast<std::int64_t>(n);
-    if (out.pending.size() >= out_block && !out.failed) {
-        out.failed = file_write(out.file, out.pending) != io::ok;
-        out.pending.clear();
-    }
-}
-
-bool finish(BlockWriter& out) {
-    if (!out.failed && !out.pending.empty()) out.failed = file_write(out.file, out.pending) != io::ok;
-    if (!out.failed) out.failed = file_flush(out.file) != io::ok;
-    if (!out.failed) {
-        out.failed = file_close(out.file) != io::ok;
-    } else {
-        close_quietly(out.file);
-    }
-    return !out.failed;
 }
 
 // A record starts at the file's start or right after CR LF.
@@ -106,13 +82,13 @@ int copy_record(DataWindow& w, std::int64_t p, BlockWriter& out) {
                 break;
             }
         }
-        put(out, from, n);
+        put_bytes(out, from, n);
         if (ended) return io::ok;
         after_cr = static_cast<std::uint8_t>(from[n - 1]) == cr;
         p += static_cast<std::int64_t>(n);
     }
-    if (after_cr) put(out, "\n", 1);
-    else put(out, "\r\n", 2);
+    if (after_cr) put_bytes(out, "\n", 1);
+    else put_bytes(out, "\r\n", 2);
     return io::ok;
 }
 
@@ -120,18 +96,11 @@ void put_empty_record(BlockWriter& out, const RecordShape& shape) {
     std::string record(static_cast<std::size_t>(std::max(shape.items, 0)), static_cast<char>(shape.separator));
     record.append(static_cast<std::size_t>(std::max(shape.cushion_length, 0)), '*');
     record += "\r\n";
-    put(out, record.data(), record.size());
-}
-
-void put_offset(BlockWriter& out, std::int64_t offset) {
-    const auto v = static_cast<std::uint32_t>(offset);
-    const char b[4] = {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8 & 0xFF), static_cast<char>(v >> 16 & 0xFF),
-                       static_cast<char>(v >> 24 & 0xFF)};
-    put(out, b, 4);
+    put_bytes(out, record.data(), record.size());
 }
 
 int copy_all(DosFile& data, DosFile& pointers, BlockWriter& out_data, BlockWriter& out_pointers,
-             const RecordShape& shape, const std::function<bool(std::int32_t)>& poll) {
+             const RecordShape& shape, std::string_view first_bytes, const std::function<bool(std::int32_t)>& poll) {
     DataWindow w;
     w.file = &data;
     if (const int rc = file_length(data, w.size); rc != io::ok) return rc;
@@ -155,6 +124,10 @@ int copy_all(DosFile& data, DosFile& pointers, BlockWriter& out_data, BlockWrite
             bool start = false;
             if (const int rc = at_record_start(w, p, start); rc != io::ok) return rc;
             if (!start) return live_copy::bad_pointer;
+            if (!first_bytes.empty()) {
+                put_bytes(out_data, first_bytes);
+                first_bytes = {};
+            }
             put_offset(out_pointers, out_data.written);
             if (p == w.size) {
                 put_empty_record(out_data, shape);
@@ -162,9 +135,34 @@ int copy_all(DosFile& data, DosFile& pointers, BlockWriter& out_data, BlockWrite
                 return rc;
             }
             if (out_data.failed || out_pointers.failed) return live_copy::write_failed;
+            if (out_data.written > std::numeric_limits<std::int32_t>::max()) return live_copy::too_large;
         }
     }
     return live_copy::done;
+}
+
+// Opens an existing new file for appending: positioned at its end, written counting from there. data
+// tells the data file, whose last two bytes decide whether a CR LF goes first.
+int open_for_append(BlockWriter& out, const std::string& path, bool data, std::string& first_bytes) {
+    if (file_open(out.file, path, OpenMode::read_write) != io::ok) return live_copy::write_failed;
+    std::int64_t size = 0;
+    if (const int rc = file_length(out.file, size); rc != io::ok) return rc;
+    if (data && size > 0) {
+        char last[2] = {0, 0};
+        std::size_t got = 0;
+        const std::int64_t from = std::max<std::int64_t>(size - 2, 0);
+        if (const int rc = file_seek(out.file, from); rc != io::ok) return rc;
+        if (const int rc = file_read(out.file, last, 2, got); rc != io::ok) return rc;
+        if (got != 2 || last[0] != '\r' || last[1] != '\n') first_bytes = "\r\n";
+    }
+    if (file_seek(out.file, size) != io::ok) return live_copy::write_failed;
+    out.written = size;
+    return io::ok;
+}
+
+int open_output(BlockWriter& out, const std::string& path, bool append, bool data, std::string& first_bytes) {
+    if (append) return open_for_append(out, path, data, first_bytes);
+    return file_create(out.file, path) == io::ok ? io::ok : live_copy::write_failed;
 }
 
 }  // namespace
@@ -173,14 +171,17 @@ int copy_live_records(const LiveRecordFiles& files, const RecordShape& shape,
                       const std::function<bool(std::int32_t)>& poll) {
     DosFile data, pointers;
     BlockWriter out_data, out_pointers;
+    out_pointers.before = &out_data;
+    out_pointers.block = pointer_block;
+    std::string first_bytes;
     int rc = file_open(data, files.data, OpenMode::read);
     if (rc == io::ok) rc = file_open(pointers, files.pointers, OpenMode::read);
-    if (rc == io::ok && file_create(out_data.file, files.new_data) != io::ok) rc = live_copy::write_failed;
-    if (rc == io::ok && file_create(out_pointers.file, files.new_pointers) != io::ok) rc = live_copy::write_failed;
-    if (rc == io::ok) rc = copy_all(data, pointers, out_data, out_pointers, shape, poll);
+    if (rc == io::ok) rc = open_output(out_data, files.new_data, files.append, true, first_bytes);
+    if (rc == io::ok) rc = open_output(out_pointers, files.new_pointers, files.append, false, first_bytes);
+    if (rc == io::ok) rc = copy_all(data, pointers, out_data, out_pointers, shape, first_bytes, poll);
     if (rc == io::ok) {
-        if (!finish(out_data)) rc = live_copy::write_failed;
-        if (!finish(out_pointers)) rc = live_copy::write_failed;
+        if (!finish_blocks(out_data)) rc = live_copy::write_failed;
+        if (!finish_blocks(out_pointers)) rc = live_copy::write_failed;
     }
     close_quietly(out_data.file);
     close_quietly(out_pointers.file);

@@ -26,9 +26,7 @@ namespace talyx {
 
 namespace {
 
-constexpr int range_help = 43, output_help = 44;
-
-const char* const default_names[] = {"", "", "RESULT.CSV", "RESULT.TXT", "RESULT.CSV", "RESULT.TXT"};
+constexpr int range_help = 43;
 const char* const mode_labels[] = {"", "", "CSVﾌｧｲﾙ        ", "ﾃｷｽﾄﾌｧｲﾙ       ", "ﾌﾟﾘﾝﾀｰ+CSVﾌｧｲﾙ ", "ﾌﾟﾘﾝﾀｰ+ﾃｷｽﾄﾌｧｲﾙ"};
 
 }  // namespace
@@ -62,8 +60,8 @@ bool ask_id_range(TabOutput& out) {
     return true;
 }
 
-bool ask_output(TabOutput& out) {
-    ui().help_page = output_help;
+bool ask_output(TabOutput& out, std::string_view default_base, int help_page) {
+    ui().help_page = help_page;
     out.mode = 1;
     put_text(7, 11, sj("出力方法  "));
     std::string result;
@@ -71,7 +69,8 @@ bool ask_output(TabOutput& out) {
     if (result_key_is(result, kt_escape)) return false;
     if (out.mode < 1 || out.mode > 5) out.mode = 1;
     if (out.mode == 1) return true;
-    out.result_file = program().env.data_dir + default_names[out.mode];
+    out.result_file =
+        program().env.data_dir + std::string(default_base) + (mode_writes_csv(out.mode) ? ".CSV" : ".TXT");
     put_text_attr(16, 11, sj(mode_labels[out.mode]) + sj("  出力ﾌｧｲﾙ名 = ") + std::string(29, ' '), COLOR(colour_text));
     const std::string typed = edit_line(46, 11, out.result_file, 29, 1, "", result);
     if (result_key_is(result, kt_escape)) return false;

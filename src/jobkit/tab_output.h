@@ -26,8 +26,9 @@ struct TabOutput {
 
 // The range prompt on row 9 (help page 43): false on ESC. An empty data set gives 0 to 0.
 [[nodiscard]] bool ask_id_range(TabOutput& out);
-// The output prompt on row 11 (help page 44): the mode, and for modes 2-5 the result file. False on ESC.
-[[nodiscard]] bool ask_output(TabOutput& out);
+// The output prompt on row 11: the mode, and for modes 2-5 the result file, by default the data directory's
+// default_base + ".CSV" or ".TXT". help_page is the page HELP shows meanwhile. False on ESC.
+[[nodiscard]] bool ask_output(TabOutput& out, std::string_view default_base = "RESULT", int help_page = 44);
 // A text between double quotes, a double quote inside it doubled (the CSV form of a heading or key).
 std::string csv_quoted(std::string_view text);
 

@@ -23,16 +23,6 @@
 
 namespace talyx {
 
-namespace {
-
-bool enough_space(std::string_view drive_path, std::int64_t need) {
-    if (drive_free_bytes(drive_path) >= need + cluster_size(drive_path)) return true;
-    show_error(msg::low_disk_space, box_notice, drive_letter_of(drive_path));
-    return false;
-}
-
-}  // namespace
-
 void run_cleanup() {
     ui().help_page = 16;
     const DataSetHold hold = hold_data_set(SetAccess::write);
@@ -50,11 +40,7 @@ void run_cleanup() {
     const std::int64_t need = static_cast<std::int64_t>(file_size(files.pointers)) + file_size(files.data);
     // The work files take both files, and the new files are staged beside the old ones too: on one drive
     // the two needs add up.
-    if (drive_letter_of(files.new_data) == drive_letter_of(files.data)) {
-        if (!enough_space(files.data, 2 * need + cluster_size(files.data))) return;
-    } else if (!enough_space(files.new_data, need) || !enough_space(files.data, need)) {
-        return;
-    }
+    if (!room_for_work_and_copy(files.new_data, files.data, need)) return;
 
     open_job_window();
     if (!answer_yes_at(show_job_line(files.data + sj(" の整理を行います。Ok ? (y/n) ")), 16)) {
@@ -82,6 +68,8 @@ void run_cleanup() {
         close_job_window();
         if (rc == live_copy::bad_pointer) show_error(msg::pointer_mismatch, box_wait_key, "");
         else if (rc == live_copy::write_failed) show_error(msg::disk_full, box_wait_key, "");
+        else if (rc == live_copy::too_large)
+            show_error(msg::no_room_for_data, box_wait_key, drive_letter_of(files.data));
         else if (rc != live_copy::stopped)  // ESC ends it without a message; nothing was changed
             show_error(msg::read_error, box_wait_key, std::to_string(rc));
         return;

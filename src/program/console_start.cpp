@@ -59,7 +59,7 @@ std::string home_of(const std::string& name, const std::string& dir) {
 }  // namespace
 
 void locate_program(std::string& home, std::string& dir, std::string& name, std::string& extension) {
-    extension = ".EXE";
+    extension.clear();  // the executable's own: none for talyx
     std::string own_dir = dos_program_dir();
     if (!own_dir.empty()) dir = with_final_backslash(expand_path(own_dir));
     int dropped = 0;

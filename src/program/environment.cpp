@@ -120,22 +120,25 @@ void read_environment() {
 }
 
 void write_environment() {
-    const std::string path = environment_path();
+    ignore_status(write_environment_file(environment_path(), program().env, program().current_target));
+}
+
+bool write_environment_file(const std::string& path, const Environment& settings, const std::string& target) {
     std::uint32_t free_bytes = 0;
     if (path.empty() || dos_free_space(path[0], free_bytes) != io::ok || free_bytes < 256) {
         show_error(msg::no_room_for_settings, box_wait_key, "");
-        return;
+        return false;
     }
     // Written beside the old file and moved over it when complete, so a failed write keeps the old one.
     const std::string spare = spare_name(directory_part(path));
     DosFile f;
     bool done = file_create(f, spare) == io::ok;
-    if (done) done = file_write_line(f, program().env.data_dir) == io::ok;
-    if (done) done = file_write_line(f, program().current_target) == io::ok;
-    if (done) done = file_write_line(f, std::to_string(program().env.cushion_length)) == io::ok;
-    if (done) done = file_write_line(f, program().env.work_file) == io::ok;
-    if (done) done = file_write_line(f, std::to_string(program().env.entry_background)) == io::ok;
-    if (done) done = file_write_line(f, std::string(1, static_cast<char>(program().env.separator))) == io::ok;
+    if (done) done = file_write_line(f, settings.data_dir) == io::ok;
+    if (done) done = file_write_line(f, target) == io::ok;
+    if (done) done = file_write_line(f, std::to_string(settings.cushion_length)) == io::ok;
+    if (done) done = file_write_line(f, settings.work_file) == io::ok;
+    if (done) done = file_write_line(f, std::to_string(settings.entry_background)) == io::ok;
+    if (done) done = file_write_line(f, std::string(1, static_cast<char>(settings.separator))) == io::ok;
     if (done) done = file_close(f) == io::ok;
     if (f.fd >= 0) close_quietly(f);
     if (done) done = replace_file(spare, path) == io::ok;
@@ -143,6 +146,7 @@ void write_environment() {
         ignore_status(dos_delete(spare));
         show_error(msg::write_failed, box_wait_key, path);  // waits for a key: the settings stay in memory only
     }
+    return done;
 }
 
 void read_target_title() {
@@ -192,15 +196,6 @@ void open_field(std::string_view prompt) {
     draw_window(10, 10, 69, 12, "", "", 1);
     push_shade(10, 10, 69, 12);
     put_text(12, 11, prompt);
-}
-
-// One key at a prompt, with the cursor shown at (col, row).
-std::uint8_t prompt_key(int col, int row) {
-    locate_cursor(col, row);
-    set_cursor(1);
-    const std::uint8_t c = wait_answer_key();
-    set_cursor(0);
-    return c;
 }
 
 void edit_data_dir() {

@@ -15,7 +15,14 @@ struct Environment {
 
 std::string environment_path();  // program_dir + program_name + ".DEF"
 void read_environment();
+// The program's own settings to environment_path().
 void write_environment();
+// The six lines of settings with target as the current target, to path (TALYX.DEF beside the program, or
+// one made for another place: a split-entry disk). The separator CR is written as CR CR LF. false after
+// message 15 (less than 256 bytes free on path's drive; nothing written) or message 7 naming path (a write
+// failed; an old file there is left as it was).
+[[nodiscard]] bool write_environment_file(const std::string& path, const Environment& settings,
+                                          const std::string& target);
 void read_target_title();
 void run_select_target();
 void run_environment_settings();

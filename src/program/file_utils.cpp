@@ -200,6 +200,8 @@ bool copy_file(std::string_view source, std::string_view destination) {
     std::int64_t size = 0;
     if (done) done = file_length(in, size) == io::ok;
     if (done) done = file_create(out, spare) == io::ok;
+    // A program stays a program: where the host keeps no permissions the copy goes on without them.
+    if (done) ignore_status(file_keep_execute(in, out));
     if (done) done = copy_blocks(in, out, size, buffer) == io::ok;
     std::uint16_t date = 0, time = 0;
     if (done) done = file_get_time(in, date, time) == io::ok;

@@ -67,9 +67,11 @@ const MessageForm* find_message(int code) {
 std::string compose_message(int code, std::string_view text) {
     const MessageForm* m = find_message(code);
     if (m == nullptr) return {};
-    if (code == 14)  // the pointer file and the data file of the current data set
-        return change_extension(program().current_target, ".EPS") + sj(m->before) +
-               change_extension(program().current_target, ".RSD") + sj(m->after);
+    if (code == 14) {  // the pointer file and the data file of the data set text names, else the current one
+        const std::string definition(text.empty() ? std::string_view(program().current_target) : text);
+        return change_extension(definition, ".EPS") + sj(m->before) + change_extension(definition, ".RSD") +
+               sj(m->after);
+    }
     std::string line = sj(m->before);
     if (m->uses_text) line += text;
     line += sj(m->after);

@@ -37,6 +37,8 @@ inline constexpr int resize_failed = 99;
 
 // Composes message code with the caller's text and shows it in the message box with mode
 // ('W' about a second, 'R' left open, anything else waits for a key). Codes outside the table show nothing.
+// Message 14 names the pointer and data files of the data set whose definition text is (of the current
+// target when text is empty).
 // With program().message_sink set the composed text goes there instead.
 void show_error(int code, char mode, std::string_view text);
 // The composed text of a message (empty for codes outside the table).

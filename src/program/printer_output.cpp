@@ -2,6 +2,9 @@
 
 // Printer output: bytes to the printer, and Shift-JIS text converted to JIS with the configured
 // switches between double-width (PCODE1) and single-byte (PCODE2) characters.
+#include <cstdint>
+#include <cstring>
+
 #include "machine/machine_services.h"
 #include "machine/program_services.h"
 #include "program/program_state.h"
@@ -28,7 +31,16 @@ void append_printer_text(std::string& out, std::string_view text) {
     const std::string& to_double = program().site.pcode[1];
     const std::string& to_single = program().site.pcode[2];
     bool double_width = false;  // every call starts and ends in single-byte mode
+    // The leading bytes below 80h (a whole line of ASCII, as a rule) go as they are, eight at a time.
     std::size_t i = 0;
+    while (i + 8 <= text.size()) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, text.data() + i, 8);
+        if ((word & 0x8080808080808080ull) != 0) break;
+        i += 8;
+    }
+    while (i < text.size() && static_cast<std::uint8_t>(text[i]) < 0x80) ++i;
+    out.append(text.data(), i);
     while (i < text.size()) {
         std::size_t j = i;  // a run of single-byte characters (a lead byte without its second byte is one)
         while (j < text.size() && !(is_sjis_lead(static_cast<std::uint8_t>(text[j])) && j + 1 < text.size())) ++j;

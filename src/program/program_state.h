@@ -41,10 +41,10 @@ struct ProgramState {
     SiteConfig site;  // the site configuration's settings
 
     std::string program_name = "TALYX";
-    std::string program_dir;  // ends in "\"
-    bool installed = false;   // an installed program: program_dir is the user's own directory
-    std::string home_dir;     // ends in "\"
-    std::string program_extension = ".EXE";
+    std::string program_dir;        // ends in "\"
+    bool installed = false;         // an installed program: program_dir is the user's own directory
+    std::string home_dir;           // ends in "\"
+    std::string program_extension;  // the executable's own extension with its ".", empty for none
 
     std::uint8_t startup_attr = 0xE1;  // console state captured at start-up
     int startup_line_mode = 25;

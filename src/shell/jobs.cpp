@@ -1,14 +1,17 @@
 #include "shell/jobs.h"
 
+#include "design/design_change.h"
 #include "design/new_design.h"
 #include "entry/data_entry.h"
 #include "entry/printing.h"
 #include "maintenance/maintenance_menu.h"
+#include "maintenance/options_menu.h"
 #include "program/dos_command.h"
 #include "program/environment.h"
 #include "program/messages.h"
 #include "program/program_state.h"
 #include "shell/main_menu.h"
+#include "splitentry/split_menu.h"
 #include "tabulation/cross_job.h"
 #include "tabulation/simple_screen.h"
 #include "text/sjis.h"
@@ -44,13 +47,13 @@ constexpr MenuJob menu_jobs[] = {
     {run_printing, true},               // 2  job_printing
     {run_maintenance_menu, true},       // 3  job_maintenance
     {run_new_design, false},            // 4  job_new_design
-    {run_not_available, true},          // 5  job_design_change
+    {run_design_change, true},          // 5  job_design_change
     {run_select_target, false},         // 6  job_select_target
-    {run_not_available, true},          // 7  job_split_entry
+    {run_split_entry, true},            // 7  job_split_entry
     {run_environment_settings, false},  // 8  job_environment
     {run_simple_tabulation, true},      // 9  (S) job_simple_tabulation
     {run_cross_tabulation, true},       // 10 (C) job_cross_tabulation
-    {run_not_available, false},         // 11 (O) job_options
+    {run_options, false},               // 11 (O) job_options
     {run_dos_job, false},               // 12 (D) job_dos_command
     {show_usage, false},                // 13 (E) job_usage
 };

@@ -24,9 +24,11 @@
 #include "shell/jobs.h"
 #include "shell/main_menu.h"
 #include "text/command_items.h"
+#include "ui/keys.h"
 #include "ui/line_editor.h"
 #include "ui/screen.h"
 #include "ui/ui_state.h"
+#include "verify/verify_menu.h"
 
 namespace talyx {
 namespace {
@@ -48,9 +50,9 @@ void write_fault_counts() {
     if (path == nullptr || *path == 0) return;
     std::FILE* out = std::fopen(path, "w");
     if (out == nullptr) return;
-    std::fprintf(out, "ops %d write %d flush %d close %d rename %d sync %d\n", file_op_count(),
+    std::fprintf(out, "ops %d write %d flush %d close %d rename %d sync %d read %d\n", file_op_count(),
                  fault_op_count(FaultOp::write), fault_op_count(FaultOp::flush), fault_op_count(FaultOp::close),
-                 fault_op_count(FaultOp::rename), fault_op_count(FaultOp::sync));
+                 fault_op_count(FaultOp::rename), fault_op_count(FaultOp::sync), fault_op_count(FaultOp::read));
     std::fclose(out);
 }
 
@@ -95,7 +97,7 @@ void reset_between_jobs() {
     program().data_drive_free = 0;
 }
 
-int program_main(int argc, char** argv) {
+void start_program(int argc, char** argv, bool name_from_file) {
     arm_test_faults();
     std::string refusal;
     const Host* chosen = select_host(refusal);
@@ -106,6 +108,7 @@ int program_main(int argc, char** argv) {
     set_host(chosen);
     set_command_line(argc, argv);
     capture_console_state("TALYX");
+    if (!name_from_file) locate_named_program("TALYX");
     read_command_line();
     host().take();
     start_console();
@@ -113,6 +116,10 @@ int program_main(int argc, char** argv) {
     draw_banner(0);
     install_fatal_handlers();
     read_environment();
+}
+
+int program_main(int argc, char** argv) {
+    start_program(argc, argv, true);
     program().menu_choice = 1;
     show_main_menu(program().menu_choice, false);
     check_target();
@@ -125,6 +132,19 @@ int program_main(int argc, char** argv) {
         release_work_file_lock();  // held from the job's work-file check to its return here
         heap_release(job_arena);
     } while (program().menu_choice != 0);
+    end_console(program().exit_mode);
+}
+
+int verify_program_main(int argc, char** argv) {
+    start_program(argc, argv, false);
+    const std::int64_t job_arena = heap_mark();
+    if (check_target()) {
+        run_verification(reset_between_jobs);
+    } else if (!ui().box_closed) {
+        (void)wait_key();  // a message left open (no target) is read before the program ends
+    }
+    release_work_file_lock();
+    heap_release(job_arena);
     end_console(program().exit_mode);
 }
 

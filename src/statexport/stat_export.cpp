@@ -261,7 +261,7 @@ int write_rows(const Run& run, const Plan& plan, StatWriter& w) {
     if (run.last_id < run.first_id) return export_status::written;
     RecordStream s;
     if (!open_stream(s, run)) return export_status::unreadable;
-    std::array<bool, 256> has{};
+    std::uint64_t has[4] = {0, 0, 0, 0};  // the bytes of the current text value, a bit each
     std::string utf8;
     int rc = export_status::written;
     for (std::int32_t id = run.first_id; id <= run.last_id && rc == export_status::written; ++id) {
@@ -279,9 +279,12 @@ int write_rows(const Run& run, const Plan& plan, StatWriter& w) {
                 case VarKind::number: {
                     field = stream_field(s, v.item);
                     double value = 0;
-                    if (field.empty()) put_missing(w, k);
-                    else {
-                        std::from_chars(field.data(), field.data() + field.size(), value);
+                    if (field.empty()) {
+                        put_missing(w, k);
+                    } else {
+                        // The CSV writes the text; the other formats the number.
+                        if (run.o.format != StatFormat::csv)
+                            std::from_chars(field.data(), field.data() + field.size(), value);
                         put_number(w, k, value, field);
                     }
                     break;
@@ -291,12 +294,15 @@ int write_rows(const Run& run, const Plan& plan, StatWriter& w) {
                     utf8.clear();
                     append_utf8(utf8, field);
                     put_string(w, k, utf8);
-                    has.fill(false);
-                    for (const char c : field) has[static_cast<std::uint8_t>(c)] = true;
+                    has[0] = has[1] = has[2] = has[3] = 0;
+                    for (const char c : field) {
+                        const auto b = static_cast<std::uint8_t>(c);
+                        has[b >> 6] |= std::uint64_t{1} << (b & 63);
+                    }
                     break;
                 case VarKind::dummy:
                     if (field.empty()) put_missing(w, k);
-                    else put_integer(w, k, has[v.code] ? 1 : 0);
+                    else put_integer(w, k, static_cast<std::int32_t>(has[v.code >> 6] >> (v.code & 63) & 1));
                     break;
             }
         }

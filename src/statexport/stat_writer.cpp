@@ -2,6 +2,8 @@
 
 #include <readstat.h>
 
+#include <algorithm>
+#include <charconv>
 #include <cstdio>
 
 #include "statexport/variable_names.h"
@@ -37,24 +39,45 @@ readstat_type_t type_of(const Variable& v, StatFormat format) {
 
 // RFC 4180: a field with a comma, a double quote or a line end goes between double quotes, its quotes
 // doubled; strings are quoted always, so that a spreadsheet sees text.
-void append_csv_text(std::string& out, std::string_view utf8) {
-    out += '"';
+char* put_csv_text(char* out, std::string_view utf8) {
+    *out++ = '"';
     for (const char c : utf8) {
-        if (c == '"') out += '"';
-        out += c;
+        *out = '"';
+        out += c == '"';
+        *out++ = c;
     }
-    out += '"';
+    *out++ = '"';
+    return out;
+}
+
+// The most bytes a field of the variable takes in a row: its comma, quotes and doubled quotes, or a
+// number's sign, leading "0", point and decimals.
+std::size_t csv_room(const Variable& v) {
+    if (v.kind == VarKind::text) return 2 * static_cast<std::size_t>(v.width) + 3;
+    return static_cast<std::size_t>(v.width) + static_cast<std::size_t>(v.decimals) + 16;
 }
 
 bool begin_csv(StatWriter& w, const Plan& plan, bool bom) {
     std::string header = bom ? "\xEF\xBB\xBF" : "";
+    std::size_t room = 2;
     for (std::size_t i = 0; i < plan.vars.size(); ++i) {
         if (i > 0) header += ',';
         header += plan.vars[i].name;
+        room += csv_room(plan.vars[i]);
     }
     header += "\r\n";
+    w.line.assign(room, '\0');
     return output_write(*w.out, header.data(), header.size());
 }
+
+// The next field's place in the row, after its comma.
+char* csv_field(StatWriter& w, std::size_t var) {
+    char* at = w.line.data() + w.used;
+    *at = ',';
+    return at + (var > 0 ? 1 : 0);
+}
+
+void csv_end_field(StatWriter& w, const char* end) { w.used = static_cast<std::size_t>(end - w.line.data()); }
 
 bool begin_readstat(StatWriter& w, const Plan& plan, const StatFileSpec& spec) {
     w.rs = readstat_writer_init();
@@ -107,18 +130,19 @@ bool begin_readstat(StatWriter& w, const Plan& plan, const StatFileSpec& spec) {
 
 }  // namespace
 
-void append_number_text(std::string& out, std::string_view text, int decimals) {
+char* put_number_text(char* out, std::string_view text, int decimals) {
     std::size_t i = 0;
-    if (i < text.size() && text[i] == '-') out += text[i++];
+    if (i < text.size() && text[i] == '-') *out++ = text[i++];
     const std::size_t dot = text.find('.', i);
     const std::string_view int_part = text.substr(i, dot == std::string_view::npos ? std::string_view::npos : dot - i);
-    if (int_part.empty()) out += '0';
-    else out += int_part;
-    if (decimals <= 0) return;
-    out += '.';
+    if (int_part.empty()) *out++ = '0';
+    out = std::copy(int_part.begin(), int_part.end(), out);
+    if (decimals <= 0) return out;
+    *out++ = '.';
     const std::string_view frac = dot == std::string_view::npos ? std::string_view() : text.substr(dot + 1);
-    out += frac;
-    for (int k = static_cast<int>(frac.size()); k < decimals; ++k) out += '0';
+    out = std::copy(frac.begin(), frac.end(), out);
+    for (int k = static_cast<int>(frac.size()); k < decimals; ++k) *out++ = '0';
+    return out;
 }
 
 bool begin_stat_file(StatWriter& w, const Plan& plan, const StatFileSpec& spec, OutputFile& out) {
@@ -131,34 +155,29 @@ bool begin_stat_file(StatWriter& w, const Plan& plan, const StatFileSpec& spec, 
 }
 
 void begin_row(StatWriter& w) {
-    if (w.format == StatFormat::csv) w.line.clear();
+    if (w.format == StatFormat::csv) w.used = 0;
     else check(w, readstat_begin_row(w.rs));
 }
 
 void put_missing(StatWriter& w, std::size_t var) {
-    if (w.format == StatFormat::csv) {
-        if (var > 0) w.line += ',';
-        return;
-    }
+    if (w.format == StatFormat::csv) return csv_end_field(w, csv_field(w, var));
     check(w, readstat_insert_missing_value(w.rs, w.vars[var]));
 }
 
 void put_number(StatWriter& w, std::size_t var, double value, std::string_view text) {
-    if (w.format == StatFormat::csv) {
-        if (var > 0) w.line += ',';
-        append_number_text(w.line, text, w.plan->vars[var].decimals);
-        return;
-    }
+    if (w.format == StatFormat::csv)
+        return csv_end_field(w, put_number_text(csv_field(w, var), text, w.plan->vars[var].decimals));
     check(w, readstat_insert_double_value(w.rs, w.vars[var], value));
 }
 
 void put_integer(StatWriter& w, std::size_t var, std::int32_t value) {
     if (w.format == StatFormat::csv) {
-        if (var > 0) w.line += ',';
-        char digits[16];
-        const int n = std::snprintf(digits, sizeof digits, "%d", value);
-        w.line.append(digits, static_cast<std::size_t>(n));
-        return;
+        char* at = csv_field(w, var);
+        if (value >= 0 && value <= 9) {
+            *at = static_cast<char>('0' + value);
+            return csv_end_field(w, at + 1);
+        }
+        return csv_end_field(w, std::to_chars(at, at + 12, value).ptr);
     }
     readstat_variable_t* v = w.vars[var];
     switch (readstat_variable_get_type(v)) {
@@ -170,9 +189,8 @@ void put_integer(StatWriter& w, std::size_t var, std::int32_t value) {
 
 void put_string(StatWriter& w, std::size_t var, std::string_view utf8) {
     if (w.format == StatFormat::csv) {
-        if (var > 0) w.line += ',';
-        if (!utf8.empty()) append_csv_text(w.line, utf8);
-        return;
+        char* at = csv_field(w, var);
+        return csv_end_field(w, utf8.empty() ? at : put_csv_text(at, utf8));
     }
     w.scratch.assign(utf8);
     check(w, readstat_insert_string_value(w.rs, w.vars[var], w.scratch.c_str()));
@@ -181,8 +199,9 @@ void put_string(StatWriter& w, std::size_t var, std::string_view utf8) {
 bool end_row(StatWriter& w) {
     if (w.failed) return false;
     if (w.format == StatFormat::csv) {
-        w.line += "\r\n";
-        if (!output_write(*w.out, w.line.data(), w.line.size())) w.failed = true;
+        w.line[w.used++] = '\r';
+        w.line[w.used++] = '\n';
+        if (!output_write(*w.out, w.line.data(), w.used)) w.failed = true;
         return !w.failed;
     }
     return check(w, readstat_end_row(w.rs));

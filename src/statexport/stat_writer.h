@@ -24,7 +24,8 @@ struct StatWriter {
     const Plan* plan = nullptr;
     readstat_writer_s* rs = nullptr;
     std::vector<readstat_variable_s*> vars;
-    std::string line;  // .csv: the row being built
+    std::string line;      // .csv: the row being built, sized for the longest row
+    std::size_t used = 0;  // its bytes so far
     std::string scratch;
     bool failed = false;
     std::string error;  // the library's message, when it gave one
@@ -53,7 +54,8 @@ void put_string(StatWriter& w, std::size_t var, std::string_view utf8);
 // Frees the library's writer (after end_stat_file, or instead of it after a failure).
 void free_stat_writer(StatWriter& w);
 
-// A plain number at d decimals as the .csv writes it: "5." gives "5.0" at 1 decimal, ".5" "0.5".
-void append_number_text(std::string& out, std::string_view text, int decimals);
+// A plain number at d decimals as the .csv writes it at out: "5." gives "5.0" at 1 decimal, ".5" "0.5".
+// out has room for the text, a "0" and d + 1 more bytes; gives the end.
+char* put_number_text(char* out, std::string_view text, int decimals);
 
 }  // namespace talyx

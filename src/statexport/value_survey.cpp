@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "jobkit/csv_format.h"
 #include "statexport/utf8_text.h"
 
 namespace talyx {
@@ -39,19 +40,34 @@ NumberForm number_form(std::string_view v) {
 
 void survey_value(ItemSurvey& s, std::string_view value, std::int32_t id, bool decompose) {
     if (decompose) {
-        std::array<bool, 256> in_value{};
+        std::uint64_t in_value[4] = {0, 0, 0, 0};  // the bytes of this value, a bit each
         bool repeated = false;
         for (const char c : value) {
             const auto b = static_cast<std::uint8_t>(c);
             if (b >= 0x80 && s.high_byte_id == 0) s.high_byte_id = id;
-            repeated = repeated || in_value[b];
-            in_value[b] = true;
+            const std::uint64_t bit = std::uint64_t{1} << (b & 63);
+            repeated = repeated || (in_value[b >> 6] & bit) != 0;
+            in_value[b >> 6] |= bit;
             s.byte_met[b] = true;
         }
         s.repeats += repeated ? 1 : 0;
     }
     if (value.empty()) return;
     ++s.values;
+    // The common value, 1 to 8 digits, in a few steps: one byte per character, a plain number.
+    const std::size_t n = value.size();
+    if (n <= 8 && plain_value::all_digits(plain_value::load(value.data(), n))) {
+        s.max_utf8 = std::max(s.max_utf8, n);
+        if (!s.numbers) return;
+        const int digits = static_cast<int>(n);
+        s.min_int_digits = s.values == 1 ? digits : std::min(s.min_int_digits, digits);
+        s.max_int_digits = std::max(s.max_int_digits, digits);
+        if (n >= 2 && value[0] == '0' && s.leading_zero_id == 0) {
+            s.first_leading_zero = std::string(value);
+            s.leading_zero_id = id;
+        }
+        return;
+    }
     int unmapped = 0;
     const std::size_t size = utf8_size_of(value, unmapped);
     s.unmapped += unmapped;

@@ -17,12 +17,14 @@
 #include "host/host_clock.h"
 #include "host/host_printer.h"
 #include "host/host_process.h"
+#include "host/screen_image.h"
 #include "machine/host_interface.h"
 #include "machine/keyboard.h"
 #include "machine/machine.h"
 #include "machine/machine_services.h"
 #include "machine/text_display.h"
 #include "machine/time_of_day.h"
+#include "terminal/term_graphics.h"
 #include "terminal/term_input_decoder.h"
 #include "terminal/term_probe.h"
 #include "terminal/term_renderer.h"
@@ -51,7 +53,14 @@ struct TerminalHost {
     bool after_esc = false;     // held keys follow an ESC key pressed since the program last waited
     bool probed = false;
     bool narrow_safe = false;
-    Clock::time_point late_answer_until{};  // a probe answer may still come (the probe timed out)
+    bool ask_graphics = false;     // the probe asks for kitty graphics, sixel and the cell size
+    std::string graphics_setting;  // TALYX_GRAPHICS
+    TermGraphics graphics = TermGraphics::cells;
+    ProbeFilter probe;                         // takes the probe's answers out of the input
+    Clock::time_point late_answer_until{};     // a probe answer may still come (the probe timed out)
+    int window_cell_w = 0, window_cell_h = 0;  // the cell size from the terminal's window size, 0 unknown
+    ScreenImage picture;                       // the plane and the fills as last sent as a picture
+    ScreenFonts no_fonts;                      // the picture has no glyphs
     int cols = 80;
     int rows = 25;
     bool too_small = false;
@@ -83,6 +92,10 @@ void query_size() {
     if (ioctl(th.out_fd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
         th.cols = ws.ws_col;
         th.rows = ws.ws_row;
+        // The cell size in pixels where the terminal tells it here too (a terminal that does not answer
+        // the cell size request, such as xterm by default).
+        th.window_cell_w = ws.ws_xpixel / ws.ws_col;
+        th.window_cell_h = ws.ws_ypixel / ws.ws_row;
     } else {
         th.cols = text_cols;
         th.rows = text_rows;
@@ -166,22 +179,33 @@ void leave_terminal(bool discard_input) {
 
 void at_exit() { leave_terminal(true); }
 
-void decide_glyph_width() {
+// The glyph width and the graphics from the probe (or the variables that skip it). A width set by
+// TALYX_AMBIGUOUS_WIDTH skips the whole probe: the graphics are then what TALYX_GRAPHICS names, else cells.
+void decide_from_probe() {
     const char* v = std::getenv("TALYX_AMBIGUOUS_WIDTH");
     std::string setting = v ? v : "";
+    th.probe = ProbeFilter{};
     if (setting == "1" || setting == "narrow") {
         th.narrow_safe = false;
     } else if (setting == "2" || setting == "wide") {
         th.narrow_safe = true;
     } else {
         std::string typeahead;
-        int width = probe_ambiguous_width(th.in_fd, th.out_fd, env_int("TALYX_PROBE_MS", 400, 10, 5000), typeahead);
-        th.narrow_safe = width != 1;  // drawn wide, or no answer: the safe glyphs
-        if (width == 0) th.late_answer_until = Clock::now() + std::chrono::seconds(5);
+        th.probe.graphics = th.ask_graphics;
+        probe_terminal(th.in_fd, th.out_fd, env_int("TALYX_PROBE_MS", 400, 10, 5000), th.probe, typeahead);
+        th.narrow_safe = th.probe.answers.width != 1;  // drawn wide, or no answer: the safe glyphs
+        if (!probe_answered(th.probe)) th.late_answer_until = Clock::now() + std::chrono::seconds(5);
+        else typeahead += flush_probe_filter(th.probe);
         std::vector<TermKey> keys;
         decode_input(th.decoder, typeahead, keys);
         th.held.insert(th.held.end(), keys.begin(), keys.end());
     }
+    query_size();
+    if (th.probe.answers.cell_w <= 0 || th.probe.answers.cell_h <= 0) {
+        th.probe.answers.cell_w = th.window_cell_w;
+        th.probe.answers.cell_h = th.window_cell_h;
+    }
+    th.graphics = choose_graphics(th.graphics_setting, th.probe.answers);
 }
 
 void terminal_take() {
@@ -191,6 +215,10 @@ void terminal_take() {
         th.raw = make_raw(th.original);
         const char* term = std::getenv("TERM");
         th.linux_console = term && std::strncmp(term, "linux", 5) == 0;
+        const char* graphics = std::getenv("TALYX_GRAPHICS");
+        th.graphics_setting = graphics != nullptr ? graphics : "";
+        th.ask_graphics = graphics_may_be_asked(term != nullptr ? term : "") && th.graphics_setting != "cells" &&
+                          th.graphics_setting != "off";
         // Alternate screen, no autowrap, cursor hidden, keypad in application mode (its Enter sends
         // ESC O M, not the line feed some terminals send, which is CTRL+J); xterm's modifyOtherKeys and
         // kitty's keyboard protocol, so that SHIFT+RETURN can be told from RETURN.
@@ -198,6 +226,7 @@ void terminal_take() {
         if (!th.linux_console) th.enter += "\x1B[>4;1m\x1B[>1u";
         th.enter += "\x1B[0;40m\x1B[2J";
         th.leave.clear();
+        if (th.ask_graphics || th.graphics_setting == "kitty") th.leave += kitty_delete_all;
         if (!th.linux_console) th.leave += "\x1B[<u\x1B[>4m\x1B[0 q";
         // The screen is cleared before the alternate screen is left: where there is one only it is
         // cleared and the user's screen comes back; without one (the Linux console, GNU screen by
@@ -217,7 +246,7 @@ void terminal_take() {
     term_signals_set_taken(true);
     if (!th.probed) {
         th.probed = true;
-        decide_glyph_width();
+        decide_from_probe();
     }
     query_size();
     th.shown.cells.clear();
@@ -225,6 +254,62 @@ void terminal_take() {
 }
 
 void terminal_give_back() { leave_terminal(true); }
+
+bool blank_glyph(const TermCell& c) { return c.glyph == " " || c.glyph.empty(); }
+
+// The changed parts of the picture (the plane and the text layer's fills), and for sixel what it covers:
+// kitty places a picture of each changed row under the text; sixel draws the changed runs of cells (and
+// the cells written blank this frame, which lost their part of the picture) over the text, then the
+// cells holding a character there are written again.
+std::string picture_frame(bool full, const std::vector<TermCell>& before, const std::vector<TermCell>& wanted,
+                          int rows) {
+    if (full) th.picture = ScreenImage{};
+    std::vector<ImageRect> rects;
+    compose_screen(th.picture, pc98(), th.no_fonts, ComposeOptions{false, true}, &rects);
+    const int h = cell_height(rows);
+    std::vector<bool> dirty(static_cast<std::size_t>(rows * text_cols), false);
+    for (const ImageRect& r : rects)
+        for (int y = r.y / h; y < (r.y + r.h) / h; ++y)
+            for (int x = r.x / 8; x < (r.x + r.w) / 8; ++x) dirty[static_cast<std::size_t>(y * text_cols + x)] = true;
+    std::string out;
+    if (th.graphics == TermGraphics::kitty) {
+        for (int row = 0; row < rows; ++row) {
+            bool changed = false;
+            for (int c = 0; c < text_cols; ++c)
+                changed = changed || dirty[static_cast<std::size_t>(row * text_cols + c)];
+            if (!changed) continue;
+            const int id = 100 + row;
+            out += "\x1B[" + std::to_string(row + 1) + ";1H" + kitty_delete(id);
+            out += kitty_image(th.picture.image, {0, row * h, screen_width, h}, id, text_cols, 1, kitty_can_compress());
+        }
+        return out;
+    }
+    for (std::size_t i = 0; i < dirty.size() && i < before.size(); ++i)
+        if (!(before[i] == th.shown.cells[i]) && blank_glyph(th.shown.cells[i])) dirty[i] = true;
+    const int cell_w = th.probe.answers.cell_w > 0 ? th.probe.answers.cell_w : 8;
+    const int cell_h = th.probe.answers.cell_h > 0 ? th.probe.answers.cell_h : h;
+    bool again = false;
+    for (int row = 0; row < rows; ++row)
+        for (int c = 0; c < text_cols;) {
+            if (!dirty[static_cast<std::size_t>(row * text_cols + c)]) {
+                ++c;
+                continue;
+            }
+            int end = c;
+            while (end < text_cols && dirty[static_cast<std::size_t>(row * text_cols + end)]) ++end;
+            out += "\x1B[" + std::to_string(row + 1) + ";" + std::to_string(c + 1) + "H";
+            out += sixel_image(th.picture.image, {c * 8, row * h, (end - c) * 8, h}, h, cell_w, cell_h);
+            for (int k = c; k < end; ++k) {
+                const auto i = static_cast<std::size_t>(row * text_cols + k);
+                if (blank_glyph(wanted[i])) continue;
+                th.shown.cells[i].glyph = "\x7F";  // not what is shown: written again over the picture
+                again = true;
+            }
+            c = end;
+        }
+    if (again) write_frame(th.shown, wanted, rows, out);
+    return out;
+}
 
 void terminal_present() {
     if (!th.taken) return;
@@ -258,10 +343,20 @@ void terminal_present() {
         th.backdrop_generation = m.gfx.generation;
         th.backdrop_rows = rows;
     }
+    // A picture of the plane under the characters where the terminal shows one (sixel only where the
+    // terminal has rows below the screen: a picture that reaches its last row would scroll it).
+    const bool picture = th.graphics == TermGraphics::kitty || (th.graphics == TermGraphics::sixel && th.rows > rows);
+    const BackdropStyle style = picture                            ? BackdropStyle::picture
+                                : th.graphics == TermGraphics::off ? BackdropStyle::light_shade
+                                                                   : BackdropStyle::braille;
     std::vector<TermCell> wanted;
-    compose_frame(m.text.page[0], rows, th.backdrop, th.narrow_safe, wanted);
+    compose_frame(m.text.page[0], rows, th.backdrop, th.narrow_safe, wanted, style);
+    const bool full = th.shown.cells.empty() || th.shown.rows != rows;
+    const std::vector<TermCell> before =
+        picture && th.graphics == TermGraphics::sixel ? th.shown.cells : std::vector<TermCell>{};
     std::string frame;
     write_frame(th.shown, wanted, rows, frame);
+    if (picture) frame += picture_frame(full, before, wanted, rows);
     // The Linux console has no cursor shapes: there it is only shown or hidden.
     std::string cursor =
         cursor_sequence(m.text.cursor_type, m.text.cursor_col, m.text.cursor_row, rows, !th.linux_console);
@@ -276,21 +371,30 @@ void terminal_lost() {
     std::exit(1);
 }
 
-// The answer of a slow terminal to the width probe, arriving after the probe gave up: it is taken out
-// of the input (it would read as SHIFT+f3) and decides the glyphs after all.
-void take_late_probe_answer(std::string& chunk) {
-    if (Clock::now() >= th.late_answer_until) return;
-    for (int col : {2, 3}) {
-        std::string answer = "\x1B[1;" + std::to_string(col) + "R";
-        auto at = chunk.find(answer);
-        if (at == std::string::npos) continue;
-        chunk.erase(at, answer.size());
-        th.narrow_safe = col == 3;
+// The answers of a slow terminal to the probe, arriving after the probe gave up: they are taken out of
+// the input before the decoder sees them (the width answer would read as SHIFT+f3, a late string command
+// as ESC and keys) and decide the glyphs and the graphics after all.
+void take_late_probe_answers(std::string& chunk) {
+    if (th.late_answer_until == Clock::time_point{}) return;
+    if (Clock::now() >= th.late_answer_until) {
+        chunk.insert(0, flush_probe_filter(th.probe));
         th.late_answer_until = Clock::time_point{};
-        th.shown.cells.clear();
         return;
     }
+    const ProbeAnswers was = th.probe.answers;
+    chunk = filter_probe_answers(th.probe, chunk);
+    const ProbeAnswers& now = th.probe.answers;
+    if (now.width != was.width) th.narrow_safe = now.width != 1;
+    th.graphics = choose_graphics(th.graphics_setting, now);
+    if (now.width != was.width || now.kitty != was.kitty || now.sixel != was.sixel) th.shown.cells.clear();
+    if (probe_answered(th.probe)) {
+        chunk += flush_probe_filter(th.probe);
+        th.late_answer_until = Clock::time_point{};
+    }
 }
+
+// Bytes are waiting for the rest of a sequence: in the decoder, or held back as the beginning of a late answer.
+bool input_waiting() { return decoder_waiting(th.decoder) || !th.probe.pending.empty(); }
 
 // Reads what the terminal has sent (waiting up to wait_ms) and decodes it; true when keys were pressed.
 // waiting: the program waits for a key (else it only polls).
@@ -304,13 +408,15 @@ bool read_input(int wait_ms, bool waiting) {
         if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) terminal_lost();
         if (n > 0) {
             std::string chunk(buf, static_cast<std::size_t>(n));
-            take_late_probe_answer(chunk);
+            take_late_probe_answers(chunk);
             decode_input(th.decoder, chunk, keys);
             th.last_input = Clock::now();
         }
     } else if (r < 0 && errno != EINTR) {
         terminal_lost();
     }
+    if (!th.probe.pending.empty() && Clock::now() - th.last_input >= std::chrono::milliseconds(th.esc_ms))
+        decode_input(th.decoder, flush_probe_filter(th.probe), keys);
     if (decoder_waiting(th.decoder) && Clock::now() - th.last_input >= std::chrono::milliseconds(th.esc_ms))
         decode_flush(th.decoder, keys);
     return deliver(keys, waiting);
@@ -335,12 +441,12 @@ void terminal_wait_input(int max_ms) {
             if (release_held(true)) return;
         }
         int wait = ms_until(deadline);
-        if (decoder_waiting(th.decoder)) {
+        if (input_waiting()) {
             int esc_left = ms_until(th.last_input + std::chrono::milliseconds(th.esc_ms));
             if (esc_left < wait) wait = esc_left;
         }
         if (read_input(wait, true)) return;
-        if (Clock::now() >= deadline && !decoder_waiting(th.decoder)) return;
+        if (Clock::now() >= deadline && !input_waiting()) return;
         if (Clock::now() >= deadline + std::chrono::milliseconds(th.esc_ms)) return;
     }
 }
@@ -411,5 +517,7 @@ void terminal_host_use_fds(int in_fd, int out_fd) {
 }
 
 bool terminal_host_narrow_safe() { return th.narrow_safe; }
+
+TermGraphics terminal_host_graphics() { return th.graphics; }
 
 }  // namespace talyx

@@ -47,7 +47,7 @@ void set_colours(TermCell& cell, std::uint8_t a, const CellBackdrop& b) {
 }  // namespace
 
 void compose_frame(const TextPage& page, int rows, const std::vector<CellBackdrop>& backdrop, bool narrow_safe,
-                   std::vector<TermCell>& out) {
+                   std::vector<TermCell>& out, BackdropStyle style) {
     out.assign(static_cast<std::size_t>(rows * text_cols), TermCell{});
     auto one_cell = [narrow_safe](std::string_view g) { return narrow_safe ? narrow_safe_glyph(g) : g; };
     for (int r = 0; r < rows; ++r) {
@@ -85,7 +85,9 @@ void compose_frame(const TextPage& page, int rows, const std::vector<CellBackdro
             }
             if (blank) {
                 cell.glyph = " ";
-                const std::string_view over = reverse ? std::string_view() : backdrop_glyph(b);
+                const std::string_view over = reverse || style == BackdropStyle::picture
+                                                  ? std::string_view()
+                                                  : backdrop_glyph(b, style == BackdropStyle::braille);
                 if (!over.empty()) {
                     cell.glyph = one_cell(over);
                     cell.fg = b.second;

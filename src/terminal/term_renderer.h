@@ -26,10 +26,14 @@ struct TermCell {
     friend bool operator==(const TermCell&, const TermCell&) = default;
 };
 
+// What blank cells show of the graphics plane: the sampler's glyphs with Braille for thin cells, the
+// same with the light shade for them (TALYX_GRAPHICS=off), or nothing (a picture lies under the text).
+enum class BackdropStyle { braille, light_shade, picture };
+
 // The cells the terminal should show for rows 1..rows of page. narrow_safe replaces one-cell glyphs
 // of ambiguous width (shades, blocks, the vertical line) by ASCII stand-ins.
 void compose_frame(const TextPage& page, int rows, const std::vector<CellBackdrop>& backdrop, bool narrow_safe,
-                   std::vector<TermCell>& out);
+                   std::vector<TermCell>& out, BackdropStyle style = BackdropStyle::braille);
 
 // What the terminal shows now, as far as the writer knows.
 struct TermShown {

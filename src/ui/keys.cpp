@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "machine/console_driver.h"
 #include "machine/keyboard.h"
 #include "machine/machine.h"
 #include "machine/machine_services.h"
@@ -136,6 +137,14 @@ void drop_function_key_letter(std::string_view key_text) {
 std::uint8_t wait_answer_key() {
     const std::uint8_t c = wait_key();
     if (c == 0x01) drop_function_key_letter(kt_function);
+    return c;
+}
+
+std::uint8_t prompt_key(int col, int row) {
+    locate_cursor(col, row);
+    set_cursor(1);
+    const std::uint8_t c = wait_answer_key();
+    set_cursor(0);
     return c;
 }
 

@@ -52,6 +52,8 @@ void drop_function_key_letter(std::string_view key_text);
 // wait_key for a one-key answer: a function key answers with 01h and its letter is dropped, so that it
 // is not read as a hot key by the next menu.
 std::uint8_t wait_answer_key();
+// One key at a prompt (wait_answer_key), with the cursor shown at (col, row) while it is awaited.
+std::uint8_t prompt_key(int col, int row);
 
 void save_function_keys();
 void restore_function_keys();

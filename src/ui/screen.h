@@ -84,7 +84,7 @@ void clear_body(int keep);  // blank rows 2 .. screen_lines - 1; cursor to (1, 2
 void set_line_mode(int mode);  // 19, 20, 24 or 25
 void set_console_colour(std::uint8_t attr);
 
-// Function-key guide: kind 0 empties the row, kinds 2-15 draw their labels.
+// Function-key guide: kind 0 empties the row, kinds 2-16 draw their labels.
 void show_key_guide(int kind, int from_bottom);
 // Pixel rows per text row on the graphics plane: 16 on the 25-row display, 20 on the 20-row display.
 int pixel_rows_per_text_row();

@@ -28,7 +28,7 @@ void set_cell_attrs(int col, int row, int count, std::uint8_t attr);
 // The subtitle padded with "-" on both sides, a pair at a time, until it is 72 bytes or longer.
 std::string pad_subtitle(std::string_view subtitle);
 
-// The labels row of a key-guide kind (2-15): labels separated by 01h, starting with an empty label;
+// The labels row of a key-guide kind (2-16): labels separated by 01h, starting with an empty label;
 // empty for any other kind.
 std::string key_guide_labels(int kind);
 

@@ -26,7 +26,7 @@ struct GuideRow {
 constexpr GuideLabel g(int n) { return {nullptr, n}; }
 constexpr GuideLabel t(const char* s) { return {s, 0}; }
 
-const GuideRow guide_rows[14] = {
+const GuideRow guide_rows[15] = {
     /* 2 */ {{t(" 行削除 "), t(" 行挿入 "), g(6), g(6), g(7), g(6), g(6), g(6), g(6), t(" 決  定 ")}, 2},
     /* 3 */ {{t("通常入力"), t("ﾛｰﾏ漢字"), t("かな漢字"), t("ﾛｰﾏ>ｶﾅ"), g(6), g(6), g(6), g(6), g(6), t(" 決  定 ")}, 2},
     /* 4 */ {{t("  0～9  "), t("  A～F  "), t("  -*/+=  "), g(5), g(5), g(6), g(6), g(6), g(6), t(" 決  定 ")}, 2},
@@ -48,6 +48,8 @@ const GuideRow guide_rows[14] = {
     /* 13 */ {{t(" ○取込む "), t(" ×ｷｬﾝｾﾙ "), g(5), g(5), g(6), g(6), g(6), g(6), g(6), t(" 決 定 ")}, 2},
     /* 14 */ {{t(" ○出力 "), t(" ×ｷｬﾝｾﾙ "), g(5), g(5), g(6), t(" 全 ○ "), t(" 全 × "), g(6), g(6), t(" 決 定 ")}, 2},
     /* 15 */ {{g(6), g(7), g(7), g(6), g(6), g(6), g(6), g(6), t(" 既存設計 "), g(6)}, 3},
+    /* 16 */
+    {{t(" 前 ID "), t(" 次 ID "), t(" 任意ID "), g(7), g(7), t(" 未解決"), t("未照合"), g(4), g(7), t(" 終 了 ")}, 2},
 };
 
 std::string label_text(const GuideLabel& l) {
@@ -57,7 +59,7 @@ std::string label_text(const GuideLabel& l) {
 }  // namespace
 
 std::string key_guide_labels(int kind) {
-    if (kind < 2 || kind > 15) return {};
+    if (kind < 2 || kind > 16) return {};
     const GuideRow& row = guide_rows[kind - 2];
     std::string s;  // starts with the empty label
     for (int i = 0; i < 10; ++i) {

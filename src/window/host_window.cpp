@@ -378,6 +378,7 @@ const Host* window_host(std::string& reason) {
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         if (SDL_Init(SDL_INIT_VIDEO) != 0) {
             reason = std::string("no display for a window (") + SDL_GetError() + ")";
+            SDL_Quit();
             return nullptr;
         }
         std::atexit(quit_sdl_at_exit);

@@ -229,5 +229,32 @@ TEST_F(DosFileIo, FaultInjectorFailsTheNthOperation) {
     EXPECT_TRUE(host_exists("S.TXT"));
 }
 
+TEST_F(DosFileIo, ReadFaultsCountEachReadCallAndEachRefillButNoKillPoint) {
+    const std::string bytes(70 * 1024, 'x');  // more than one 64 KiB buffer
+    put("R.DAT", bytes);
+    clear_faults();
+    DosFile f;
+    ASSERT_EQ(file_open(f, "C:\\R.DAT", OpenMode::read), io::ok);
+    std::uint8_t b = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) ASSERT_EQ(file_read_byte(f, b), io::ok);
+    EXPECT_EQ(fault_op_count(FaultOp::read), 2);  // two refills, not one count per byte
+    char block[16] = {};
+    std::size_t got = 0;
+    ASSERT_EQ(file_read_at(f, 0, block, sizeof block, got), io::ok);  // the workers' call: not counted
+    ASSERT_EQ(file_seek(f, 0), io::ok);
+    inject_fault(FaultOp::read, 2, io::device_io_error);
+    EXPECT_EQ(file_read(f, block, sizeof block, got), io::ok);
+    EXPECT_EQ(file_read(f, block, sizeof block, got), io::device_io_error);
+    EXPECT_EQ(got, 0u);
+    EXPECT_EQ(file_pos(f), 16);  // the failed read moved nothing
+    EXPECT_EQ(fault_op_count(FaultOp::read), 4);
+    EXPECT_EQ(file_op_count(), 0);  // reads are no kill points
+    ASSERT_EQ(file_seek(f, static_cast<std::int64_t>(bytes.size()) - 1), io::ok);
+    inject_fault(FaultOp::read, 1, io::device_io_error);
+    EXPECT_EQ(file_read_byte(f, b), io::device_io_error);  // a refill that fails
+    EXPECT_EQ(file_read_byte(f, b), io::ok);
+    close_quietly(f);
+}
+
 }  // namespace
 }  // namespace talyx

@@ -9,7 +9,7 @@ using FaultSetting = DosDriveTest;
 
 TEST_F(FaultSetting, ArmsFaultsAndRefusesWhatItCannotRead) {
     std::string error;
-    ASSERT_TRUE(arm_faults("write:2:ENOSPC,rename:1:5,flush:1+:EIO", error)) << error;
+    ASSERT_TRUE(arm_faults("write:2:ENOSPC,rename:1:5,flush:1+:EIO,read:1:EIO", error)) << error;
     DosFile f;
     ASSERT_EQ(file_create(f, "C:\\A.DAT"), io::ok);
     EXPECT_EQ(file_write(f, "one"), io::ok);
@@ -19,8 +19,15 @@ TEST_F(FaultSetting, ArmsFaultsAndRefusesWhatItCannotRead) {
     EXPECT_EQ(file_flush(f), io::device_io_error);  // "+": every later one too
     close_quietly(f);
     EXPECT_EQ(dos_rename("C:\\A.DAT", "C:\\B.DAT"), io::access_denied);
+    put("R.DAT", "r");
+    DosFile r;
+    ASSERT_EQ(file_open(r, "C:\\R.DAT", OpenMode::read), io::ok);
+    std::uint8_t b = 0;
+    EXPECT_EQ(file_read_byte(r, b), io::device_io_error);
+    EXPECT_EQ(file_read_byte(r, b), io::ok);
+    close_quietly(r);
 
-    for (const char* bad : {"write:3", "write:0:EIO", "write:x:EIO", "write:1:ENOPE", "read:1:EIO", "exit:0", "exit",
+    for (const char* bad : {"write:3", "write:0:EIO", "write:x:EIO", "write:1:ENOPE", "read:1", "exit:0", "exit",
                             "write:1:EIO,,", "write:1:EIO,exit:-1"}) {
         clear_faults();
         error.clear();

@@ -1,5 +1,5 @@
 // The keys of the entry screen: where each leaves the current ID, the current item and the list.
-#include "entry/data_entry_internal.h"
+#include "entry/data_entry_form.h"
 #include "entry_fixture.h"
 
 namespace talyx::testing_entry {

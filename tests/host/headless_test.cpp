@@ -41,6 +41,23 @@ TEST(Headless, SnapWaitFallsBackToTheNextKeyWait) {
     EXPECT_NE(test::snapshot(1).find("\nno wait for time\n"), std::string::npos);
 }
 
+TEST(Headless, SnapWaitsTakesEachChangedPageUntilTheNextKeyWait) {
+    test::start_session();
+    test::push_keys("<SNAPWAITS>ab");
+    EXPECT_EQ(dos_read_char(), 'a');
+    console_write("one");
+    delay_ms(100);
+    delay_ms(100);  // the same page: no second snapshot
+    console_write(" two");
+    delay_ms(100);
+    EXPECT_EQ(dos_read_char(), 'b');  // the key wait ends them
+    console_write(" three");
+    delay_ms(100);
+    ASSERT_EQ(test::snapshot_count(), 2);
+    EXPECT_NE(test::snapshot(1).find("\none\n"), std::string::npos);
+    EXPECT_NE(test::snapshot(2).find("\none two\n"), std::string::npos);
+}
+
 TEST(Headless, AheadKeysAreSeenByAPollThatDoesNotWait) {
     test::start_session();
     test::push_keys("x<AHEAD><ESC>y");

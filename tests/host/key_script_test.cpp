@@ -60,8 +60,9 @@ TEST(KeyScript, NamedKeysGiveTheirScanCharacterAndShift) {
 TEST(KeyScript, DirectivesBurstsAndLineEnds) {
     std::vector<ScriptItem> items;
     std::string error;
-    ASSERT_TRUE(parse_key_script("a\r\n<SNAP><SNAPWAIT><WAIT 12><AHEAD>日本語ｱ\nb<wait 0>", items, error)) << error;
-    ASSERT_EQ(items.size(), 8u);
+    ASSERT_TRUE(parse_key_script("a\r\n<SNAP><SNAPWAIT><WAIT 12><AHEAD>日本語ｱ\nb<wait 0><SNAPWAITS>", items, error))
+        << error;
+    ASSERT_EQ(items.size(), 9u);
     EXPECT_EQ(items[0].ch, 'a');
     EXPECT_EQ(items[1].kind, ScriptItemKind::snap);
     EXPECT_EQ(items[2].kind, ScriptItemKind::snap_wait);
@@ -72,6 +73,7 @@ TEST(KeyScript, DirectivesBurstsAndLineEnds) {
     EXPECT_EQ(items[5].text, "\x93\xFA\x96\x7B\x8C\xEA\xB1");
     EXPECT_EQ(items[6].ch, 'b');
     EXPECT_EQ(items[7].kind, ScriptItemKind::wait);
+    EXPECT_EQ(items[8].kind, ScriptItemKind::snap_waits);
 }
 
 TEST(KeyScript, MalformedTokensAreRejectedWithTheirLine) {

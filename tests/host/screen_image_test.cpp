@@ -280,8 +280,9 @@ TEST(ScreenImage, OnlyChangedCellsAreDrawnAndTheyMakeTheWholeImage) {
     EXPECT_EQ(rects, std::vector<ImageRect>{(ImageRect{0, 0, screen_width, screen_height})});
 }
 
-// Without glyphs (the terminal's picture under its own characters): the plane and the reverse fills.
-TEST(ScreenImage, TheFillsAloneLeaveOutCharactersAndLines) {
+// Without glyphs (the terminal's picture under its own characters): the plane, the reverse fills and the
+// lines; no characters, no cursor.
+TEST(ScreenImage, WithoutGlyphsThePlaneTheFillsAndTheLines) {
     std::string error;
     ScreenFonts* fonts = shared_screen_fonts(error);
     if (fonts == nullptr) GTEST_SKIP() << error;
@@ -291,8 +292,10 @@ TEST(ScreenImage, TheFillsAloneLeaveOutCharactersAndLines) {
     compose_screen(s, pc98(), *fonts, ComposeOptions{false, true});
     EXPECT_EQ(pixel_at(s.image, 8 + 3, 16 + 3), rgb_black);           // no "A"
     EXPECT_EQ(pixel_at(s.image, 25 * 8 + 1, 48 + 4), rgb_white);      // the reverse cell all colour
-    EXPECT_EQ(pixel_at(s.image, 28 * 8 + 3, 48 + 15), rgb_green);     // no underline
-    EXPECT_EQ(pixel_at(s.image, 31 * 8, 48 + 3), rgb_green);          // no vertical line
+    EXPECT_EQ(pixel_at(s.image, 28 * 8 + 3, 48 + 15), rgb_white);     // the underline
+    EXPECT_EQ(pixel_at(s.image, 31 * 8, 48 + 3), rgb_white);          // the vertical line
+    EXPECT_EQ(pixel_at(s.image, 35 * 8 + 1, 48 + 4), rgb_green);      // nothing of the secret cell
+    EXPECT_EQ(pixel_at(s.image, 0, 15), rgb_black);                   // no cursor
     EXPECT_EQ(pixel_at(s.image, 3 * 8 + 3, 11 * 16 + 3), rgb_white);  // the reversed full-width blank
 }
 

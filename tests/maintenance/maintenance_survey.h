@@ -52,6 +52,15 @@ struct Survey {
     RunResult run(const std::string& keys, const std::vector<std::pair<std::string, std::string>>& env = {}) const {
         return run_on_drive_c(dir.path, keys, env);
     }
+    // The same with talyx-verify.
+    RunResult run_verify(const std::string& keys,
+                         const std::vector<std::pair<std::string, std::string>>& env = {}) const {
+        RunOptions o = on_drive_c(dir.path);
+        o.binary = TALYX_VERIFY_BINARY;
+        o.keys = keys;
+        for (const auto& e : env) o.env.push_back(e);
+        return run_talyx(o);
+    }
     std::string read(const std::string& name) const { return dir.read(name); }
     void write(const std::string& name, const std::string& bytes) const { dir.write(name, bytes); }
     // The three files of the data set (or of a backup set with extensions .BKF, .BKQ, .BKS).

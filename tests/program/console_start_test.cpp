@@ -52,7 +52,7 @@ TEST_F(ConsoleStart, LocateProgramFindsNameDirectoryAndHome) {
     locate_program(home, dir, name, ext);
     EXPECT_EQ(name, own_name);
     EXPECT_EQ(dir, "C:\\PROG\\");
-    EXPECT_EQ(ext, ".EXE");
+    EXPECT_EQ(ext, "");  // the executable has none
     EXPECT_EQ(home, "C:\\PROG\\");
 
     ::setenv("XR", "c:\\shared", 1);

@@ -2,6 +2,7 @@
 // destination half-written.
 #include "program/file_utils.h"
 
+#include <filesystem>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -120,6 +121,23 @@ TEST(CopyFile, ReadOnlySourceGivesReadOnlyCopy) {
     ok = copy_file("A:\\NEW.DAT", "A:\\COPY.DAT");
     EXPECT_FALSE(ok);
     EXPECT_EQ(test::read_host_file(d.a / "COPY.DAT"), "read only");
+}
+
+TEST(CopyFile, AProgramStaysAProgramAndAPlainFilePlain) {
+    DriveFixture d;
+    namespace fs = std::filesystem;
+    for (const auto& [name, mode] : {std::pair{"RUN", fs::perms::owner_all | fs::perms::group_read |
+                                                          fs::perms::group_exec | fs::perms::others_exec},
+                                     std::pair{"TEXT", fs::perms::owner_read | fs::perms::owner_write}}) {
+        SCOPED_TRACE(name);
+        test::write_host_file(d.a / name, "#!/bin/sh\n");
+        fs::permissions(d.a / name, mode);
+        test::write_host_file(d.a / "OLD", "old");  // a copy over an older file takes the source's bits too
+        fs::permissions(d.a / "OLD", fs::perms::owner_all);
+        ASSERT_TRUE(copy_file(std::string("A:\\") + name, "A:\\OLD"));
+        const fs::perms exec = fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+        EXPECT_EQ(fs::status(d.a / "OLD").permissions() & exec, mode & exec);
+    }
 }
 
 TEST(CopyFile, RefusedBeforeAnythingIsOpened) {

@@ -57,7 +57,7 @@ TEST(ComposeMessage, TheCallersTextInItsPlace) {
         {15, "A:\\X.EDF ドライブの容量が足りないので、DEFﾌｧｲﾙを保存できません。"},
         {8, "作業に失敗しました。A:\\X.EDF"},
         {1, "対象が設定されていません。[4)新規設計]または[6)対象選択]をどうぞ。"},  // text not used
-        {14, "A:\\DATA\\SURVEY.EPS と A:\\DATA\\SURVEY.RSD の関係が変です。"},
+        {14, "A:\\X.EPS と A:\\X.RSD の関係が変です。"},                            // the data set the text names
         {23, "ドライブ A:\\X.EDF ：書き込み禁止になっています。"},
         {99, "メモリーサイズの変更に失敗しました。A:\\X.EDF"},
         {0, ""},
@@ -67,6 +67,7 @@ TEST(ComposeMessage, TheCallersTextInItsPlace) {
     };
     for (const auto& [code, want] : cases) EXPECT_EQ(utf8(compose_message(code, "A:\\X.EDF")), want) << code;
     EXPECT_EQ(utf8(compose_message(15, "")), " ドライブの容量が足りないので、DEFﾌｧｲﾙを保存できません。");
+    EXPECT_EQ(utf8(compose_message(14, "")), "A:\\DATA\\SURVEY.EPS と A:\\DATA\\SURVEY.RSD の関係が変です。");
     program().current_target.clear();
 }
 

@@ -67,6 +67,7 @@ TEST(DataSetLock, WritersAreRefusedByAnyHolderAndReadersOnlyByAWriter) {
         {"text export", "36<SNAP>", false},
         {"simple tabulation", "S<SNAP>", false},
         {"cross tabulation", "C<SNAP>", false},
+        {"design change", "5My<SNAP>", true},
         {"new design's save", "41T<RET>2other<RET>3A<RET>B<RET><S-RET>M<RET><SNAP>", true, "OTHER"},
     };
     for (const Case& c : cases) {
@@ -87,6 +88,32 @@ TEST(DataSetLock, WritersAreRefusedByAnyHolderAndReadersOnlyByAWriter) {
                 EXPECT_EQ(s.files(), before);
                 EXPECT_EQ(s.dir.exists("OTHER.EDF"), !refused && c.set == "OTHER");  // refused: nothing saved
             }
+        }
+    }
+}
+
+TEST(DataSetLock, TheOptionJobsAreRefusedWhileAnotherProgramHoldsTheBaseOfTheirFile) {
+    const struct {
+        const char* job;
+        std::string keys;  // <SNAP> at the job's first wait for a key after its lock
+    } cases[] = {
+        {"pointer rebuild", "O1<RIGHT><RET>y<SNAP>"},
+        {"end marks", "O2<RIGHT><RET>y<SNAP>"},
+        {"blanks", "O3<RIGHT><RET>y<SNAP>"},
+        {"CSV conversion into the set's data file", "O4C:\\IN.CSV<RET>C:\\SURVEY<RET>y<SNAP>"},
+    };
+    for (const auto& c : cases) {
+        for (const bool exclusive : {true, false}) {
+            SCOPED_TRACE(std::string(c.job) + (exclusive ? ", held exclusive" : ", held shared"));
+            test::Survey s;
+            s.write("IN.CSV", "new\r\n");
+            const auto before = s.files();
+            OtherProgram other((s.dir.path / "SURVEY.$$L").string(), exclusive);
+            const test::RunResult r = s.run(c.keys);
+            ASSERT_EQ(r.snaps.size(), 1u) << r.err;
+            EXPECT_TRUE(test::shows(r.snaps[0], "作業に失敗しました。C:\\SURVEY.RSD は使用中です。")) << r.snaps[0];
+            EXPECT_EQ(s.files(), before);
+            EXPECT_FALSE(s.dir.exists("PROG/TEMPFILE.$$$"));
         }
     }
 }

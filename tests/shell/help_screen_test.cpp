@@ -26,7 +26,7 @@ struct HelpRun {
 
 std::string title_row(int page) {
     return "     ＨＥＬＰ : 使用説明         Page " + std::string(page < 10 ? "  " : " ") + std::to_string(page) +
-           " / 51";
+           " / 57";
 }
 
 // Every row and attribute of two snapshots, the clock's cells left out.

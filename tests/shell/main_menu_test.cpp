@@ -121,14 +121,14 @@ TEST(MainProgram, DataJobsAreRefusedWithoutATargetAndTheMenuStays) {
 
 TEST(MainProgram, OtherJobsRunWithoutATargetAndTheMenuReopensOnTheirItem) {
     // Item 4 opens the design menu; given up with ESC and "y", it returns to the main menu on item 4.
-    // Item O), not there yet, tells so; item E) shows the usage screen until ESC.
+    // Item O) opens the options menu until ESC; item E) shows the usage screen until ESC.
     std::vector<test::AttrSnap> s =
-        run_menu_script("<DOWN><DOWN><DOWN><RET><SNAP><ESC>y<SNAP><SNAPWAIT>o<SNAP>E<SNAP><ESC><SNAP><ESC>y");
+        run_menu_script("<DOWN><DOWN><DOWN><RET><SNAP><ESC>y<SNAP>o<SNAP><ESC><SNAP>E<SNAP><ESC><SNAP><ESC>y");
     ASSERT_EQ(s.size(), 6u);
     EXPECT_EQ(s[0].text(2), "    [ 新 規 設 計 ]");
     EXPECT_EQ(s[1].text(23), "");
     EXPECT_EQ(bar_item(s[1]), 4);
-    EXPECT_EQ(s[2].text(23), not_yet);
+    EXPECT_EQ(s[2].text(3), "      オプションジョブ");
     EXPECT_EQ(s[3].text(23), "");
     EXPECT_EQ(bar_item(s[3]), 11);
     EXPECT_EQ(s[4].text(11), "             ＴＡＬＹＸ には、ドキュメントファイルを読む機能はありません。");

@@ -108,7 +108,7 @@ RunResult run_talyx(const RunOptions& options) {
     std::filesystem::path out = io.path / "stdout", err = io.path / "stderr";
 
     std::vector<std::string> env = child_environment(options, keys, snap, cwd);
-    std::vector<std::string> args{TALYX_BINARY};
+    std::vector<std::string> args{options.binary.empty() ? std::string(TALYX_BINARY) : options.binary};
     args.insert(args.end(), options.args.begin(), options.args.end());
     std::vector<char*> argv, envp;
     for (auto& a : args) argv.push_back(a.data());

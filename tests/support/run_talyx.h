@@ -32,6 +32,7 @@ struct RunOptions {
     std::filesystem::path cwd;                             // default: a fresh scratch directory
     bool snap_attrs = false;                               // TALYX_SNAP_ATTRS=1
     int timeout_seconds = 60;                              // then the program is killed
+    std::string binary;  // the program run: TALYX_BINARY unless given (TALYX_VERIFY_BINARY, ...)
 };
 
 struct RunResult {

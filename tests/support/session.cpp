@@ -1,5 +1,7 @@
 #include "support/session.h"
 
+#include <deque>
+
 #include <gtest/gtest.h>
 
 #include "datastore/store_state.h"
@@ -20,7 +22,31 @@ namespace {
 
 [[noreturn]] void throw_no_more_keys() { throw NoMoreKeys(); }
 
+std::deque<KeyStage>& stages_to_come() {
+    static std::deque<KeyStage> stages;
+    return stages;
+}
+
+// The keys have run out: the next stage, or the end of the keys.
+void next_stage() {
+    if (stages_to_come().empty()) throw_no_more_keys();
+    const KeyStage stage = std::move(stages_to_come().front());
+    stages_to_come().pop_front();
+    if (stage.change) stage.change();
+    std::string error;
+    if (!headless_add_script(stage.keys, error)) {
+        ADD_FAILURE() << error;
+        throw_no_more_keys();
+    }
+}
+
 }  // namespace
+
+void push_key_stages(std::vector<KeyStage> stages) {
+    stages_to_come().assign(std::make_move_iterator(stages.begin()), std::make_move_iterator(stages.end()));
+    headless_on_keys_ran_out(next_stage);
+    next_stage();
+}
 
 void start_session() {
     reset_pc98();
@@ -28,6 +54,7 @@ void start_session() {
     std::string error;
     headless_add_script("", error);  // an empty script of our own: TALYX_KEYS is never read
     headless_on_keys_ran_out(throw_no_more_keys);
+    stages_to_come().clear();
     set_host(headless_host());
     // The screen layer and the key loop start as after a console start-up on a 25-row screen.
     reset_ui_state();

@@ -25,6 +25,15 @@ void start_screen_session();
 // Appends keys in key-script syntax (docs/TESTING.md), for example "abc<RET><F3>". A script that does
 // not parse fails the test.
 void push_keys(std::string_view key_script);
+// Keys in stages, for a screen that must see the world change between two keys (a disk taken out or put
+// in: set_drive_map). The first stage's change is made and its keys are pushed now; whenever the code
+// waits for a key and the keys pushed so far have run out, the next stage's change is made and its keys
+// are pushed. After the last stage NoMoreKeys is thrown, as without stages.
+struct KeyStage {
+    std::function<void()> change;  // may be empty
+    std::string keys;
+};
+void push_key_stages(std::vector<KeyStage> stages);
 // Runs body until it returns (true) or waits for a key when none is left (false).
 bool run_until_keys_run_out(const std::function<void()>& body);
 // Appends the keys, runs body on them and gives the snapshots taken meanwhile. The test fails, with

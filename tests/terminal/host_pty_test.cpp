@@ -160,6 +160,64 @@ TEST(TerminalWidthProbe, LateAnswerStillDecidesAndTypesNoKey) {
     unsetenv("TALYX_PROBE_MS");
 }
 
+// The graphics questions ride on the width probe: a terminal that answers the kitty query gets the
+// plane as pictures under the text; one that never answers gets the cells once TALYX_PROBE_MS passed; a
+// late string answer reaches no screen as ESC and keys, and still decides.
+TEST(TerminalGraphicsProbe, AKittyAnswerBringsPicturesUnderTheText) {
+    Pty pty(false);
+    ASSERT_GE(pty.slave, 0);
+    setenv("TERM", "xterm-kitty", 1);
+    const Host* h = host_on(pty, nullptr);
+    ASSERT_NE(h, nullptr);
+    pc98().gfx.pixel[0] = 4;
+    ++pc98().gfx.generation;
+    std::thread t = fake_terminal(pty, "\x1B[1;2R\x1B_Gi=31;OK\x1B\\\x1B[6;16;8t\x1B[?62;22c");
+    h->take();
+    t.join();
+    EXPECT_EQ(terminal_host_graphics(), TermGraphics::kitty);
+    pty.drain();
+    std::string frame;  // a whole screen of pictures is more than the terminal's buffer: read meanwhile
+    std::thread reader([&] { frame = pty.drain(300); });
+    h->present();
+    reader.join();
+    EXPECT_NE(
+        frame.find("\x1B[1;1H\x1B_Ga=d,d=I,i=100,q=2\x1B\\\x1B_Ga=T,f=24,s=640,v=16,i=100,c=80,r=1,C=1,z=-1,q=2,"),
+        std::string::npos);
+    EXPECT_EQ(frame.find("\xE2\xA0"), std::string::npos);  // no Braille: the picture shows the plane
+    h->give_back();
+    EXPECT_NE(pty.drain().find("\x1B_Ga=d,d=A,q=2\x1B\\"), std::string::npos);  // the pictures go with the program
+    unsetenv("TERM");
+}
+
+TEST(TerminalGraphicsProbe, ASilentTerminalGetsCellsAndALateAnswerTypesNoKey) {
+    Pty pty(false);
+    ASSERT_GE(pty.slave, 0);
+    setenv("TERM", "xterm-256color", 1);
+    setenv("TALYX_PROBE_MS", "20", 1);
+    const Host* h = host_on(pty, nullptr);
+    ASSERT_NE(h, nullptr);
+    h->take();
+    EXPECT_EQ(terminal_host_graphics(), TermGraphics::cells);
+    pc98().kb.buffer.clear();
+    const std::string late = "\x1B[1;2R\x1B_Gi=31;OK\x1B\\";  // a string answer, split from the rest
+    write(pty.master, late.data(), late.size());
+    h->wait_input(100);
+    const std::string rest =
+        "\x1B[?62c"
+        "x";
+    write(pty.master, rest.data(), rest.size());
+    std::thread reader([&] { pty.drain(300); });  // the pictures that come with kitty fill the terminal's buffer
+    h->wait_input(300);
+    reader.join();
+    std::string typed;
+    for (const TypedChar& k : pc98().kb.buffer) typed += static_cast<char>(k.ch);
+    EXPECT_EQ(typed, "x");
+    EXPECT_EQ(terminal_host_graphics(), TermGraphics::kitty);
+    h->give_back();
+    unsetenv("TALYX_PROBE_MS");
+    unsetenv("TERM");
+}
+
 TEST(TerminalInput, TextBecomesOneBurstAndUnmappableCharactersBeep) {
     Pty pty(false);
     ASSERT_GE(pty.slave, 0);

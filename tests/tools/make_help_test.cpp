@@ -112,7 +112,7 @@ TEST(BuiltHelpFile, EveryPageReadsAndEveryTopicLeadsToAPage) {
     ASSERT_FALSE(file.empty());
     HelpIndex index;
     ASSERT_TRUE(parse_help_index(file, static_cast<std::int64_t>(file.size()), index));
-    EXPECT_EQ(index.count, 51);
+    EXPECT_EQ(index.count, 57);
     for (int p = 1; p <= index.count; ++p) {
         SCOPED_TRACE(p);
         const auto from = static_cast<std::size_t>(index.record[static_cast<std::size_t>(p)]) * 80;

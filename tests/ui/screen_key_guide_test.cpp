@@ -110,11 +110,11 @@ TEST(KeyGuide, LabelTextsAndTheEmptyKind) {
     for (int c = 1; c <= 80; ++c) ASSERT_EQ(attr_at(c, 23), 0xE1);
     EXPECT_EQ(ui().key_guide_row, 0);
     EXPECT_EQ(key_guide_labels(1), "");
-    EXPECT_EQ(key_guide_labels(16), "");
+    EXPECT_EQ(key_guide_labels(17), "");
 }
 
 TEST(KeyGuide, RowWidths) {
-    for (int kind = 2; kind <= 15; ++kind) {
+    for (int kind = 2; kind <= 16; ++kind) {
         const std::string labels = key_guide_labels(kind);
         // Each label takes its bytes and one blank; the rows fill the 80 columns, those of kinds 13 and
         // 14 one less.

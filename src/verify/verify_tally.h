@@ -1,0 +1,66 @@
+#pragma once
+// The settled state of a whole verification, worked out in one pass over A, B and the journal's decisions:
+// the counts of the menu's status row and of the report, by item and by keyer, and (for the report) every
+// difference, unverified record, record of B alone and key that matches nothing.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "verify/verify_job.h"
+#include "verify/verify_pass.h"
+#include "verify/verify_tables.h"
+
+namespace talyx {
+
+struct ItemTally {
+    std::int64_t compared = 0, differences = 0;
+    std::int64_t first_wrong = 0;   // decision 2
+    std::int64_t second_wrong = 0;  // decision 1
+    std::int64_t both_wrong = 0;    // decision 3
+};
+struct KeyerTally {
+    std::string name;
+    std::int64_t keyed = 0, wrong = 0;
+};
+
+struct VerifyTally {
+    std::int32_t first_records = 0, second_records = 0;
+    std::int32_t verified = 0;                                           // pairs of records with every field settled
+    std::int32_t unverified = 0;                                         // records of A without their match in B
+    std::int32_t open_records = 0;                                       // pairs with a field open
+    std::int32_t second_only = 0, kept = 0, dropped = 0, undecided = 0;  // records of B that A does not have
+    std::int32_t key_problems = 0;                                       // records whose key is empty or found twice
+    std::int64_t fields = 0, differences = 0, open_fields = 0;
+    std::vector<ItemTally> items;       // [item], 1 .. N
+    std::vector<KeyerTally> keyers;     // by name
+    std::int64_t second_set_bytes = 0;  // the verified data set's data file as the settled records give it
+    // The status row's three counts.
+    std::int32_t done() const { return verified + kept + dropped; }
+    std::int32_t to_settle() const { return open_records + undecided + key_problems; }
+};
+
+// What the report lists while the pass goes (each may be empty).
+struct TallyListing {
+    std::function<bool(const PairRecords&, int item, FieldState state, const DecisionEntry* last)> difference;
+    std::function<bool(std::int32_t id, std::string_view key)> unverified;
+    std::function<bool(std::int32_t id, std::string_view key, const DecisionEntry* last)> second_only;
+    std::function<bool(int set, std::int32_t id, std::string_view key, KeyProblem problem)> key_problem;
+};
+
+// The keyer of each side of a pair: A's keyer item, else the setup's first keyer; B's keyer item, else the
+// form's journaled keyer of the record, else "2回目".
+std::string first_keyer_of(const VerifyJob& job, const RecordFields& first);
+std::string second_keyer_of(const VerifyJob& job, std::uint64_t key, const RecordFields& second);
+
+// The compared fields of a pair (every item but the keyer item) with their state and last decision.
+void compare_pair(const VerifyJob& job, std::uint64_t key, const RecordFields& first, const RecordFields& second,
+                  int items, const std::function<void(int item, FieldState state, const DecisionEntry* last)>& each);
+
+// cushion: the verified set's cushion length (for second_set_bytes). poll as PassSink::poll.
+[[nodiscard]] PassEnd tally_pass(const VerifyJob& job, const VerifyPair& pair, const PassIndex& index,
+                                 VerifyTally& tally, const TallyListing& listing,
+                                 const std::function<bool(std::int32_t)>& poll, PassFailure& failure);
+
+}  // namespace talyx

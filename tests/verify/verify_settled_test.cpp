@@ -1,0 +1,112 @@
+// When a field and a record are settled: worked out from A, B and the journal's decisions each time.
+#include <gtest/gtest.h>
+
+#include "verify_fixture.h"
+
+namespace talyx::testing_verify {
+namespace {
+
+std::string q(const std::string& v) { return "\"" + v + "\""; }
+
+// A decision line by keyer "B".
+std::string decision(const std::string& key, int item, const std::string& first, const std::string& typed, int d,
+                     const std::string& final_value) {
+    return q(key) + "," + q(std::to_string(item)) + "," + q(first) + "," + q(typed) + "," + q(std::to_string(d)) + "," +
+           q(final_value) + ",\"B\",\"1993/04/01 12:00:00\"";
+}
+
+// The counts of a tally in one line.
+std::string summary(const VerifyTally& t) {
+    return "verified " + std::to_string(t.verified) + " unverified " + std::to_string(t.unverified) + " open " +
+           std::to_string(t.open_records) + " | B alone " + std::to_string(t.second_only) + " kept " +
+           std::to_string(t.kept) + " dropped " + std::to_string(t.dropped) + " undecided " +
+           std::to_string(t.undecided) + " | keys " + std::to_string(t.key_problems) + " | differences " +
+           std::to_string(t.differences) + " open fields " + std::to_string(t.open_fields);
+}
+
+using Records = std::vector<std::vector<std::string>>;
+
+struct SettledCase {
+    const char* name;
+    Records second;
+    std::vector<std::string> journal;
+    std::string expected;
+    int key_item = 0;
+    Records first = test::first_entry();
+};
+
+class SettledStates : public VerifyTest, public ::testing::WithParamInterface<SettledCase> {};
+
+TEST_P(SettledStates, CountAsTheValuesAndTheLastDecisionSay) {
+    const SettledCase& c = GetParam();
+    first(c.first);
+    second(c.second);
+    journal(c.journal, c.key_item);
+    VerifyTally t;
+    ASSERT_TRUE(tally(t)) << test::screen_text();
+    EXPECT_EQ(summary(t), c.expected);
+}
+
+const std::string kou = sj("甲"), otsu = sj("乙"), hei = sj("丙"), tei = sj("丁"), bo = sj("戊");
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SettledStates,
+    ::testing::Values(
+        SettledCase{"equal",
+                    test::first_entry(),
+                    {},
+                    "verified 3 unverified 0 open 0 | B alone 0 kept 0 dropped 0 undecided 0 | keys 0 | differences 0 "
+                    "open fields 0"},
+        SettledCase{"a_matching_decision",
+                    {{"1", "5", kou}, {"1", "5", otsu}, {"2", "", hei}},
+                    {decision("2", 2, "4", "5", 2, "5")},
+                    "verified 3 unverified 0 open 0 | B alone 0 kept 0 dropped 0 undecided 0 | keys 0 | differences 1 "
+                    "open fields 0"},
+        SettledCase{"a_changed_after_it",
+                    {{"1", "5", kou}, {"1", "5", otsu}, {"2", "", hei}},
+                    {decision("2", 2, "3", "5", 2, "5")},
+                    "verified 2 unverified 0 open 1 | B alone 0 kept 0 dropped 0 undecided 0 | keys 0 | differences 1 "
+                    "open fields 1"},
+        SettledCase{"b_changed_after_it",
+                    {{"1", "5", kou}, {"1", "6", otsu}, {"2", "", hei}},
+                    {decision("2", 2, "4", "5", 2, "5")},
+                    "verified 2 unverified 0 open 1 | B alone 0 kept 0 dropped 0 undecided 0 | keys 0 | differences 1 "
+                    "open fields 1"},
+        SettledCase{"decision_3_with_a_not_the_final_value",
+                    {{"1", "5", kou}, {"1", "4", otsu}, {"2", "", bo}},
+                    {decision("3", 3, hei, tei, 3, bo)},
+                    "verified 3 unverified 0 open 0 | B alone 0 kept 0 dropped 0 undecided 0 | keys 0 | differences 1 "
+                    "open fields 0"},
+        SettledCase{"two_decisions_the_last_counting",
+                    {{"1", "5", kou}, {"1", "5", otsu}, {"2", "", hei}},
+                    {decision("2", 2, "4", "5", 2, "5"), decision("2", 2, "4", "5", 1, "4")},
+                    "verified 2 unverified 0 open 1 | B alone 0 kept 0 dropped 0 undecided 0 | keys 0 | differences 1 "
+                    "open fields 1"},
+        SettledCase{"two_decisions_the_last_settling",
+                    {{"1", "5", kou}, {"1", "5", otsu}, {"2", "", hei}},
+                    {decision("2", 2, "4", "5", 1, "4"), decision("2", 2, "4", "5", 2, "5")},
+                    "verified 3 unverified 0 open 0 | B alone 0 kept 0 dropped 0 undecided 0 | keys 0 | differences 1 "
+                    "open fields 0"},
+        SettledCase{
+            "b_alone_kept_dropped_and_undecided",
+            {{"1", "5", kou}, {"1", "4", otsu}, {"2", "", hei}, {"1", "1", "x"}, {"2", "", "y"}, {"1", "", "z"}},
+            {decision("4", 0, "", "", 1, ""), decision("5", 0, "", "", 2, "")},
+            "verified 3 unverified 0 open 0 | B alone 3 kept 1 dropped 1 undecided 1 | keys 0 | differences 0 "
+            "open fields 0"},
+        SettledCase{"unverified",
+                    {{"1", "5", kou}},
+                    {},
+                    "verified 1 unverified 2 open 0 | B alone 0 kept 0 dropped 0 undecided 0 | keys 0 | differences 0 "
+                    "open fields 0"},
+        // Keyed by Q3: B's 乙 twice, A's 丙 missing from B, and an empty key in each set.
+        SettledCase{"a_repeated_or_empty_key",
+                    {{"1", "4", otsu}, {"1", "4", otsu}, {"1", "5", kou}, {"2", "", ""}},
+                    {},
+                    "verified 1 unverified 1 open 0 | B alone 0 kept 0 dropped 0 undecided 0 | keys 5 | differences 0 "
+                    "open fields 0",
+                    3,
+                    {{"1", "5", kou}, {"1", "4", otsu}, {"2", "", hei}, {"1", "", ""}}}),
+    [](const ::testing::TestParamInfo<SettledCase>& row) { return std::string(row.param.name); });
+
+}  // namespace
+}  // namespace talyx::testing_verify

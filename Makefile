@@ -1,5 +1,6 @@
 # make run   - configure, build and start TALYX in this terminal
 # make run-window - the same in a window of its own (TALYX_DISPLAY=window; needs SDL2 and the fonts)
+# make run-verify - talyx-verify, the verified double entry, on the same data directory and settings
 # make test  - configure, build and run every test
 # make bench - build and run the benchmarks
 # make fuzz  - build the fuzz targets with clang and run each for FUZZ_SECONDS (default 60)
@@ -11,7 +12,7 @@ BUILD  ?= build
 JOBS   ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
 
-.PHONY: all run run-window test test-asan test-tsan bench fuzz build clean deps install package
+.PHONY: all run run-window run-verify test test-asan test-tsan bench fuzz build clean deps install package
 
 all: build
 
@@ -31,6 +32,9 @@ run: build
 
 run-window: build
 	@TALYX_DISPLAY=window sh tools/run.sh ./$(BUILD)/talyx $(ARGS)
+
+run-verify: build
+	@sh tools/run.sh ./$(BUILD)/talyx-verify $(ARGS)
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX) --strip

@@ -14,6 +14,7 @@
 #include "datastore/record_stream.h"
 #include "datastore/store_state.h"
 #include "dos/dos_files.h"
+#include "interchange_runs.h"
 #include "jobkit/csv_format.h"
 #include "jobkit/live_records.h"
 #include "maintenance/interchange_walk.h"
@@ -30,23 +31,9 @@ using ::bench::SurveySet;
 
 SurveySet use_survey(std::int32_t records) { return ::bench::use_survey(records, "talyx_maint_"); }
 
-ItemFlags all_items() {
-    ItemFlags flags{};
-    for (int i = 1; i <= ::bench::survey_items; ++i) flags[static_cast<std::size_t>(i)] = item_flag::selected;
-    return flags;
-}
-
-bool run_export(std::int32_t records, bool csv, const char* file) {
-    RecordStream stream;
-    if (!open_record_stream(stream)) return false;
-    DosFile out;
-    if (file_create(out, file) != io::ok) return false;
-    const ItemFlags flags = all_items();
-    std::int32_t at = 0;
-    const int rc = export_range(stream, {1, records, &flags, csv, false, "*"}, out, nullptr, at);
-    close_record_stream(stream);
-    return file_close(out) == io::ok && rc == walk::done;
-}
+using ::bench::all_items;
+using ::bench::run_export;
+using ::bench::run_import;
 
 // The streaming reader alone, every record of the export's walk and every value looked at: the share of
 // the exports that is the reader's.
@@ -88,20 +75,6 @@ bool run_pre_read(std::int32_t records, bool by_read_record) {
 bool run_cleanup() {
     const LiveRecordFiles files{"C:\\SURVEY.RSD", "C:\\SURVEY.EPS", "C:\\WORK.$$$", "C:\\WORK.$$P"};
     return copy_live_records(files, {::bench::survey_items, ',', 5}, nullptr) == live_copy::done;
-}
-
-bool run_import(std::int32_t records) {
-    DosFile csv;
-    if (file_open(csv, "C:\\BENCH.CSV", OpenMode::read) != io::ok) return false;
-    count_records();
-    if (!open_data_set()) return false;
-    const ItemFlags flags = all_items();
-    std::int32_t at = 0;
-    const int rc = import_range(csv, {1, records, &flags}, nullptr, at);
-    close_data_set();
-    close_quietly(csv);
-    release_table(store().record_values);
-    return rc == walk::done;
 }
 
 // The last run's output file goes outside the timing: an export over an old file first truncates it,
@@ -159,6 +132,25 @@ void clean_up(benchmark::State& state) {
     report(state, set, records, run_cleanup);
 }
 
+// The import's file check: the shape of the CSV of every record (lines, commas outside quotes).
+void csv_shape(benchmark::State& state) {
+    const auto records = static_cast<std::int32_t>(state.range(0));
+    const auto set = use_survey(records);
+    if (!run_export(records, true, "C:\\BENCH.CSV")) state.SkipWithError("no CSV to check");
+    auto check = [records] {
+        DosFile f;
+        if (file_open(f, "C:\\BENCH.CSV", OpenMode::read) != io::ok) return false;
+        CsvSource source;
+        source.file = &f;
+        const CsvShape shape = check_csv_shape(source);
+        close_quietly(f);
+        return shape.error == 0 && shape.lines == records && shape.uniform;
+    };
+    for (auto _ : state)
+        if (!check()) state.SkipWithError("the shape is not the export's");
+    report(state, set, records, check);
+}
+
 void csv_import(benchmark::State& state) {
     const auto records = static_cast<std::int32_t>(state.range(0));
     const auto set = use_survey(records);
@@ -184,4 +176,5 @@ BENCHMARK(import_pre_read)
     ->Args({1000000, 1})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(clean_up)->Arg(100000)->Arg(1000000)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(csv_shape)->Arg(100000)->Arg(1000000)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(csv_import)->Arg(100000)->Arg(1000000)->UseRealTime()->Unit(benchmark::kMillisecond);

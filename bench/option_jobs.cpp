@@ -3,8 +3,6 @@
 // file, the removals with their copy back too, and the CSV conversion of the exported records against the
 // CSV import of the same file in place. Argument 1: the records; argument 2: 1 for the data file with a
 // garbage copy before every 10th line and a trailing 1Ah. Peak memory per case from a forked child.
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -15,30 +13,14 @@
 #include <benchmark/benchmark.h>
 
 #include "child_peak.h"
-#include "datastore/data_file.h"
-#include "datastore/item_tables.h"
-#include "datastore/record_stream.h"
-#include "datastore/store_state.h"
-#include "dos/dos_files.h"
-#include "maintenance/interchange_walk.h"
-#include "maintenance/item_selection.h"
+#include "interchange_runs.h"
 #include "maintenance/option_files.h"
 #include "program/file_utils.h"
-#include "program/program_state.h"
-#include "survey_records.h"
+#include "survey_set.h"
 
 namespace {
 
 using namespace talyx;
-
-// The directories made by this process, removed when it ends.
-struct MadeDirectories {
-    std::vector<std::filesystem::path> dirs;
-    ~MadeDirectories() {
-        std::error_code ec;
-        for (const auto& d : dirs) std::filesystem::remove_all(d, ec);
-    }
-};
 
 // The survey's data file with a garbage copy (the marker over its first four bytes) before every 10th
 // line and a 1Ah at the end.
@@ -58,31 +40,18 @@ void add_garbage_and_end_mark(const std::filesystem::path& file) {
     std::filesystem::rename(edited, file);
 }
 
-struct SurveySet {
-    std::filesystem::path dir;
-    std::int64_t data_bytes = 0;
-};
-
 // The generated survey as the current target on drive C: (made once per size and shape).
-SurveySet use_survey(std::int32_t records, bool garbage) {
-    static MadeDirectories made;
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() /
-        ("talyx_options_" + std::to_string(::getpid()) + "_" + std::to_string(records) + (garbage ? "_g" : ""));
-    if (!std::filesystem::exists(dir / "SURVEY.RSD")) {
-        made.dirs.push_back(dir);
-        ::bench::write_survey(dir, records);
-        if (garbage) add_garbage_and_end_mark(dir / "SURVEY.RSD");
+::bench::SurveySet use_survey(std::int32_t records, bool garbage) {
+    ::bench::SurveySet set = ::bench::use_survey(records, garbage ? "talyx_options_g_" : "talyx_options_");
+    const std::filesystem::path data = set.dir / "SURVEY.RSD";
+    std::ifstream end(data, std::ios::binary | std::ios::ate);
+    end.seekg(-1, std::ios::end);
+    if (garbage && end.get() != '\x1A') {
+        end.close();
+        add_garbage_and_end_mark(data);
+        set.data_bytes = static_cast<std::int64_t>(std::filesystem::file_size(data));
     }
-    set_drive_map({{'C', dir.string(), false}});
-    set_free_space_override('C', 0x7FFFFFFF);
-    program().current_target = "C:\\SURVEY.EDF";
-    store().definition.item_count = ::bench::survey_items;
-    store().definition.data_file_path = "C:\\SURVEY.RSD";
-    store().definition.pointer_file_path = "C:\\SURVEY.EPS";
-    program().env.separator = ',';
-    program().env.cushion_length = 5;
-    return {dir, static_cast<std::int64_t>(std::filesystem::file_size(dir / "SURVEY.RSD"))};
+    return set;
 }
 
 double seconds_of(const std::function<bool()>& run, benchmark::State& state) {
@@ -93,7 +62,7 @@ double seconds_of(const std::function<bool()>& run, benchmark::State& state) {
 
 // Outputs of the last iteration go before the timing: a file replaced on a file system mounted with
 // discard waits for the device while its old blocks are freed.
-void remove_outputs(const SurveySet& set) {
+void remove_outputs(const ::bench::SurveySet& set) {
     std::error_code ec;
     for (const char* name : {"COPY.RSD", "BENCH.EPS", "WORK.$$$", "BACK.RSD", "CONV.RSD"})
         std::filesystem::remove(set.dir / name, ec);
@@ -117,7 +86,7 @@ bool filter_and_copy_back(DataFilter kind) { return filter(kind) && copy_file("C
 // Each iteration times the baseline and the job; the job's time is the benchmark's, the ratio a counter.
 void against_copy(benchmark::State& state, const std::function<bool()>& job) {
     const auto records = static_cast<std::int32_t>(state.range(0));
-    const SurveySet set = use_survey(records, state.range(1) != 0);
+    const ::bench::SurveySet set = use_survey(records, state.range(1) != 0);
     double copies = 0, jobs = 0;
     for (auto _ : state) {
         remove_outputs(set);
@@ -147,38 +116,10 @@ void blank_job(benchmark::State& state) {
     against_copy(state, [] { return filter_and_copy_back(DataFilter::blanks); });
 }
 
-ItemFlags all_items() {
-    ItemFlags flags{};
-    for (int i = 1; i <= ::bench::survey_items; ++i) flags[static_cast<std::size_t>(i)] = item_flag::selected;
-    return flags;
-}
-
-bool export_csv(std::int32_t records) {
-    RecordStream stream;
-    if (!open_record_stream(stream)) return false;
-    DosFile out;
-    if (file_create(out, "C:\\BENCH.CSV") != io::ok) return false;
-    const ItemFlags flags = all_items();
-    std::int32_t at = 0;
-    const int rc = export_range(stream, {1, records, &flags, true, false, "*"}, out, nullptr, at);
-    close_record_stream(stream);
-    return file_close(out) == io::ok && rc == walk::done;
-}
+bool export_csv(std::int32_t records) { return ::bench::run_export(records, true, "C:\\BENCH.CSV"); }
 
 // The CSV import of all items in place, the baseline of the conversion.
-bool import_in_place(std::int32_t records) {
-    DosFile csv;
-    if (file_open(csv, "C:\\BENCH.CSV", OpenMode::read) != io::ok) return false;
-    count_records();
-    if (!open_data_set()) return false;
-    const ItemFlags flags = all_items();
-    std::int32_t at = 0;
-    const int rc = import_range(csv, {1, records, &flags}, nullptr, at);
-    close_data_set();
-    close_quietly(csv);
-    release_table(store().record_values);
-    return rc == walk::done;
-}
+bool import_in_place(std::int32_t records) { return ::bench::run_import(records); }
 
 bool convert() {
     CsvConversion result;
@@ -187,7 +128,7 @@ bool convert() {
 
 void csv_conversion(benchmark::State& state) {
     const auto records = static_cast<std::int32_t>(state.range(0));
-    const SurveySet set = use_survey(records, false);
+    const ::bench::SurveySet set = use_survey(records, false);
     if (!export_csv(records)) state.SkipWithError("no CSV to convert");
     double imports = 0, conversions = 0;
     for (auto _ : state) {

@@ -2,8 +2,13 @@
 // taking up the difference. One that does not is appended first, then its pointer entry is moved to the
 // new copy, and only then is the old copy marked as garbage: a failure at any step leaves the pointer
 // entry on a complete record, the old or the new one.
+#include <algorithm>
 #include <cstring>
 #include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "datastore/data_file.h"
 #include "datastore/data_file_internal.h"
@@ -337,19 +342,39 @@ bool buffered_record(std::int32_t id, BufferedRecord& r) {
     if (from < start || p >= end) return false;
     const char* const first = f.buffer.data() + (p - start);
     if (from < p && (first[-2] != cr || first[-1] != lf)) return false;
-    const char* q = first;
     const char* const stop = f.buffer.data() + f.buffer_len;
-    for (int i = 1;; ++i) {
-        const char* value = q;
-        while (q < stop && *q != separator && *q != cr) ++q;
-        if (q == stop || q - value > max_text_length) return false;
-        r.field[static_cast<std::size_t>(i)] = std::string_view(value, static_cast<std::size_t>(q - value));
-        // The cushion ends at CR; a separator after it, or CR before it, is no plain record.
-        if ((*q == cr) != (i == n + 1)) return false;
-        if (*q == cr) break;
-        ++q;
+    // The separators and CRs found sixteen bytes at a time (a mask per piece), the fields between them.
+    const char* value = first;
+    const char* q = nullptr;  // the CR that ends the cushion
+    int i = 1;
+    for (const char* piece = first; piece < stop && q == nullptr; piece += 16) {
+        std::uint32_t delimiters = 0;
+#if defined(__SSE2__)
+        if (stop - piece >= 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(piece));
+            delimiters = static_cast<std::uint32_t>(_mm_movemask_epi8(
+                _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(separator)), _mm_cmpeq_epi8(v, _mm_set1_epi8(cr)))));
+        } else
+#endif
+        {
+            for (std::ptrdiff_t k = 0; k < std::min<std::ptrdiff_t>(16, stop - piece); ++k)
+                if (piece[k] == separator || piece[k] == cr) delimiters |= std::uint32_t{1} << k;
+        }
+        for (; delimiters != 0; delimiters &= delimiters - 1) {
+            const char* const d = piece + __builtin_ctz(delimiters);
+            if (d - value > max_text_length) return false;
+            r.field[static_cast<std::size_t>(i)] = std::string_view(value, static_cast<std::size_t>(d - value));
+            // The cushion ends at CR; a separator after it, or CR before it, is no plain record.
+            if ((*d == cr) != (i == n + 1)) return false;
+            if (*d == cr) {
+                q = d;
+                break;
+            }
+            value = d + 1;
+            ++i;
+        }
     }
-    if (q + 1 == stop || q[1] != lf) return false;
+    if (q == nullptr || q + 1 == stop || q[1] != lf) return false;
     r.offset = p;
     r.length = static_cast<std::int32_t>(q - first) + 1;
     return true;

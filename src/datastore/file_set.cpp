@@ -46,7 +46,11 @@ FileSetResult replace_file_set(const std::vector<FileSetCopy>& set, const std::s
         const std::string destination = expand_path(set[i].destination);
         const std::string keep_as = set[i].keep_as.empty() ? "" : expand_path(set[i].keep_as);
         FileSetMove m{unused_name_beside(destination, taken), destination, "", keep_as};
-        if (!copy_file(set[i].source, m.finished)) {
+        const std::string source = expand_path(set[i].source);
+        const bool take = set[i].take && drive_letter_of(source) == drive_letter_of(destination);
+        const bool staged = take ? dos_sync_file(source) == io::ok && dos_rename(source, m.finished) == io::ok
+                                 : copy_file(source, m.finished);
+        if (!staged) {
             drop_finished();
             return {false, i};
         }

@@ -17,6 +17,10 @@ struct FileSetCopy {
     std::string source;       // the new content
     std::string destination;  // the file it replaces (it need not exist)
     std::string keep_as;      // where the old destination file stays for good (empty: it is deleted)
+    // The source is a staged file of the caller's own that it needs no more: on the destination's drive it
+    // is synced and moved beside the destination instead of copied (it is gone afterwards, whatever the
+    // result); on another drive it is copied as every source is.
+    bool take = false;
 };
 
 struct FileSetResult {

@@ -181,6 +181,7 @@ bool open_record_stream(RecordStream& s, const StreamFiles& files) {
     s.entries = 0;
     s.main.loaded = s.side.loaded = false;
     s.taken_ahead = 0;
+    s.ahead_block = files.ahead_block_bytes;
     s.open = true;
     stream_scan::start_scan_ahead(s);
     return true;

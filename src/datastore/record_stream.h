@@ -100,6 +100,7 @@ struct RecordStream {
     ScanAheadHold ahead;           // none on a small file or when no thread started
     std::int64_t taken_ahead = 0;  // records of this open taken as the workers scanned them
     LineBuilder line_builder;      // the workers build each scanned record's line with it
+    std::size_t ahead_block = 0;   // StreamFiles::ahead_block_bytes of the open
     std::string_view line;         // the current record's line built ahead, if any
     bool fields_set = false;       // some slot may hold a view (false: every slot is an empty view)
     Pc98* machine = &pc98();       // whose heap budget the records charge (the machine stays where it is)
@@ -113,6 +114,9 @@ struct StreamFiles {
     std::string pointer_file;
     int item_count = 0;
     std::uint8_t separator = ',';
+    // The scan ahead's block when it is chosen automatically (0: 1 MiB): a job with two streams open at once
+    // takes smaller blocks, so that the two hold no more memory than one.
+    std::size_t ahead_block_bytes = 0;
 };
 [[nodiscard]] bool open_record_stream(RecordStream& s, const StreamFiles& files);
 // Only these slots are wanted as views from now on (a tally reads a few items of many): the others are
@@ -135,7 +139,8 @@ void close_record_stream(RecordStream& s);
 // the fields are those stored before the shortage (empty where read_record would leave an older value).
 int stream_record(RecordStream& s, std::int32_t id, std::int32_t& length);
 // Test seam: how the scan ahead is chosen at the next opens. workers < 0: automatic (data files of 2 MiB
-// or more on a machine of two cores or more, one worker per further core up to 6, blocks of 1 MiB);
+// or more when the process may run on two cores or more, datastore/counted_cores.h, one worker per
+// further core up to 6, blocks of 1 MiB);
 // 0: never; n > 0: n workers on any data file, with blocks of block_bytes, each read with tail_bytes
 // more so that a record crossing the block's end by up to that much is still scanned (tiny blocks put
 // many records across block ends).
@@ -145,6 +150,8 @@ struct ScanAheadSetting {
     std::size_t tail_bytes = 0;
 };
 void set_scan_ahead(const ScanAheadSetting& setting);
+// The workers scanning ahead for this stream (0: the reader reads alone).
+std::size_t scan_ahead_workers(const RecordStream& s);
 
 // The value of item i of the current record (empty outside 1 .. N + 1).
 inline std::string_view stream_field(const RecordStream& s, int i) {

@@ -39,6 +39,7 @@
 #include <algorithm>
 #include <system_error>
 
+#include "datastore/counted_cores.h"
 #include "datastore/record_stream_internal.h"
 #include "datastore/store_state.h"
 
@@ -68,6 +69,8 @@ constexpr int elsewhere_run = 16;  // IDs in a row not in the block: the next bl
 }  // namespace
 
 void set_scan_ahead(const ScanAheadSetting& chosen) { store().scan_ahead = chosen; }
+
+std::size_t scan_ahead_workers(const RecordStream& s) { return s.ahead ? s.ahead->workers.size() : 0; }
 
 bool stream_line_stays(const RecordStream& s, std::int32_t next_id) {
     if (!s.ahead || s.line.empty()) return false;
@@ -234,6 +237,14 @@ void work(ScanAhead& a) {
             t = a.tasks.front();
             a.tasks.pop_front();
             ++a.busy;
+        }
+        if (t.run != nullptr) {
+            t.run(t.arg);
+            std::lock_guard lock(a.m);
+            --a.busy;
+            t.lent->finished = true;
+            a.done.notify_all();
+            continue;
         }
         AheadBlock& b = *t.block;
         bool scan = !t.read;
@@ -437,6 +448,19 @@ void ScanAheadStop::operator()(ScanAhead* a) const {
 
 namespace stream_scan {
 
+unsigned automatic_workers(std::int64_t size) {
+    const unsigned cores = counted_cores();  // the caller's and the workers' together
+    if (size < auto_threshold || cores < 2) return 0;
+    return std::min(cores - 1, max_auto_workers);
+}
+
+ScanAheadHold workers_for(unsigned n) {
+    ScanAheadHold a = std::move(store().idle_scan_ahead);
+    if (a && a->workers.size() != n) a.reset();  // kept for another setting
+    if (!a) a = start_workers(n);
+    return a;
+}
+
 void start_scan_ahead(RecordStream& s) {
     s.ahead.reset();
     const ScanAheadSetting& chosen = store().scan_ahead;
@@ -448,13 +472,11 @@ void start_scan_ahead(RecordStream& s) {
         if (chosen.block_bytes > 0) block_bytes = std::min(chosen.block_bytes, max_block);
         if (chosen.tail_bytes > 0) tail_bytes = std::min(chosen.tail_bytes, max_tail);
     } else {
-        const unsigned cores = std::thread::hardware_concurrency();
-        if (s.data_size < auto_threshold || cores < 2) return;
-        workers = std::min(cores - 1, max_auto_workers);
+        workers = automatic_workers(s.data_size);
+        if (workers == 0) return;
+        if (s.ahead_block > 0) block_bytes = std::min(s.ahead_block, max_block);
     }
-    ScanAheadHold a = std::move(store().idle_scan_ahead);
-    if (a && a->workers.size() != workers) a.reset();  // kept for another setting
-    if (!a) a = start_workers(workers);
+    ScanAheadHold a = workers_for(workers);
     if (!a) return;
     a->pass.block_bytes = block_bytes;
     a->pass.tail_bytes = tail_bytes;

@@ -21,6 +21,7 @@
 
 #include "datastore/data_file.h"
 #include "datastore/item_tables.h"
+#include "datastore/lent_workers.h"
 #include "datastore/record_stream.h"
 
 namespace talyx {
@@ -271,11 +272,19 @@ inline constexpr std::size_t auto_tail = std::size_t{64} << 10;  // more than th
 inline constexpr std::size_t ring_blocks = 6;
 inline constexpr std::size_t ahead_distance = 8;  // records: how far ahead the caller prefetches
 
+// The scan ahead's state is laid out by who writes it: what the caller's thread writes per record
+// (CallerPlace), what the workers write (each block's found part), what both only read while a pass runs
+// (PassSettings, each block's plan) and what the mutex guards (the tasks and each block's progress) are
+// types aligned to cache lines of their own, so that one side's writes never take a line the other side
+// reads at every record (the caller's write of its place at every record once shared a line with the line
+// builder the workers read, and both cross tables through the program took three times as long).
+inline constexpr std::size_t cache_line = 64;
+
 // One block of the ring, in three parts by who writes them. The caller's thread fills the plan and sizes
 // the found parts' buffers, then hands the block over (its read task queued under the mutex); the
 // workers write the found parts; the caller reads them once it has seen the block finished under the
 // mutex, and changes nothing of the block until then.
-struct BlockPlan {                      // written by the caller's thread only
+struct alignas(cache_line) BlockPlan {  // written by the caller's thread only
     std::int64_t from = 0;              // file offset of found.bytes[0]
     std::int64_t start = 0;             // records starting in [start, start + block) are scanned here
     std::int32_t first_id = 0;          // IDs first_id .. first_id + count - 1 are the block's
@@ -285,11 +294,11 @@ struct BlockPlan {                      // written by the caller's thread only
     bool filled = false;                // handed over for the current pass
     bool scanned = false;               // seen finished: found may be read (not read by the workers)
 };
-struct BlockProgress {         // guarded by ScanAhead::m
-    int unscanned = 0;         // shares not yet scanned (queued by the block's read)
-    bool read_failed = false;  // the read of the block's bytes failed: none of it was scanned
+struct alignas(cache_line) BlockProgress {  // guarded by ScanAhead::m
+    int unscanned = 0;                      // shares not yet scanned (queued by the block's read)
+    bool read_failed = false;               // the read of the block's bytes failed: none of it was scanned
 };
-struct BlockFound {  // written by the workers while the block is in flight
+struct alignas(cache_line) BlockFound {  // written by the workers while the block is in flight
     ScanBuffer<char> bytes;
     std::size_t len = 0;
     bool file_end = false;                // the bytes reach the end of the file
@@ -297,20 +306,22 @@ struct BlockFound {  // written by the workers while the block is in flight
     ScanBuffer<std::uint32_t> places;     // stride per record
     std::vector<ScanBuffer<char>> lines;  // per share: the lines its records were built into
 };
-// Each part on cache lines of its own, so that one side's writes do not take lines the other reads.
-inline constexpr std::size_t cache_line = 64;
 struct AheadBlock {
-    alignas(cache_line) BlockPlan plan;
-    alignas(cache_line) BlockProgress progress;
-    alignas(cache_line) BlockFound found;
+    BlockPlan plan;
+    BlockProgress progress;
+    BlockFound found;
 };
 
-// A worker's task: the read of a block's bytes (which then queues the block's shares), or a share.
+// A worker's task: the read of a block's bytes (which then queues the block's shares), a share, or a
+// lent task (run set: run(arg), then lent->finished).
 struct ScanTask {
     AheadBlock* block = nullptr;
     bool read = false;
     std::size_t from = 0, to = 0;  // records of the share
     std::size_t share = 0;
+    void (*run)(void*) = nullptr;
+    void* arg = nullptr;
+    LentTask* lent = nullptr;
 };
 
 // The count of tasks the workers wait on; a worker woken for a task that was dropped finds none and
@@ -335,7 +346,7 @@ struct TaskCount {
 };
 
 // What the workers read of a pass. The caller's thread sets it only while no block is in flight.
-struct PassSettings {
+struct alignas(cache_line) PassSettings {
     const DosFile* data = nullptr;  // the data file, read at offsets (file_read_at)
     std::uint64_t number = 0;       // counts the passes begun (a worker's views belong to one)
     std::size_t block_bytes = auto_block;
@@ -349,7 +360,7 @@ struct PassSettings {
 };
 
 // Where the caller's thread stands in the pass; the workers never look at it.
-struct CallerPlace {
+struct alignas(cache_line) CallerPlace {
     enum class Mode { idle, running, off } mode = Mode::idle;
     std::size_t current = 0;    // the block the caller reads from
     std::int32_t expected = 0;  // the ID the caller should ask next
@@ -357,6 +368,12 @@ struct CallerPlace {
     bool ids_ended = false;     // the pointer file ended (or failed) at next_id
     std::int64_t data_size = 0;
 };
+
+// Each part starts a line and fills its lines to the end: nothing else shares them, wherever it stands.
+template <class Part>
+inline constexpr bool owns_its_lines = alignof(Part) == cache_line && sizeof(Part) % cache_line == 0;
+static_assert(owns_its_lines<BlockPlan> && owns_its_lines<BlockProgress> && owns_its_lines<BlockFound> &&
+              owns_its_lines<AheadBlock> && owns_its_lines<PassSettings> && owns_its_lines<CallerPlace>);
 
 }  // namespace stream_scan
 
@@ -375,11 +392,12 @@ struct ScanAhead {
     stream_scan::TaskCount queued;  // one count per task queued, and one per worker at the stop
 
     std::array<stream_scan::AheadBlock, stream_scan::ring_blocks> ring;
-    // The workers read the pass's settings at every record, and the caller writes its place at every
-    // record: on lines of their own.
-    alignas(stream_scan::cache_line) stream_scan::PassSettings pass;
-    alignas(stream_scan::cache_line) stream_scan::CallerPlace caller;
+    stream_scan::PassSettings pass;
+    stream_scan::CallerPlace caller;
 };
+// Allocated on its own lines too (new of an over-aligned type), so the workers' vector before the mutex
+// shares a line with nothing the pass writes.
+static_assert(alignof(ScanAhead) == stream_scan::cache_line);
 
 namespace stream_scan {
 
@@ -425,6 +443,10 @@ inline AheadHit ahead_record(RecordStream& s, std::int32_t id) {
     }
     return hit_of(a, b, i);  // built where the caller wants it: a copy through the stack stalls the loads
 }
+// The workers the automatic setting starts on a data file of size bytes (0: none).
+unsigned automatic_workers(std::int64_t size);
+// n workers: the kept ones when there are n of them, else new ones (none when a thread cannot be started).
+ScanAheadHold workers_for(unsigned n);
 // At the open: the workers for this stream when the file is large enough (the kept ones when they
 // fit the setting, else new ones); s.ahead stays empty otherwise, and when a thread cannot be started.
 void start_scan_ahead(RecordStream& s);

@@ -21,6 +21,8 @@ struct StoreState {
     std::int32_t record_count = 0;
     // How the streaming reader's scan ahead is chosen at the next opens (the tests' seam set_scan_ahead).
     ScanAheadSetting scan_ahead;
+    // The cores counted_cores() gives when set (the tests' seam set_counted_cores); 0: the process's own.
+    unsigned counted_cores = 0;
     // The scan ahead's workers and blocks between passes, idle (none before the first pass that used
     // them). They hold nothing of a data set, so the reset keeps them; they are let go before the process
     // forks and joined when the program ends.

@@ -134,12 +134,14 @@ void run_design_change() {
         std::string result;
         menu(50, 4, 25, 12, menu_lines(), 1, sj(" 設計変更 "), "", change.first, change.current, keys, result);
         if (result_key_is(result, kt_escape)) break;
+        // f10 and SHIFT+RETURN convert from any line; RETURN and the other function keys run the bar's
+        // line, the conversion too when the bar stands on it.
         if (result_function_key_is(result, 'J') || result_key_is(result, kt_shift_return) ||
-            (result_key_is(result, kt_return) && change.current == line_convert)) {
+            change.current == line_convert) {
             if (convert_design(change) == ConversionEnd::leave) break;
             continue;
         }
-        run_line(change.current);  // RETURN, and the other function keys as RETURN
+        run_line(change.current);
     }
     load_definition();
 }

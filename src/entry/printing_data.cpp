@@ -15,6 +15,7 @@
 #include "jobkit/tally_progress.h"
 #include "machine/console_driver.h"
 #include "program/messages.h"
+#include "program/printer_output.h"
 #include "program/program_state.h"
 #include "text/number_text.h"
 #include "text/sjis.h"
@@ -54,20 +55,73 @@ bool ask_listing(ListingRange& r, std::int32_t count) {
     return true;
 }
 
-// The ID right-aligned in 8 columns and "] " at out (int_text(id, 8) without its allocations): the end.
-char* put_id(char* out, std::int32_t id) {
-    char digits[12];
-    int n = 0;
-    auto v = static_cast<std::uint32_t>(id);
-    do {
-        digits[n++] = static_cast<char>('0' + v % 10);
-        v /= 10;
-    } while (v != 0);
-    for (int k = n; k < 8; ++k) *out++ = ' ';
-    while (n > 0) *out++ = digits[--n];
-    *out++ = ']';
-    *out++ = ' ';
-    return out;
+// The ID column of the listing's lines: the ID right-aligned in 8 columns (wider when it has more digits,
+// as int_text(id, 8)) and "] ", counted on from line to line instead of written afresh.
+class IdColumn {
+public:
+    explicit IdColumn(std::int32_t id) {
+        std::memset(text, ' ', sizeof text);
+        int at = digits_end;
+        auto v = static_cast<std::uint32_t>(id);
+        do {
+            text[--at] = static_cast<char>('0' + v % 10);
+            v /= 10;
+        } while (v != 0);
+        first = std::min(at, digits_end - 8);
+        text[digits_end] = ']';
+    }
+    // The next ID's text.
+    void count_on() {
+        int at = digits_end - 1;
+        while (text[at] == '9') text[at--] = '0';
+        text[at] = text[at] == ' ' ? '1' : static_cast<char>(text[at] + 1);
+        first = std::min(first, at);
+    }
+    // Writes the column at out (16 bytes of room) and gives its end.
+    char* put(char* out) const {
+        std::memcpy(out, text + first, 16);
+        return out + (digits_end + 2 - first);
+    }
+
+private:
+    static constexpr int digits_end = 12;  // 32-bit IDs have at most 10 digits
+    char text[32];                         // the column from first to digits_end + 2, then bytes to copy along
+    int first = 0;
+};
+
+// What the reader's workers need to build the columns of a group: its items, the width and the printer's
+// switches, copied before the pass. On a cache line of its own: the workers read it at every record, and
+// the listing's own variables beside it on the stack change at every record.
+struct alignas(64) ListingColumns {
+    int first_item = 1, last_item = 0;
+    int width = 7;
+    std::string to_double, to_single;
+    std::size_t bytes = 0;  // the columns' Shift-JIS bytes
+    std::size_t room = 0;   // the most they take in the printer's form
+};
+
+// The group's columns of a record in the printer's form at out (a line of double-width characters goes
+// through put_printer_text). It is pure: it reads only the record's fields and the ListingColumns, and
+// writes only the columns at out; the listing also builds the records the workers left with it.
+char* build_columns(char* out, const std::string_view* field, std::int32_t, const void* context) {
+    const auto& c = *static_cast<const ListingColumns*>(context);
+    char* end = out;
+    for (int k = c.first_item; k <= c.last_item; ++k) end = put_listing_value(end, field[k], c.width);
+    std::uint64_t high = 0;  // the bytes' high bits, eight at a time
+    const auto n = static_cast<std::size_t>(end - out);
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, out + i, 8);
+        high |= word;
+    }
+    for (; i < n; ++i) high |= static_cast<std::uint8_t>(out[i]);
+    if ((high & 0x8080808080808080ull) == 0) return end;
+    // A copy of the Shift-JIS bytes, one per thread (the workers' and the listing's), kept from record to
+    // record; each line writes it afresh before it reads it.
+    thread_local std::string sjis;
+    sjis.assign(out, n);
+    return put_printer_text(out, sjis, c.to_double, c.to_single);
 }
 
 // Prints the groups; false when ESC or a failure ended the listing.
@@ -76,8 +130,17 @@ bool print_groups(RecordStream& stream, const ListingRange& r, PrintRun& run) {
     TallyProgress progress;
     start_pass(progress);
     std::string line;
-    // A record's line: the ID (12 bytes at most with its "] ") and the columns of a group.
-    const std::size_t row_bytes = 12 + static_cast<std::size_t>(r.columns) * static_cast<std::size_t>(r.data_width + 1);
+    ListingColumns columns;
+    columns.width = r.data_width;
+    columns.to_double = program().site.pcode[1];
+    columns.to_single = program().site.pcode[2];
+    columns.bytes = static_cast<std::size_t>(r.columns) * static_cast<std::size_t>(r.data_width + 1);
+    columns.room = printer_text_room(columns.bytes, columns.to_double, columns.to_single);
+    // The workers build the columns of the records they scan; none once the listing is over.
+    struct ColumnsAhead {
+        RecordStream& stream;
+        ~ColumnsAhead() { stream_build_lines(stream, {}); }
+    } ahead{stream};
     for (int group_start = 0; group_start < n; group_start += r.columns) {
         const int last_item = std::min(n, group_start + r.columns);
         if (poll_due(progress) && poll_for_escape(progress, 8, 17, "")) return false;
@@ -87,8 +150,13 @@ bool print_groups(RecordStream& stream, const ListingRange& r, PrintRun& run) {
         if (!print_line(run, line)) return false;
         std::vector<int> slots;
         for (int k = group_start + 1; k <= last_item; ++k) slots.push_back(k);
+        stream_build_lines(stream, {});  // the columns change while no block is built with them
+        columns.first_item = group_start + 1;
+        columns.last_item = last_item;
         stream_only_fields(stream, slots);
-        for (std::int32_t id = r.first_id; id <= r.last_id; ++id) {
+        stream_build_lines(stream, {build_columns, &columns, columns.room, true, columns.bytes});
+        IdColumn id_column(r.first_id);
+        for (std::int32_t id = r.first_id; id <= r.last_id; ++id, id_column.count_on()) {
             if (poll_due(progress) && poll_for_escape(progress, 8, 17, "")) return false;
             std::int32_t length = 0;
             const int status = stream_record(stream, id, length);
@@ -97,10 +165,15 @@ bool print_groups(RecordStream& stream, const ListingRange& r, PrintRun& run) {
                 report_read_status(status, sj("データが読み込めません。"));
                 return false;
             }
-            char* out = put_id(begin_line(run, row_bytes), id);
-            for (int k = group_start + 1; k <= last_item; ++k)
-                out = put_listing_value(out, stream_field(stream, k), r.data_width);
-            if (!end_line(run, out)) return false;
+            // The ID (12 bytes at most with its "] ") and the group's columns.
+            char* out = id_column.put(begin_line(run, 16 + columns.room));
+            if (const std::string_view built = stream_line(stream); !built.empty()) {
+                std::memcpy(out, built.data(), built.size());
+                out += built.size();
+            } else {
+                out = build_columns(out, stream.field.data(), length, &columns);
+            }
+            if (!end_printed_line(run, out)) return false;
         }
         if (!print_line(run, "")) return false;
     }

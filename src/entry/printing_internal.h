@@ -20,23 +20,23 @@ struct ListingRange {
 // check, the column groups, the page end.
 void print_listing(const ListingRange& range);
 
-// Printer output gathered into runs of lines and sent up to 64 KiB at a time (the sink flushes at every
+// Printer output gathered into runs of lines and sent up to 1 MiB at a time (the sink flushes at every
 // send). A send the printer does not take is told once (message 7 naming the sink) and fails the job.
 struct PrintRun {
-    std::string pending;
+    std::string pending;  // its first used bytes are gathered; its size is the room it has
+    std::size_t used = 0;
     bool failed = false;
-    std::size_t line_start = 0;  // where the line written in place begins
 };
-inline constexpr std::size_t print_run_bytes = 64 * 1024;
+inline constexpr std::size_t print_run_bytes = 1024 * 1024;
 // The printer check; false after message 7 when the printer does not take the output.
 [[nodiscard]] bool printer_taken();
 // A line of Shift-JIS text with its CR LF, sent when the run is full; false once a send has failed.
 bool print_line(PrintRun& run, std::string_view text);
-// The same for a line written in place: begin_line gives room for max bytes at the end of the run, the
-// caller writes the line's Shift-JIS bytes there and end_line(run, end) converts them when they hold
-// any byte of 80h or above and adds the CR LF.
+// A line written in place: begin_line gives room for max bytes at the end of the run, the caller writes
+// the line's bytes there in the printer's form (put_printer_text) and end_printed_line(run, end) adds the
+// CR LF.
 char* begin_line(PrintRun& run, std::size_t max);
-bool end_line(PrintRun& run, const char* end);
+bool end_printed_line(PrintRun& run, const char* end);
 // Sends what is gathered; false once a send has failed.
 bool send_run(PrintRun& run);
 // The page end (PCODE9) after what is gathered, on every way out once printing began.

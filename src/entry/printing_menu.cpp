@@ -1,5 +1,6 @@
 // The printing menu (main-menu job 2) and what both of its prints share: the printer check, runs of
 // lines to the printer and the page end.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -41,10 +42,28 @@ bool printer_taken() {
     return false;
 }
 
+namespace {
+
+// Room for n more bytes after the gathered ones.
+char* room_for(PrintRun& run, std::size_t n) {
+    if (run.pending.size() < run.used + n) run.pending.resize(std::max(run.used + n, print_run_bytes + 4096));
+    return run.pending.data() + run.used;
+}
+
+// The line ended at end: its CR LF, and the run sent when it is full.
+bool close_line(PrintRun& run, const char* end) {
+    run.used = static_cast<std::size_t>(end - run.pending.data());
+    run.pending[run.used++] = '\r';
+    run.pending[run.used++] = '\n';
+    return run.failed ? false : run.used < print_run_bytes || send_run(run);
+}
+
+}  // namespace
+
 bool send_run(PrintRun& run) {
     if (run.failed) return false;
-    send_to_printer(run.pending);
-    run.pending.clear();
+    send_to_printer(std::string_view(run.pending.data(), run.used));
+    run.used = 0;
     if (printer_ready()) return true;
     run.failed = true;
     report_printer();
@@ -53,42 +72,22 @@ bool send_run(PrintRun& run) {
 
 bool print_line(PrintRun& run, std::string_view text) {
     if (run.failed) return false;
-    append_printer_text(run.pending, text);
-    run.pending += "\r\n";
-    return run.pending.size() < print_run_bytes || send_run(run);
+    const std::string& to_double = program().site.pcode[1];
+    const std::string& to_single = program().site.pcode[2];
+    char* at = room_for(run, printer_text_room(text.size(), to_double, to_single) + 2);
+    return close_line(run, put_printer_text(at, text, to_double, to_single));
 }
 
-char* begin_line(PrintRun& run, std::size_t max) {
-    run.line_start = run.pending.size();
-    run.pending.resize(run.line_start + max);
-    return run.pending.data() + run.line_start;
-}
+char* begin_line(PrintRun& run, std::size_t max) { return room_for(run, max + 2); }
 
-bool end_line(PrintRun& run, const char* end) {
-    const char* const start = run.pending.data() + run.line_start;
-    const auto n = static_cast<std::size_t>(end - start);
-    std::uint64_t high = 0;  // the bytes' high bits, eight at a time
-    std::size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, start + i, 8);
-        high |= word;
-    }
-    for (; i < n; ++i) high |= static_cast<std::uint8_t>(start[i]);
-    const bool plain = (high & 0x8080808080808080ull) == 0;
-    if (!plain) {
-        const std::string line(start, n);
-        run.pending.resize(run.line_start);
-        return print_line(run, line);
-    }
-    run.pending.resize(run.line_start + n);
-    run.pending += "\r\n";
-    return run.failed ? false : run.pending.size() < print_run_bytes || send_run(run);
-}
+bool end_printed_line(PrintRun& run, const char* end) { return close_line(run, end); }
 
 void end_page(PrintRun& run) {
     if (run.failed) return;
-    run.pending += program().site.pcode[9];
+    const std::string& page_end = program().site.pcode[9];
+    char* at = room_for(run, page_end.size());
+    if (!page_end.empty()) std::memcpy(at, page_end.data(), page_end.size());
+    run.used += page_end.size();
     ignore_status(send_run(run));
 }
 

@@ -13,9 +13,10 @@ namespace talyx {
 void insert_records(const EntryState& state);
 // f5: the current record taken out after a y/n answer (nothing on the new record).
 void delete_current_record(const EntryState& state);
-// f6: the search dialog, then the search; a match becomes the current ID and item.
+// f6: the search dialog, then the search; a match becomes the current ID and item. Without one (ESC, a
+// refusal, no match) the record on screen stays and is not read again (reload false).
 void search_dialog(EntryState& state);
-// f7: the search of the last settings from the ID after the current one.
+// f7: the search of the last settings from the ID after the current one; found or not as f6.
 void repeat_search(EntryState& state);
 // f9: the record handed to the data set's processing program and read back from it; true when the values
 // on screen were replaced (the screen then keeps them as changed).

@@ -30,7 +30,8 @@ constexpr std::uint8_t lf = 0x0A;
 constexpr std::size_t line_limit = 255;  // bytes a value keeps
 
 // The data set's program: the directory of the target, its base name and ".EXE", the name shortened by
-// one whole character at a time down to four characters (SURVEY01 .. SURV). Empty when none exists.
+// one whole character at a time while it is longer than four characters (SURVEY01 .. SURV; a name of
+// three characters or fewer is tried as it is). Empty when none exists.
 std::string find_program() {
     const std::string& target = program().current_target;
     const std::string directory = directory_part(target);
@@ -40,9 +41,10 @@ std::string find_program() {
         i += is_sjis_lead(static_cast<std::uint8_t>(name[i])) && i + 1 < name.size() ? 2 : 1;
         ends.push_back(i);
     }
-    for (std::size_t chars = ends.size(); chars >= 4; --chars) {
+    for (std::size_t chars = ends.size(); chars >= 1; --chars) {
         const std::string path = directory + name.substr(0, ends[chars - 1]) + ".EXE";
         if (file_exists(path)) return path;
+        if (chars <= 4) break;
     }
     return {};
 }

@@ -78,11 +78,37 @@ bool edit_settings(SearchSettings& s) {
     }
 }
 
-// A match becomes the record on screen with the searched item.
+// What the reader's workers need to test a record: the settings, copied before the pass. On a cache line
+// of its own: the workers read it at every record, and the pass's own variables beside it on the stack
+// change at every record.
+struct alignas(64) MatchTest {
+    int item = 1;
+    int method = 1;
+    std::string_view text;
+    double wanted = 0;  // methods 4 and 5: the text as a number
+};
+
+bool record_matches(const MatchTest& t, std::string_view value) {
+    return t.method == 4 || t.method == 5 ? number_matches(t.method, value, t.wanted)
+                                          : value_matches(t.method, value, t.text);
+}
+
+// The test of one record as the line the workers build: one byte, 1 for a match. It is pure: it reads
+// only the record's field and the MatchTest, and writes only that byte.
+char* build_match(char* out, const std::string_view* field, std::int32_t, const void* context) {
+    const auto& t = *static_cast<const MatchTest*>(context);
+    *out = record_matches(t, field[t.item]) ? 1 : 0;
+    return out + 1;
+}
+
+// A match becomes the record on screen with the searched item; without one the record on screen stays
+// as it is, not read again.
 void show_outcome(EntryState& state, SearchEnd end, std::int32_t found) {
     if (end == SearchEnd::found) {
         state.current_id = found;
         state.current_item = state.search.item;
+    } else {
+        state.reload = false;
     }
 }
 
@@ -107,24 +133,28 @@ SearchEnd search_records(const SearchSettings& s, std::int32_t start_id, std::in
     if (!open_record_stream(stream)) return SearchEnd::unread;
     stream_only_fields(stream, {s.item});
     const bool numbers = s.method == 4 || s.method == 5;
-    const double wanted = numbers ? number_or(s.text, 0) : 0;
+    const MatchTest test{s.item, s.method, s.text, numbers ? number_or(s.text, 0) : 0};
+    // The workers test the records they scan; the pass tests the others itself.
+    stream_build_lines(stream, {build_match, &test, 1, true, 1});
     SearchEnd end = SearchEnd::none;
     for (std::int32_t id = start_id; id <= count; ++id) {
         std::int32_t length = 0;
         const int status = stream_record(stream, id, length);
         if (status == record_status::not_at_record_start) continue;  // no record there: no match
         if (status != record_status::read) {
+            stream_build_lines(stream, {});
             close_record_stream(stream);
             report_read_status(status, sj("データが読み込めません。"));
             return SearchEnd::failed;
         }
-        const std::string_view value = stream_field(stream, s.item);
-        if (numbers ? number_matches(s.method, value, wanted) : value_matches(s.method, value, s.text)) {
+        const std::string_view tested = stream_line(stream);
+        if (tested.empty() ? record_matches(test, stream_field(stream, s.item)) : tested[0] != 0) {
             found_id = id;
             end = SearchEnd::found;
             break;
         }
     }
+    stream_build_lines(stream, {});
     close_record_stream(stream);
     if (end == SearchEnd::none) {
         char mode = box_notice;
@@ -150,16 +180,18 @@ void search_dialog(EntryState& state) {
     set_text_attr(COLOR(colour_text));
     close_window();
     redraw_shades();
-    if (!go) return;
     std::int32_t found = 0;
-    const SearchEnd end = search_records(s, s.start_id, found);
+    const SearchEnd end = go ? search_records(s, s.start_id, found) : SearchEnd::refused;
     show_outcome(state, end, found);
 }
 
 void repeat_search(EntryState& state) {
     ui().help_page = 11;
-    if (state.current_id == std::numeric_limits<std::int32_t>::max()) return;
     std::int32_t found = 0;
+    if (state.current_id == std::numeric_limits<std::int32_t>::max()) {
+        show_outcome(state, SearchEnd::refused, found);
+        return;
+    }
     const SearchEnd end = search_records(state.search, state.current_id + 1, found);
     show_outcome(state, end, found);
 }

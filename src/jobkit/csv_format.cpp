@@ -1,6 +1,10 @@
 // CSV and text-export values, and the CSV reader with its quote states.
 #include "jobkit/csv_format.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 
 #include "text/number_text.h"
@@ -136,7 +140,10 @@ std::string encode_line(std::string_view sjis_line, bool utf8) {
 
 bool next_csv_byte(CsvSource& source, std::uint8_t& b) {
     if (source.file == nullptr) {
-        if (source.at >= source.memory.size()) return false;
+        if (source.at >= source.memory.size()) {
+            source.ran_out = true;
+            return false;
+        }
         b = static_cast<std::uint8_t>(source.memory[source.at++]);
         return true;
     }
@@ -179,9 +186,23 @@ bool reader_byte(CsvReader& reader, std::uint8_t& b) {
     return next_csv_byte(reader.source, b);
 }
 
-// The bytes ahead in the open file's read buffer, [begin, end); false when there are none or a byte is held.
+// Past n bytes of those buffered_bytes gave.
+void move_on(CsvSource& source, std::int64_t n) {
+    if (source.file == nullptr) source.at += static_cast<std::size_t>(n);
+    else source.file->pos += n;
+}
+
+// The bytes ahead in the open file's read buffer or in memory, [begin, end); false when there are none
+// or a byte is held.
 bool buffered_bytes(const CsvReader& reader, const char*& begin, const char*& end) {
-    if (reader.has_held || reader.source.file == nullptr) return false;
+    if (reader.has_held) return false;
+    if (reader.source.file == nullptr) {
+        const std::string_view m = reader.source.memory;
+        if (reader.source.at >= m.size()) return false;
+        begin = m.data() + reader.source.at;
+        end = m.data() + m.size();
+        return true;
+    }
     const DosFile& f = *reader.source.file;
     const std::int64_t off = f.pos - f.buffer_start;
     if (off < 0 || off >= static_cast<std::int64_t>(f.buffer_len)) return false;
@@ -215,7 +236,7 @@ bool take_plain_run(CsvReader& reader, std::string& raw, bool inside) {
     const char* p =
         inside ? quoted_run_end(begin, end, reader.drop_eof_marks) : plain_run_end(begin, end, reader.drop_eof_marks);
     raw.append(begin, p);
-    reader.source.file->pos += p - begin;
+    move_on(reader.source, p - begin);
     return p != begin;
 }
 
@@ -290,7 +311,7 @@ bool next_plain_field(CsvReader& reader, std::string_view& field) {
     reader.last_end = *p == static_cast<char>(comma) ? FieldEnd::comma
                       : *p == static_cast<char>(cr)  ? FieldEnd::cr
                                                      : FieldEnd::lf;
-    reader.source.file->pos += p + 1 - begin;
+    move_on(reader.source, p + 1 - begin);
     return true;
 }
 
@@ -355,47 +376,106 @@ void append_clean_csv_value(std::string& out, std::string_view raw, bool utf8, s
     else out += clean_csv_value(raw, utf8, separator);
 }
 
-CsvShape check_csv_shape(CsvSource source) {
-    CsvShape shape;
-    shape.utf8 = skip_utf8_bom(source);
+namespace {
+
+// The shape check's state between blocks of bytes: the quote state, the commas of the current line and
+// where it began.
+struct ShapeScan {
     enum class Quote { outside, inside, closed } state = Quote::outside;
     std::int32_t commas = 0;
-    std::int64_t line_bytes = 0;  // bytes of the current line
-    bool only_eof_mark = false;   // the current line so far is the single byte 1Ah
-    auto end_line = [&] {
+    std::int64_t line_start = 0;  // offset of the current line's first byte
+    CsvShape& shape;
+    void end_line(std::int64_t after) {
         if (shape.lines == 0) shape.commas = commas;
         else if (commas != shape.commas) shape.uniform = false;
         ++shape.lines;
         commas = 0;
-        line_bytes = 0;
-    };
-    std::uint8_t b = 0;
-    while (next_csv_byte(source, b)) {
-        ++line_bytes;
-        only_eof_mark = line_bytes == 1 && b == eof_mark;
-        if (state == Quote::inside) {
-            if (b == quote) state = Quote::closed;
-            continue;
+        line_start = after;
+    }
+    // The bytes p[0, n), at offset at of the file. Outside quotes the commas and LFs are found sixteen
+    // bytes at a time up to the next quote; inside, the next quote is looked for; the byte after a closing
+    // quote decides on its own.
+    void scan(const char* p, std::size_t n, std::int64_t at) {
+        std::size_t i = 0;
+        while (i < n) {
+            if (state == Quote::outside) {
+#if defined(__SSE2__)
+                for (; n - i >= 16; i += 16) {
+                    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+                    const auto quotes = static_cast<std::uint32_t>(
+                        _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(quote)))));
+                    const auto lfs = static_cast<std::uint32_t>(
+                        _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(lf)))));
+                    const auto commas_here = static_cast<std::uint32_t>(
+                        _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(comma)))));
+                    const std::uint32_t before_quote = quotes == 0 ? 0xFFFFu : (quotes & (~quotes + 1)) - 1;
+                    for (std::uint32_t m = (lfs | commas_here) & before_quote; m != 0; m &= m - 1) {
+                        const int k = __builtin_ctz(m);
+                        if (lfs >> k & 1) end_line(at + static_cast<std::int64_t>(i) + k + 1);
+                        else ++commas;
+                    }
+                    if (quotes != 0) {
+                        i += static_cast<std::size_t>(__builtin_ctz(quotes)) + 1;
+                        state = Quote::inside;
+                        break;
+                    }
+                }
+                if (state != Quote::outside) continue;
+#endif
+                if (i == n) break;
+                const auto b = static_cast<std::uint8_t>(p[i++]);
+                if (b == quote) state = Quote::inside;
+                else if (b == comma) ++commas;
+                else if (b == lf) end_line(at + static_cast<std::int64_t>(i));
+            } else if (state == Quote::inside) {
+                const void* q = std::memchr(p + i, quote, n - i);
+                if (q == nullptr) return;
+                i = static_cast<std::size_t>(static_cast<const char*>(q) - p) + 1;
+                state = Quote::closed;
+            } else {
+                const auto b = static_cast<std::uint8_t>(p[i]);
+                if (b == quote || (b != comma && b != cr && b != lf)) {
+                    state = Quote::inside;  // a doubled quote, or the byte after a stray closing quote
+                    ++i;
+                } else {
+                    state = Quote::outside;  // the byte is looked at outside quotes
+                }
+            }
         }
-        if (state == Quote::closed && b != quote && b != comma && b != cr && b != lf) {
-            state = Quote::inside;  // a stray closing quote: the byte after it is inside again
-            continue;
-        }
-        if (state == Quote::closed && b == quote) {
-            state = Quote::inside;
-            continue;
-        }
-        state = Quote::outside;
-        if (b == quote) {
-            state = Quote::inside;
-        } else if (b == comma) {
-            ++commas;
-        } else if (b == lf) {
-            end_line();
+    }
+};
+
+}  // namespace
+
+CsvShape check_csv_shape(CsvSource source) {
+    CsvShape shape;
+    shape.utf8 = skip_utf8_bom(source);
+    ShapeScan scan{.shape = shape};
+    std::int64_t at = 0;  // bytes scanned after the byte-order mark
+    char last = 0;
+    if (source.file == nullptr) {
+        const std::string_view rest = source.memory.substr(std::min(source.at, source.memory.size()));
+        scan.scan(rest.data(), rest.size(), 0);
+        at = static_cast<std::int64_t>(rest.size());
+        if (!rest.empty()) last = rest.back();
+    } else {
+        std::vector<char> block(std::size_t{1} << 20);
+        for (;;) {
+            std::size_t got = 0;
+            if (const int rc = file_read(*source.file, block.data(), block.size(), got); rc != io::ok) {
+                if (rc != io::read_past_end) source.error = rc;
+                break;
+            }
+            if (got == 0) break;
+            scan.scan(block.data(), got, at);
+            at += static_cast<std::int64_t>(got);
+            last = block[got - 1];
         }
     }
     shape.error = source.error;
-    if (line_bytes > 0 && !only_eof_mark) end_line();
+    // A last line without its LF counts, but for one of the single byte 1Ah.
+    const std::int64_t line_bytes = at - scan.line_start;
+    if (line_bytes > 0 && !(line_bytes == 1 && static_cast<std::uint8_t>(last) == eof_mark)) scan.end_line(at);
     return shape;
 }
 

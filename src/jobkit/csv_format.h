@@ -102,7 +102,8 @@ struct CsvSource {
     DosFile* file = nullptr;
     std::string_view memory;
     std::size_t at = 0;
-    int error = 0;  // the first I/O error met (0: none)
+    int error = 0;         // the first I/O error met (0: none)
+    bool ran_out = false;  // a byte was asked for past the end of the memory
 };
 // The next byte; false at the end or on an I/O error (then error is set).
 bool next_csv_byte(CsvSource& source, std::uint8_t& b);
@@ -135,8 +136,8 @@ void start_csv_reader(CsvReader& reader);
 // (a double quote after it opens one again, as at a field's start).
 FieldEnd read_csv_field(CsvReader& reader, std::string& raw);
 // read_csv_field's common cases in one piece: a field without a double quote, or of one quoted part with
-// no double quote inside, that ends (at a comma, CR or LF) inside the open file's read buffer is given
-// as a view into the buffer (quotes resolved), the reader past its end. False (nothing read) for any
+// no double quote inside, that ends (at a comma, CR or LF) inside the open file's read buffer (or the
+// memory) is given as a view into it (quotes resolved), the reader past its end. False (nothing read) for any
 // other field: read_csv_field reads it.
 bool next_plain_field(CsvReader& reader, std::string_view& field);
 // Before each record after the first: goes past the line end that closed the last field, and no

@@ -26,8 +26,8 @@ int rewrite_data_set(const LiveRecordFiles& files, std::string_view target, cons
     }
     if (commit.before && !commit.before(commit)) return rewrite::held;
     std::vector<FileSetCopy> set = commit.more;
-    set.push_back({files.new_data, files.data, commit.keep_data_as});
-    set.push_back({files.new_pointers, files.pointers, commit.keep_pointers_as});
+    set.push_back({files.new_data, files.data, commit.keep_data_as, commit.take});
+    set.push_back({files.new_pointers, files.pointers, commit.keep_pointers_as, commit.take});
     commit.result = replace_file_set(set, file_set_note_path(target));
     if (!commit.result.ok && !commit.result.rolls_forward) return rewrite::commit_failed;
     delete_new_files(files);

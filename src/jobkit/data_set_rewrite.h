@@ -34,6 +34,9 @@ struct RewriteCommit {
     // Asked after a stage that succeeded, before the commit (it may still set the keep names): false holds
     // the rewrite (rewrite::held).
     std::function<bool(RewriteCommit&)> before;
+    // The new data and pointer files are the caller's staged files, moved into place instead of copied where
+    // they lie on their destinations' drive (FileSetCopy::take; an entry of more says so itself).
+    bool take = false;
     FileSetResult result;  // the commit's result, once it ran; `failed` indexes more, then data, pointers
 };
 

@@ -15,6 +15,7 @@
 #include "datastore/item_tables.h"
 #include "datastore/store_state.h"
 #include "jobkit/csv_format.h"
+#include "maintenance/import_records.h"
 #include "program/program_state.h"
 
 namespace talyx {
@@ -203,19 +204,20 @@ namespace {
 // What one record of the import did.
 enum class Step { done, fell_back, failed };
 
-// The common record, read in place: the old record in the plain shape in the data file's read buffer
-// and the heap ample, so that its values need not be stored in the record value table at all. The new
-// record's bytes are built from the CSV fields and the old values, and the table is charged once with
-// the sizes read_record and the stores would have left. Gives fell_back (nothing read or changed) when
-// the record is not of that kind.
 // Room the walk reuses from record to record (it is large: a view per slot).
 struct ImportRoom {
     BufferedRecord old;
     std::array<std::uint8_t, table_slots> sizes;  // the bytes each slot ends with
-    std::string raw, items;
+    std::string items;
 };
 
-Step import_buffered(CsvReader& reader, std::int32_t id, const ItemFlags& flags, ImportRoom& room, int& rc) {
+// The common record, read in place: the old record in the plain shape in the data file's read buffer
+// and the heap ample, so that its values need not be stored in the record value table at all. The new
+// record's bytes are built from the CSV record's values and the old values, and the table is charged once
+// with the sizes read_record and the stores would have left. Gives fell_back (nothing read or changed)
+// when the record is not of that kind. error: the CSV file's first I/O error so far.
+Step import_buffered(const ImportValues& csv, int error, std::int32_t id, const ItemFlags& flags, ImportRoom& room,
+                     int& rc) {
     const int n = store().definition.item_count;
     ItemTable& values = store().record_values;
     BufferedRecord& old = room.old;
@@ -223,28 +225,36 @@ Step import_buffered(CsvReader& reader, std::int32_t id, const ItemFlags& flags,
     const std::uint8_t separator = program().env.separator;
     std::array<std::uint8_t, table_slots>& sizes = room.sizes;
     std::string& items = room.items;
-    std::string& raw = room.raw;
-    items.clear();
-    for (int i = 1; i <= n; ++i) {
-        const std::size_t before = items.size();
-        if (flags[static_cast<std::size_t>(i)] & item_flag::selected) {
-            std::string_view field;
-            if (!next_plain_field(reader, field)) {
-                ignore_status(static_cast<int>(read_csv_field(reader, raw)));
-                field = raw;
+    // The new record's bytes, sized first and written in place: runs of chosen items in one piece from the
+    // CSV record's values (each already followed by the separator).
+    const auto selected = [&](int i) { return (flags[static_cast<std::size_t>(i)] & item_flag::selected) != 0; };
+    std::size_t total = static_cast<std::size_t>(n);
+    const std::uint8_t* value_size = csv.sizes;
+    for (int i = 1; i <= n; ++i) total += selected(i) ? *value_size++ : old.field[static_cast<std::size_t>(i)].size();
+    items.resize(total);
+    char* out = items.data();
+    const char* value = csv.bytes;
+    value_size = csv.sizes;
+    for (int i = 1; i <= n;) {
+        if (selected(i)) {
+            const char* const run = value;
+            for (; i <= n && selected(i); ++i) {
+                sizes[static_cast<std::size_t>(i - 1)] = *value_size;
+                value += *value_size++ + 1;
             }
-            if (!reader.utf8 && clean_as_it_is(field, separator)) items += field;
-            else if (!field.empty()) append_clean_csv_value(items, field, reader.utf8, separator);
-        } else {
-            items += old.field[static_cast<std::size_t>(i)];
+            out = std::copy(run, value, out);
+            continue;
         }
-        sizes[static_cast<std::size_t>(i - 1)] = static_cast<std::uint8_t>(items.size() - before);
-        items += static_cast<char>(separator);
+        const std::string_view kept = old.field[static_cast<std::size_t>(i)];
+        sizes[static_cast<std::size_t>(i - 1)] = static_cast<std::uint8_t>(kept.size());
+        out = std::copy(kept.begin(), kept.end(), out);
+        *out++ = static_cast<char>(separator);
+        ++i;
     }
     sizes[static_cast<std::size_t>(n)] = static_cast<std::uint8_t>(old.field[static_cast<std::size_t>(n + 1)].size());
     charge_sizes(values, std::span<const std::uint8_t>(sizes.data(), static_cast<std::size_t>(n + 1)));
-    if (reader.source.error != 0) {
-        rc = reader.source.error;
+    if (error != 0) {
+        rc = error;
         return Step::failed;
     }
     if (items.size() < static_cast<std::size_t>(old.length)) {
@@ -271,20 +281,21 @@ Step import_buffered(CsvReader& reader, std::int32_t id, const ItemFlags& flags,
 int import_ids(DosFile& csv, const ImportSpec& spec, const WalkPoll& poll, std::int32_t& failed_id) {
     const int n = store().definition.item_count;
     const ItemFlags& flags = *spec.flags;
-    CsvReader reader;
-    reader.source.file = &csv;
-    start_csv_reader(reader);
+    int chosen = 0;
+    for (int i = 1; i <= n; ++i)
+        if (flags[static_cast<std::size_t>(i)] & item_flag::selected) ++chosen;
+    ImportRecords records(csv, chosen, program().env.separator);
     auto room = std::make_unique<ImportRoom>();
     room->items.reserve(static_cast<std::size_t>(n + 1) * (max_text_length + 1) + 2);
-    std::string& raw = room->raw;
     for (std::int32_t id = spec.start; id <= spec.end; ++id) {
         failed_id = id;
         if (poll && poll(id)) return walk::stopped;
-        if (id > spec.start) skip_to_next_record(reader);
+        int error = 0;
+        const ImportValues csv_values = records.next(error);
         std::int32_t length = 0;
         if (id <= store().record_count) {
             int rc = 0;
-            const Step step = import_buffered(reader, id, flags, *room, rc);
+            const Step step = import_buffered(csv_values, error, id, flags, *room, rc);
             if (step == Step::failed) return rc;
             if (step == Step::done) continue;
             int status = 0;
@@ -296,15 +307,16 @@ int import_ids(DosFile& csv, const ImportSpec& spec, const WalkPoll& poll, std::
         // One heap tally for the record's values, settled once (as the record reader does).
         HeapTally tally = open_tally();
         bool stored = true;
+        const char* value = csv_values.bytes;
+        const std::uint8_t* value_size = csv_values.sizes;
         for (int i = 1; i <= n && stored; ++i) {
             if (!(flags[static_cast<std::size_t>(i)] & item_flag::selected)) continue;
-            ignore_status(static_cast<int>(read_csv_field(reader, raw)));
-            stored =
-                store_text(store().record_values, i, clean_csv_value(raw, reader.utf8, program().env.separator), tally);
+            stored = store_text(store().record_values, i, std::string(value, *value_size), tally);
+            value += *value_size++ + 1;
         }
         settle_tally(tally);
         if (!stored) return walk::no_memory;
-        if (reader.source.error != 0) return reader.source.error;
+        if (error != 0) return error;
         if (!write_record(store().record_values, id, length)) return walk::write_failed;
     }
     return walk::done;

@@ -30,6 +30,22 @@ std::string printer_sink_name() {
 void append_printer_text(std::string& out, std::string_view text) {
     const std::string& to_double = program().site.pcode[1];
     const std::string& to_single = program().site.pcode[2];
+    const std::size_t at = out.size();
+    out.resize(at + printer_text_room(text.size(), to_double, to_single));
+    char* const end = put_printer_text(out.data() + at, text, to_double, to_single);
+    out.resize(static_cast<std::size_t>(end - out.data()));
+}
+
+std::size_t printer_text_room(std::size_t bytes, std::string_view to_double, std::string_view to_single) {
+    // Each run of double-width characters takes two bytes at least and adds both switches.
+    return bytes + (bytes / 2 + 1) * (to_double.size() + to_single.size());
+}
+
+char* put_printer_text(char* out, std::string_view text, std::string_view to_double, std::string_view to_single) {
+    auto put = [&out](std::string_view bytes) {
+        if (!bytes.empty()) std::memcpy(out, bytes.data(), bytes.size());
+        out += bytes.size();
+    };
     bool double_width = false;  // every call starts and ends in single-byte mode
     // The leading bytes below 80h (a whole line of ASCII, as a rule) go as they are, eight at a time.
     std::size_t i = 0;
@@ -40,14 +56,14 @@ void append_printer_text(std::string& out, std::string_view text) {
         i += 8;
     }
     while (i < text.size() && static_cast<std::uint8_t>(text[i]) < 0x80) ++i;
-    out.append(text.data(), i);
+    put(text.substr(0, i));
     while (i < text.size()) {
         std::size_t j = i;  // a run of single-byte characters (a lead byte without its second byte is one)
         while (j < text.size() && !(is_sjis_lead(static_cast<std::uint8_t>(text[j])) && j + 1 < text.size())) ++j;
         if (j > i) {
-            if (double_width) out += to_single;
+            if (double_width) put(to_single);
             double_width = false;
-            out.append(text.substr(i, j - i));
+            put(text.substr(i, j - i));
             i = j;
             continue;
         }
@@ -63,12 +79,13 @@ void append_printer_text(std::string& out, std::string_view text) {
             flag = 1;
         }
         const int first = 2 * (s >= 0xE0 ? s - 0x40 : s) - 0xE1 + flag;
-        if (!double_width) out += to_double;
+        if (!double_width) put(to_double);
         double_width = true;
-        out += static_cast<char>(first & 0xFF);
-        out += static_cast<char>(second & 0xFF);
+        *out++ = static_cast<char>(first & 0xFF);
+        *out++ = static_cast<char>(second & 0xFF);
     }
-    if (double_width) out += to_single;
+    if (double_width) put(to_single);
+    return out;
 }
 
 }  // namespace talyx

@@ -67,7 +67,7 @@ std::string ask_disk(char letter, int k, std::string& name) {
         put_in_window(split_text_col, 16,
                       sj(" ドライブ ") + letter + sj(" に ") + std::to_string(k) +
                           sj(" 番目のディスクを入れてください。Hit Any key "));
-        if (key_at(67, 16) == key::esc) return {};
+        if (prompt_key(67, 16) == key::esc) return {};
         if (!drive_made_ready(letter)) return {};
         // A disk keyed in already: its data would be emptied.
         if (holds_data(path + ".EPS") || holds_data(path + ".RSD")) {
@@ -88,7 +88,7 @@ void distribute(char letter) {
         if (!fill_disk({directory_part(path), name_part(path)})) return;
         put_in_window(split_text_col, 16, " " + path + sj("(.EDF/.EPS/.RSD) を作成しました。"));
         put_in_window(split_text_col, 18, sj(" 続けますか ?  [ESC]:おわり "));
-        if (key_at(34, 18) == key::esc) return;
+        if (prompt_key(34, 18) == key::esc) return;
         put_in_window(split_text_col, 16, std::string(70, ' '));
         put_in_window(split_text_col, 18, std::string(70, ' '));
     }

@@ -50,7 +50,7 @@ bool part_disk_set(char letter, int k) {
         put_in_window(split_text_col, 11,
                       sj(" ドライブ ") + letter + sj(" に ") + std::to_string(k) +
                           sj(" 番目のディスクをセットしてください。Hit Any key "));
-        if (key_at(72, 11) == key::esc) return false;
+        if (prompt_key(72, 11) == key::esc) return false;
         const int state = drive_state(root);
         if (state == 224) {
             show_error(msg::write_protected, box_notice, std::string(1, letter));
@@ -78,7 +78,7 @@ bool merge_anyway(const SplitPart& part, const MergeTarget& target) {
     put_in_window(split_text_col, 13,
                   sj(" ファイル ") + part.definition + sj(" と ") + target.definition + sj(" の構造が異なります。"));
     put_in_window(split_text_col, 15, sj(" 強制統合 ? (y/n) "));
-    const std::uint8_t c = key_at(24, 15);
+    const std::uint8_t c = prompt_key(24, 15);
     return c == 'Y' || c == 'y';
 }
 
@@ -181,7 +181,7 @@ void merge_disks(char letter, const MergeTarget& target) {
         if (!merge_chosen(chosen, target)) break;
         put_in_window(split_text_col, 13, sj(" 作業終了しました。"));
         put_in_window(split_text_col, 15, sj(" 続けますか。  [ESC]:終了 "));
-        if (key_at(32, 15) == key::esc) break;
+        if (prompt_key(32, 15) == key::esc) break;
         clear_disk_rows();
     }
     clear_disk_rows();

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "dos/dos_files.h"
-#include "machine/console_driver.h"
 #include "text/text_utils.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
@@ -29,14 +28,6 @@ void blank_window_cells(int left, int top, int right, int bottom) {
     screen_rect(left, top, right, bottom, rect_fill_codes, 32);
 }
 
-std::uint8_t key_at(int col, int row) {
-    locate_cursor(col, row);
-    set_cursor(1);
-    const std::uint8_t c = wait_answer_key();
-    set_cursor(0);
-    return c;
-}
-
 char last_drive_letter() {
     const int count = drive_count();
     return static_cast<char>('A' + std::max(count, 1) - 1);
@@ -45,7 +36,7 @@ char last_drive_letter() {
 bool ask_drive_letter(int col, int row, const std::function<bool(char)>& refused, char& letter) {
     const char last = last_drive_letter();
     for (;;) {
-        std::uint8_t c = key_at(col, row);
+        std::uint8_t c = prompt_key(col, row);
         if (c == key::esc) return false;
         if (c >= 'a' && c <= 'z') c = static_cast<std::uint8_t>(c - 'a' + 'A');
         if (c < 'A' || c > static_cast<std::uint8_t>(last)) continue;

@@ -1,7 +1,6 @@
 #pragma once
 // What the distribution and the merge screens share: their window (3,8)-(76, screen_lines - 3), texts
-// written in it and cut at its frame, a key read at a cursor, and the drive prompt's one key.
-#include <cstdint>
+// written in it and cut at its frame, and the drive prompt's one key.
 #include <functional>
 #include <string_view>
 
@@ -15,8 +14,6 @@ void close_split_window();
 void put_in_window(int col, int row, std::string_view text);
 // Blanks the characters of columns left..right of rows top..bottom (the frame's lines stay).
 void blank_window_cells(int left, int top, int right, int bottom);
-// One key read with the cursor shown at (col, row), hidden again after.
-std::uint8_t key_at(int col, int row);
 
 // The drive prompt: one key at (col, row), upper-cased, until it is a letter from A to the last drive and
 // refused gives false for it (refused shows its own notice). The letter is then written at the cursor's

@@ -82,100 +82,105 @@ bool ask_name(const VerifyJob& job, const VerifyPair& pair, std::string& path, J
     }
 }
 
-// Room for the staged files on the work file's drive and for their copies beside V (one drive: both).
-bool enough_space(const std::string& work, const std::string& v, std::int64_t need) {
-    const bool one_drive = drive_letter_of(work) == drive_letter_of(v);
-    for (const std::string* p : {&work, &v}) {
-        const std::int64_t want = (one_drive ? 2 * need : need) + 3 * std::int64_t{cluster_size(*p)};
-        if (drive_free_bytes(*p) < want) {
-            show_error(msg::low_disk_space, box_notice, drive_letter_of(*p));
-            return false;
-        }
-        if (one_drive) break;
-    }
-    return true;
+// A drive's room for need more bytes (and a few allocation units): false after message 4.
+bool room_on(const std::string& path, std::int64_t need) {
+    if (drive_free_bytes(path) >= need + 3 * std::int64_t{cluster_size(path)}) return true;
+    show_error(msg::low_disk_space, box_notice, drive_letter_of(path));
+    return false;
 }
 
+// A record of the verified set: the values (A's keyer item in its place), the separator after each, A's
+// cushion and CR LF. Values that lie one after another with the separator between them (a record of the
+// reader's window) are copied as one piece.
 void put_record(BlockWriter& out, const RecordFields& values, const RecordFields* keyer_from, int keyer_item, int items,
                 char separator, int cushion, std::string& record) {
     record.clear();
-    for (int i = 1; i <= items; ++i) {
-        const RecordFields& from = i == keyer_item && keyer_from != nullptr ? *keyer_from : values;
-        record += from[static_cast<std::size_t>(i)];
+    const std::string_view& last = values[static_cast<std::size_t>(items)];
+    bool in_a_row = keyer_from == nullptr || keyer_item == 0;
+    for (int i = 1; i < items && in_a_row; ++i) {
+        const std::string_view& v = values[static_cast<std::size_t>(i)];
+        in_a_row = v.data() != nullptr && v.data() + v.size() + 1 == values[static_cast<std::size_t>(i) + 1].data() &&
+                   v.data()[v.size()] == separator;
+    }
+    if (in_a_row && items >= 1 && last.data() != nullptr) {
+        record.append(values[1].data(), static_cast<std::size_t>(last.data() + last.size() - values[1].data()));
         record += separator;
+    } else {
+        for (int i = 1; i <= items; ++i) {
+            const RecordFields& from = i == keyer_item && keyer_from != nullptr ? *keyer_from : values;
+            record += from[static_cast<std::size_t>(i)];
+            record += separator;
+        }
     }
     record.append(static_cast<std::size_t>(std::max(cushion, 0)), '*');
     record += "\r\n";
     put_bytes(out, record);
 }
 
-// The staged data and pointer files: A's records with B's settled values, then the kept records of B alone.
-int stage_records(const VerifyJob& job, const VerifyPair& pair, const PassIndex& index, const LiveRecordFiles& files,
-                  const std::string& new_definition, PassFailure& failure) {
-    BlockWriter data, pointers;
-    if (file_create(data.file, files.new_data) != io::ok) return live_copy::write_failed;
-    if (file_create(pointers.file, files.new_pointers) != io::ok) {
-        close_quietly(data.file);
-        return live_copy::write_failed;
+// The staged files of V, written in the one pass that counts whether anything is still open.
+struct Staged {
+    LiveRecordFiles files;
+    std::string definition;
+    std::int64_t bytes = 0;  // the three files' sizes
+    void remove() const {
+        for (const std::string* f : {&files.new_data, &files.new_pointers, &definition}) ignore_status(dos_delete(*f));
     }
+};
+
+// A's records with B's settled values, then the kept records of B alone, into the staged data and pointer
+// files while the pass counts. The pass's end; failed also when a staged file could not be written (write
+// then false).
+PassEnd stage_and_count(const VerifyJob& job, const VerifyPair& pair, const PassIndex& index, Staged& staged,
+                        VerifyTally& tally, PassFailure& failure, bool& written) {
+    BlockWriter data, pointers;
+    written = file_create(data.file, staged.files.new_data) == io::ok;
+    if (written && file_create(pointers.file, staged.files.new_pointers) != io::ok) {
+        close_quietly(data.file);
+        written = false;
+    }
+    if (!written) return PassEnd::failed;
     const int items = pair.first.items, keyer = job.settings.keyer_item, cushion = pair.first.cushion;
     const char separator = static_cast<char>(pair.first.separator);
     std::string record;
-    bool too_large = false;
     auto put = [&](const RecordFields& values, const RecordFields* keyer_from) {
-        if (data.written > 2147483647) too_large = true;
+        if (data.written > 2147483647) data.failed = true;  // beyond the pointer file's offsets
         put_offset(pointers, data.written);
         put_record(data, values, keyer_from, keyer, items, separator, cushion, record);
-        return !data.failed && !pointers.failed && !too_large;
+        return !data.failed && !pointers.failed;
+    };
+    TallyListing listing;
+    listing.pair = [&](const PairRecords& p) { return put(*p.second, p.first); };
+    listing.second_only = [&](std::int32_t, std::string_view, const RecordFields& fields, const DecisionEntry* last) {
+        return last == nullptr || last->decision != 1 || put(fields, nullptr);
     };
     TallyProgress progress;
     start_pass(progress);
-    PassSink sink;
-    sink.poll = [&](std::int32_t id) {
+    const auto poll = [&](std::int32_t id) {
         return poll_due(progress) && poll_for_escape(progress, text_col, top + 4, "ID " + std::to_string(id));
     };
-    sink.pair = [&](const PairRecords& p) { return put(*p.second, p.first); };
-    sink.unverified = [](std::int32_t, std::string_view) { return true; };
-    sink.second_only = [&](std::int32_t, std::string_view key, const RecordFields& fields) {
-        std::uint64_t code = 0;
-        const DecisionEntry* last = key_code(job.settings, key, code) ? last_decision(job.decisions, code, 0) : nullptr;
-        return last == nullptr || last->decision != 1 || put(fields, nullptr);
-    };
-    sink.key_problem = [](int, std::int32_t, std::string_view, KeyProblem) { return true; };
-    const PassEnd end = run_pass(pair, job.settings, index, sink, failure);
-    const bool written = finish_blocks(data) & finish_blocks(pointers);
-    if (end == PassEnd::failed) return live_copy::bad_pointer;
-    if (!written || data.failed || pointers.failed || too_large) return live_copy::write_failed;
-    if (end == PassEnd::stopped) return live_copy::stopped;
+    const PassEnd end = tally_pass(job, pair, index, tally, listing, poll, failure);
+    const bool failed = data.failed || pointers.failed;
+    written = finish_blocks(data) & finish_blocks(pointers) && !failed;
+    staged.bytes = data.written + pointers.written;
     // V's definition: A's, without A's remembered backup.
-    if (!stage_definition_with_base(pair.first_path, "", new_definition)) return live_copy::write_failed;
-    return live_copy::done;
+    if (written && end == PassEnd::done) {
+        written = stage_definition_with_base(pair.first_path, "", staged.definition);
+        staged.bytes += file_size(staged.definition);
+    }
+    return !written && end != PassEnd::failed ? PassEnd::stopped : end;
 }
 
-void write_verified_set(VerifyJob& job, VerifyPair& pair, const PassIndex& index, const VerifyTally& tally,
-                        const std::string& v) {
-    const std::string work = expand_path(program().env.work_file);
-    const LiveRecordFiles files{change_extension(v, ".RSD"), change_extension(v, ".EPS"), work,
-                                change_extension(work, ".$$P")};
-    // V's definition is replaced with its two files, so that the set is written whole.
-    RewriteCommit commit;
-    commit.more = {{change_extension(work, ".$$D"), v}};
-    for (const std::string& own :
-         {pair.first_path, pair.second_path, pair.first_files.data_file, pair.second_files.data_file, v})
-        if (same_host_file(work, own)) return;  // a work file that is a file of the sets ends the job
-    const std::int64_t need =
-        tally.second_set_bytes + 4 * std::int64_t{tally.verified + tally.kept} + definition_size_estimate() + 64;
-    if (!enough_space(work, v, need)) return;
+// The staged files put in place as V, and the journal line naming V.
+void commit_verified_set(VerifyJob& job, Staged& staged, const std::string& v) {
+    LiveRecordFiles files = staged.files;
+    files.data = change_extension(v, ".RSD");
+    files.pointers = change_extension(v, ".EPS");
+    RewriteCommit commit;  // V's definition is replaced with its two files, so that the set is written whole
+    commit.more = {{staged.definition, v, "", true}};
+    commit.take = true;  // the staged files are moved into place where they lie on V's drive
     show_line(sj("作成中 ") + v);
-    PassFailure failure;
     const int rc = rewrite_data_set(
-        files, v, [&] { return stage_records(job, pair, index, files, commit.more[0].source, failure); }, commit);
-    if (rc != rewrite::done && rc != rewrite::rolls_forward) ignore_status(dos_delete(commit.more[0].source));
-    if (rc == live_copy::bad_pointer) {
-        report_pass_failure(pair, failure);
-        return;
-    }
-    if (rc == live_copy::stopped) return;
+        files, v, [] { return live_copy::done; }, commit);
     if (rc != rewrite::done && rc != rewrite::rolls_forward) {
         show_error(msg::write_failed, box_wait_key, v);
         return;
@@ -186,6 +191,43 @@ void write_verified_set(VerifyJob& job, VerifyPair& pair, const PassIndex& index
     wait_seconds(1);
 }
 
+// The staged files, counted: false after the message that ends the job (nothing staged is left then).
+bool stage(VerifyJob& job, VerifyPair& pair, PassIndex& index, Staged& staged) {
+    const std::string work = expand_path(program().env.work_file);
+    staged.files = {"", "", work, change_extension(work, ".$$P")};
+    staged.definition = change_extension(work, ".$$D");
+    for (const std::string& own :
+         {pair.first_path, pair.second_path, pair.first_files.data_file, pair.second_files.data_file,
+          pair.first_files.pointer_file, pair.second_files.pointer_file})
+        if (same_host_file(work, own)) return false;  // a work file that is a file of the sets ends the job
+    // The staged files take at most what B's records and A's cushions do.
+    const std::int64_t most = std::int64_t{file_size(pair.second_files.data_file)} +
+                              file_size(pair.first_files.data_file) +
+                              4 * (std::int64_t{pair.first_count} + pair.second_count) + definition_size_estimate();
+    if (!room_on(work, most)) return false;
+    PassFailure failure;
+    VerifyTally tally;
+    bool written = false;
+    PassEnd end = build_indexes(pair, job.settings, index, failure);
+    if (end == PassEnd::done) end = stage_and_count(job, pair, index, staged, tally, failure, written);
+    if (end != PassEnd::done || tally.unverified + tally.undecided + tally.open_records + tally.key_problems > 0)
+        staged.remove();
+    if (end == PassEnd::failed) {
+        if (written) report_pass_failure(pair, failure);
+        else show_error(msg::write_failed, box_wait_key, work);
+        return false;
+    }
+    if (end == PassEnd::stopped) {  // ESC, or a staged file that could not be written
+        if (!written) show_error(msg::write_failed, box_wait_key, work);
+        return false;
+    }
+    if (tally.unverified + tally.undecided + tally.open_records + tally.key_problems > 0) {
+        show_error(msg::job_failed, box_wait_key, counts_text(tally));
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 void run_verified_set(VerifyJob& job) {
@@ -194,20 +236,17 @@ void run_verified_set(VerifyJob& job) {
     // B's lock is exclusive, for the journal line at the end: the journal has one writer at a time.
     VerifyPair pair;
     PassIndex index;
-    PassFailure failure;
-    VerifyTally tally;
-    if (open_pair(job.settings, LockKind::exclusive, pair)) {
-        PassEnd end = build_indexes(pair, job.settings, index, failure);
-        if (end == PassEnd::done) end = tally_pass(job, pair, index, tally, {}, nullptr, failure);
-        std::string v;
-        JobLock v_lock;
-        if (end != PassEnd::done) {
-            report_pass_failure(pair, failure);
-        } else if (tally.unverified + tally.undecided + tally.open_records + tally.key_problems > 0) {
-            show_error(msg::job_failed, box_wait_key, counts_text(tally));
-        } else if (check_work_file() && ask_name(job, pair, v, v_lock)) {
-            write_verified_set(job, pair, index, tally, v);
-        }
+    Staged staged;
+    std::string v;
+    JobLock v_lock;
+    // One pass counts what is still open and stages V meanwhile; the name is asked only when nothing is.
+    if (open_pair(job.settings, LockKind::exclusive, pair) && check_work_file() && stage(job, pair, index, staged)) {
+        // The staged files are moved beside V on its drive, copied there from another.
+        const auto room = [&] {
+            return drive_letter_of(staged.files.new_data) == drive_letter_of(v) || room_on(v, staged.bytes);
+        };
+        if (ask_name(job, pair, v, v_lock) && room()) commit_verified_set(job, staged, v);
+        staged.remove();
     }
     release_indexes(index);
     close_window();

@@ -73,11 +73,10 @@ bool match_first(VerifyForm& f) {
 }
 
 // A record of B that A does not have: past A's IDs, or with a key A does not know.
+bool any_value();
+
 bool second_only_record(const VerifyForm& f) {
-    if (f.first_id != 0) return false;
-    bool any = false;
-    for (int i = 1; i <= item_count() && !any; ++i) any = !fetch_text(store().record_values, i).empty();
-    if (!any) return false;  // nothing that would be saved
+    if (f.first_id != 0 || !any_value()) return false;  // nothing that would be saved
     const VerifySettings& s = f.job.settings;
     if (keyed_by_id(s)) return f.entry.current_id > f.pair.first_count;
     const std::string& key = fetch_text(store().record_values, s.key_item);
@@ -93,17 +92,18 @@ bool field_open(const VerifyForm& f, int item) {
            FieldState::open;
 }
 
-int first_open_field(const VerifyForm& f, int after) {
-    for (int i = after + 1; i <= item_count(); ++i)
-        if (field_open(f, i)) return i;
-    return 0;
-}
-
 bool ends_form(std::string_view key) { return result_key_is(key, kt_escape) || result_function_key_is(key, 'J'); }
+
+bool any_value() {
+    for (int i = 1; i <= item_count(); ++i)
+        if (!fetch_text(store().record_values, i).empty()) return true;
+    return false;
+}
 
 bool field_left(VerifyForm& f, int item, std::string_view key, EntryState& st) {
     const int n = item_count();
-    if (ends_form(key)) return true;  // leaving the form leaves open fields open
+    if (ends_form(key)) return true;                // leaving the form leaves open fields open
+    if (f.new_record && !any_value()) return true;  // nothing typed: nothing to save, nothing to compare
     if (field_open(f, item) && !ask_field(f, item)) {
         st.current_item = item;
         return false;
@@ -160,10 +160,8 @@ std::int32_t next_open_record(VerifyForm& f, std::int32_t from) {
     };
     PassSink sink;
     sink.pair = [&](const PairRecords& p) {
-        std::uint64_t code = 0;
-        if (!key_code(f.job.settings, p.key, code)) return true;
         bool open = false;
-        compare_pair(f.job, code, *p.first, *p.second, item_count(),
+        compare_pair(f.job, decisions_of(f.job.decisions, p.code), *p.first, *p.second, item_count(),
                      [&](int, FieldState state, const DecisionEntry*) { open = open || state == FieldState::open; });
         return !open || take(p.second_id);
     };
@@ -270,11 +268,7 @@ void run_form(VerifyForm& f) {
     for (;;) {
         ui().help_page = verify_help::form;
         if (st.reload) {
-            if (!load_record(store().record_values, st.current_id, st.record_length)) return;
-            st.changed = false;
-            st.save_failed = false;
-            f.new_record = st.current_id > store().record_count;
-            if (!match_first(f)) return;
+            if (!read_form_record(f)) return;
             if (f.new_record && !keyed_by_id(s)) st.current_item = s.key_item;  // a new record starts on its key
             if (to_open_field) st.current_item = std::max(first_open_field(f, 0), 1);
             to_open_field = false;
@@ -313,30 +307,53 @@ std::string form_keyer(const VerifyForm& f) {
     return f.keyer.empty() ? sj("2回目") : f.keyer;
 }
 
-void run_verify_form(VerifyJob& job) {
-    VerifyForm f{job};
-    if (!ask_keyer(f.keyer)) return;
+int first_open_field(const VerifyForm& f, int after) {
+    for (int i = after + 1; i <= item_count(); ++i)
+        if (field_open(f, i)) return i;
+    return 0;
+}
+
+bool read_form_record(VerifyForm& f) {
+    EntryState& st = f.entry;
+    if (!load_record(store().record_values, st.current_id, st.record_length)) return false;
+    st.changed = false;
+    st.save_failed = false;
+    f.new_record = st.current_id > store().record_count;
+    return match_first(f);
+}
+
+bool open_form(VerifyForm& f) {
     // B is written, so its lock is exclusive: no other program keys it meanwhile.
-    if (!open_pair(job.settings, LockKind::exclusive, f.pair)) return;
+    if (!open_pair(f.job.settings, LockKind::exclusive, f.pair)) return false;
     PassFailure failure;
-    if (build_indexes(f.pair, job.settings, f.index, failure) != PassEnd::done) {
+    if (build_indexes(f.pair, f.job.settings, f.index, failure) != PassEnd::done) {
         report_pass_failure(f.pair, failure);
         release_indexes(f.index);
-        return;
+        return false;
     }
     if (!open_record_stream(f.first, f.pair.first_files)) {
         show_error(msg::data_file_not_opened, box_wait_key, "");
         release_indexes(f.index);
-        return;
+        return false;
     }
-    f.entry.shade_base = shade_count();
-    draw_form_frame(f.entry, {sj(" 照合入力 "), 16, f.pair.second_path, f.pair.second_title});
     clear_table(store().record_values);
-    run_form(f);
+    return true;
+}
+
+void close_form(VerifyForm& f) {
     close_record_stream(f.first);
     release_table(f.first_values);
     release_table(store().record_values);
     release_indexes(f.index);
+}
+
+void run_verify_form(VerifyJob& job) {
+    VerifyForm f{job};
+    if (!ask_keyer(f.keyer) || !open_form(f)) return;
+    f.entry.shade_base = shade_count();
+    draw_form_frame(f.entry, {sj(" 照合入力 "), 16, f.pair.second_path, f.pair.second_title});
+    run_form(f);
+    close_form(f);
     leave_form(f.entry);
 }
 

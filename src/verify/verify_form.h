@@ -34,6 +34,15 @@ struct VerifyForm {
 [[nodiscard]] bool ask_field(VerifyForm& form, int item);
 // The question of a record A does not have, at its end: keep or drop, journaled; ESC leaves it undecided.
 void ask_second_only(VerifyForm& form);
+// What the form holds while it runs: B's lock exclusive, A's shared, the key indexes, A's stream open.
+// false after the message that refuses it.
+[[nodiscard]] bool open_form(VerifyForm& form);
+void close_form(VerifyForm& form);
+// The record of B with form.entry.current_id read (a new one past the last), and A's matching record into
+// its table. false after the message of a failed read.
+[[nodiscard]] bool read_form_record(VerifyForm& form);
+// The first field after item `after` of the record on screen that is open (0: none).
+int first_open_field(const VerifyForm& form, int after);
 // The record's key as the journal writes it, and as the tables hold it.
 std::string form_key(const VerifyForm& form);
 std::uint64_t form_key_code(const VerifyForm& form);

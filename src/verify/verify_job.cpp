@@ -1,5 +1,7 @@
 #include "verify/verify_job.h"
 
+#include <algorithm>
+
 #include "machine/memory_budget.h"
 #include "program/file_utils.h"
 #include "program/messages.h"
@@ -41,27 +43,33 @@ bool key_code(const VerifySettings& s, std::string_view key, std::uint64_t& code
         code = text_digest(key);
         return true;
     }
-    if (key.empty() || key.size() > 10 || key.find_first_not_of("0123456789") != std::string_view::npos) return false;
-    code = std::stoull(std::string(key));
+    if (key.empty() || key.size() > 10) return false;
+    code = 0;
+    for (const char c : key) {
+        if (c < '0' || c > '9') return false;
+        code = code * 10 + static_cast<std::uint64_t>(c - '0');
+    }
     return code >= 1 && code <= 2147483647;
 }
 
 bool load_journal(VerifyJob& job) {
     release_journal(job);
+    // Room for as many decisions as the journal can hold (its shortest line is 34 bytes): taken, not touched,
+    // so that the table is never copied while it grows.
+    job.decisions.sorted.reserve(static_cast<std::size_t>(std::max<std::int64_t>(file_size(job.journal_path), 0) / 34));
     Charge decisions{job}, keyers{job};
     bool keys_sound = true;
     JournalRead read;
     const bool sound = read_journal(
         job.journal_path, job.settings,
-        [&](const JournalLine& line, std::int64_t offset) {
-            const JournalDecision& d = line.decision;
-            if (line.kind == JournalLine::Kind::verified_set) {
-                job.verified_sets.push_back(d.final_value);
+        [&](const JournalView& d, std::int64_t offset) {
+            if (d.kind == JournalLine::Kind::verified_set) {
+                job.verified_sets.emplace_back(d.final_value);
                 return true;
             }
             std::uint64_t code = 0;
             if (!key_code(job.settings, d.key, code)) return keys_sound = false;
-            if (line.kind == JournalLine::Kind::keyer) {
+            if (d.kind == JournalLine::Kind::keyer) {
                 if (!keyers.take(sizeof(std::pair<std::uint64_t, std::uint32_t>))) return false;
                 add_keyer(job.keyers, code, d.keyer);
                 return true;

@@ -27,10 +27,10 @@ std::string quoted_values(std::initializer_list<std::string_view> values) {
     return line;
 }
 
-// The values of one line, quotes resolved; none when the line holds a line end outside quotes (no line
-// the journal writes does).
-std::vector<std::string> line_values(std::string_view line) {
-    std::vector<std::string> values;
+// The values of one line, quotes resolved, into values (reused from line to line); none when the line
+// holds a line end outside quotes (no line the journal writes does).
+void line_values(std::string_view line, std::vector<std::string>& values) {
+    values.clear();
     CsvReader reader;
     reader.source.memory = line;
     start_csv_reader(reader);
@@ -40,14 +40,42 @@ std::vector<std::string> line_values(std::string_view line) {
         values.push_back(std::move(raw));
         if (end == FieldEnd::comma) continue;
         if (end != FieldEnd::end_of_data) values.clear();
-        return values;
+        return;
     }
+}
+
+// The common line, every value quoted and none holding a quote, split in place: false for any other line
+// (the CSV reader reads it).
+bool plain_values(std::string_view line, std::vector<std::string_view>& views) {
+    views.clear();
+    if (line.size() < 2 || line.front() != '"' || line.back() != '"') return false;
+    const std::string_view inner = line.substr(1, line.size() - 2);
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t at = inner.find("\",\"", from);
+        const std::string_view value =
+            inner.substr(from, at == std::string_view::npos ? std::string_view::npos : at - from);
+        if (value.find('"') != std::string_view::npos) return false;
+        views.push_back(value);
+        if (at == std::string_view::npos) return true;
+        from = at + 3;
+    }
+}
+
+void values_of(std::string_view line, std::vector<std::string>& scratch, std::vector<std::string_view>& views) {
+    if (plain_values(line, views)) return;
+    line_values(line, scratch);
+    views.assign(scratch.begin(), scratch.end());
 }
 
 // A decimal number of digits only, from low to high.
 bool number_of(std::string_view text, int low, int high, int& value) {
-    if (text.empty() || text.size() > 4 || text.find_first_not_of("0123456789") != std::string_view::npos) return false;
-    value = std::stoi(std::string(text));
+    if (text.empty() || text.size() > 4) return false;
+    value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + (c - '0');
+    }
     return value >= low && value <= high;
 }
 
@@ -98,40 +126,53 @@ std::string keyer_line(std::string_view key, std::string_view keyer, std::string
 std::string verified_set_line(std::string_view path, std::string_view time) { return quoted_values({path, time}); }
 
 bool parse_settings_line(std::string_view line, VerifySettings& s) {
-    const std::vector<std::string> v = line_values(line);
+    std::vector<std::string> v;
+    line_values(line, v);
     if (v.size() != 6 || v[0] != tag || v[1] != format_version || v[2].empty()) return false;
     s.second_set = v[2];
     s.first_keyer = v[5];
     return number_of(v[3], 0, 512, s.key_item) && number_of(v[4], 0, 512, s.keyer_item);
 }
 
-bool parse_journal_line(std::string_view line, JournalLine& out) {
-    std::vector<std::string> v = line_values(line);
-    JournalDecision& d = out.decision;
+bool parse_journal_view(std::string_view line, JournalView& d, JournalScratch& scratch) {
+    values_of(line, scratch.values, scratch.views);
+    const std::vector<std::string_view>& v = scratch.views;
     d = {};
     if (v.size() == 3) {
-        out.kind = JournalLine::Kind::keyer;
-        d.key = std::move(v[0]);
-        d.keyer = std::move(v[1]);
-        d.time = std::move(v[2]);
+        d.kind = JournalLine::Kind::keyer;
+        d.key = v[0];
+        d.keyer = v[1];
+        d.time = v[2];
         return true;
     }
     if (v.size() == 2) {
-        out.kind = JournalLine::Kind::verified_set;
-        d.final_value = std::move(v[0]);
-        d.time = std::move(v[1]);
+        d.kind = JournalLine::Kind::verified_set;
+        d.final_value = v[0];
+        d.time = v[1];
         return !d.final_value.empty();
     }
     if (v.size() != 8) return false;
-    out.kind = JournalLine::Kind::decision;
+    d.kind = JournalLine::Kind::decision;
     if (!number_of(v[1], 0, 512, d.item)) return false;
     if (!number_of(v[4], 1, d.item == 0 ? 2 : 3, d.decision)) return false;
-    d.key = std::move(v[0]);
-    d.first = std::move(v[2]);
-    d.typed = std::move(v[3]);
-    d.final_value = std::move(v[5]);
-    d.keyer = std::move(v[6]);
-    d.time = std::move(v[7]);
+    d.key = v[0];
+    d.first = v[2];
+    d.typed = v[3];
+    d.final_value = v[5];
+    d.keyer = v[6];
+    d.time = v[7];
+    return true;
+}
+
+bool parse_journal_line(std::string_view line, JournalLine& out) {
+    JournalScratch scratch;
+    JournalView v;
+    if (!parse_journal_view(line, v, scratch)) return false;
+    out.kind = v.kind;
+    out.decision = {std::string(v.key),   v.item,
+                    std::string(v.first), std::string(v.typed),
+                    v.decision,           std::string(v.final_value),
+                    std::string(v.keyer), std::string(v.time)};
     return true;
 }
 
@@ -145,7 +186,7 @@ std::string journal_time() {
 }
 
 bool read_journal(const std::string& path, VerifySettings& settings,
-                  const std::function<bool(const JournalLine&, std::int64_t offset)>& each_line, JournalRead& read) {
+                  const std::function<bool(const JournalView&, std::int64_t offset)>& each_line, JournalRead& read) {
     read = {};
     DosFile f;
     if (int rc = file_open(f, path, OpenMode::read)) {
@@ -153,7 +194,8 @@ bool read_journal(const std::string& path, VerifySettings& settings,
         return false;
     }
     std::string line;
-    JournalLine parsed;
+    JournalView parsed;
+    JournalScratch scratch;
     bool sound = true;
     for (int number = 1;; ++number) {
         const std::int64_t start = file_pos(f);
@@ -170,7 +212,7 @@ bool read_journal(const std::string& path, VerifySettings& settings,
             sound = false;
             break;
         }
-        const bool fits = number == 1 ? parse_settings_line(line, settings) : parse_journal_line(line, parsed);
+        const bool fits = number == 1 ? parse_settings_line(line, settings) : parse_journal_view(line, parsed, scratch);
         if (!fits) {
             read.damaged_line = number;
             sound = false;
@@ -187,14 +229,11 @@ bool read_journal(const std::string& path, VerifySettings& settings,
     return sound && read.whole_bytes > 0;
 }
 
-bool read_journal_line_at(const std::string& path, std::int64_t offset, JournalLine& out) {
-    DosFile f;
-    if (file_open(f, path, OpenMode::read) != io::ok) return false;
-    std::string line;
+bool read_journal_line_at(DosFile& f, std::int64_t offset, std::string& line, JournalScratch& scratch,
+                          JournalView& out) {
     const bool read = file_seek(f, offset) == io::ok && file_read_line(f, line, longest_line + 1) == io::ok &&
                       ends_whole(line, offset, file_pos(f));
-    close_quietly(f);
-    return read && parse_journal_line(line, out);
+    return read && parse_journal_view(line, out, scratch);
 }
 
 int create_journal(const std::string& path, const VerifySettings& settings) {

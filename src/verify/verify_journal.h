@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "dos/dos_files.h"
+
 namespace talyx {
 
 struct VerifySettings {
@@ -58,6 +60,19 @@ std::string verified_set_line(std::string_view path, std::string_view time);
 // are decimal numbers (items 0-512; decisions 1-3 on an item, 1-2 on item 0).
 [[nodiscard]] bool parse_settings_line(std::string_view line, VerifySettings& settings);
 [[nodiscard]] bool parse_journal_line(std::string_view line, JournalLine& out);
+// Room a reading reuses from line to line: the values of a line with doubled quotes, the views of a line.
+struct JournalScratch {
+    std::vector<std::string> values;
+    std::vector<std::string_view> views;
+};
+// The same as views, into the line or (for values with doubled quotes) into scratch, valid until either
+// changes: the reading of a whole journal stores nothing it does not keep.
+struct JournalView {
+    JournalLine::Kind kind = JournalLine::Kind::decision;
+    std::string_view key, first, typed, final_value, keyer, time;  // a verified set: final_value its path
+    int item = 0, decision = 0;
+};
+[[nodiscard]] bool parse_journal_view(std::string_view line, JournalView& out, JournalScratch& scratch);
 
 // The time a line records: "YYYY/MM/DD hh:mm:ss" of the system clock.
 std::string journal_time();
@@ -71,10 +86,12 @@ struct JournalRead {
     std::int64_t whole_bytes = 0;  // the bytes of the whole lines (a cut last line excluded)
 };
 [[nodiscard]] bool read_journal(const std::string& path, VerifySettings& settings,
-                                const std::function<bool(const JournalLine&, std::int64_t offset)>& each_line,
+                                const std::function<bool(const JournalView&, std::int64_t offset)>& each_line,
                                 JournalRead& read);
-// The whole line that starts at offset (the report's look back at a decision). false when it does not read.
-[[nodiscard]] bool read_journal_line_at(const std::string& path, std::int64_t offset, JournalLine& out);
+// The whole line that starts at offset of the journal open as journal (the report's look back at its
+// decisions, with the file opened once), as views into line and scratch. false when it does not read.
+[[nodiscard]] bool read_journal_line_at(DosFile& journal, std::int64_t offset, std::string& line,
+                                        JournalScratch& scratch, JournalView& out);
 
 // Creates the journal with its settings line: 0 or the system's error code (the file is removed again then).
 [[nodiscard]] int create_journal(const std::string& path, const VerifySettings& settings);

@@ -49,6 +49,10 @@ bool count_status(const VerifyJob& job, VerifyTally& tally) {
     release_indexes(index);
     if (end == PassEnd::done) return true;
     report_pass_failure(pair, failure);
+    // The record that could not be read stays named where the counts would stand.
+    if (failure.id > 0)
+        put_text(menu_left, status_row,
+                 (failure.set == 2 ? pair.second_path : pair.first_path) + " ID " + std::to_string(failure.id));
     return false;
 }
 

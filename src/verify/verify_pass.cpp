@@ -79,7 +79,7 @@ PassEnd pass_by_id(const VerifyPair& pair, const VerifySettings& s, const PassSi
         const std::string key = key_text_of(s, id, {});
         bool go = true;
         if (in_first && in_second) {
-            go = sink.pair({id, id, key, &fields_of(st.first), &fields_of(st.second)});
+            go = sink.pair({id, id, key, static_cast<std::uint64_t>(id), &fields_of(st.first), &fields_of(st.second)});
         } else if (in_first) {
             go = sink.unverified(id, key);
         } else {
@@ -112,7 +112,7 @@ PassEnd pass_by_key(const VerifyPair& pair, const VerifySettings& s, const PassI
             const std::int32_t match = other.first->id;
             if (read_into(st.second, 2, match, failure) != PassEnd::done) return PassEnd::failed;
             if (stream_field(st.second, k) != key) go = sink.unverified(id, key);  // the digests met by chance
-            else go = sink.pair({id, match, key, &fields_of(st.first), &fields_of(st.second)});
+            else go = sink.pair({id, match, key, text_digest(key), &fields_of(st.first), &fields_of(st.second)});
         }
         if (!go) return PassEnd::stopped;
     }

@@ -22,7 +22,8 @@ enum class KeyProblem { empty = 1, repeated = 2, repeated_in_other = 3 };
 
 struct PairRecords {
     std::int32_t first_id = 0, second_id = 0;
-    std::string_view key;  // as the journal writes it
+    std::string_view key;    // as the journal writes it
+    std::uint64_t code = 0;  // as the tables hold it (key_code)
     const RecordFields* first = nullptr;
     const RecordFields* second = nullptr;
 };

@@ -2,6 +2,8 @@
 // meanwhile), then the tables and the listing written to the outputs of the mode.
 #include "verify/verify_report.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstdio>
 
 #include "datastore/store_state.h"
@@ -39,24 +41,17 @@ ReportRow listing_heading() {
             label("1回目"), label("2回目"),   label("判定"),    label("確定値")};
 }
 
-std::string judgement(FieldState state, const DecisionEntry* last) {
-    if (state == FieldState::open) return sj("未解決");
-    if (last->decision == 1) return sj("1回目が正しい");
-    if (last->decision == 2) return sj("2回目が正しい");
-    return sj("正しい値を入力");
+// The listing's words, converted once (a row of the listing is written per difference).
+const std::string& judgement(FieldState state, const DecisionEntry* last) {
+    static const std::string& open = sj("未解決");
+    static const std::string* const decided[] = {&sj("1回目が正しい"), &sj("2回目が正しい"), &sj("正しい値を入力")};
+    if (state == FieldState::open) return open;
+    return *decided[std::clamp<int>(static_cast<int>(last->decision), 1, 3) - 1];
 }
 
-std::string key_problem_text(KeyProblem p) {
-    if (p == KeyProblem::empty) return sj("キーなし");
-    if (p == KeyProblem::repeated) return sj("キー重複");
-    return sj("2回目でキー重複");
-}
-
-ReportCell id_cell(std::int32_t id) { return id > 0 ? number(id) : text(""); }
-
-ReportRow record_row(std::string_view key, std::int32_t first_id, std::int32_t second_id, std::string what) {
-    return {text(std::string(key)), id_cell(first_id), id_cell(second_id), text(""), text(""), text(""),
-            text(std::move(what)),  text("")};
+const std::string& key_problem_text(KeyProblem p) {
+    static const std::string* const texts[] = {&sj("キーなし"), &sj("キー重複"), &sj("2回目でキー重複")};
+    return *texts[static_cast<int>(p) - 1];
 }
 
 struct ReportRun {
@@ -118,66 +113,139 @@ std::vector<ReportRow> by_keyer(const VerifyTally& t) {
     return rows;
 }
 
-// The listing rows the pass put into the work file, to the outputs.
-bool copy_listing(ReportRun& run, const std::string& work) {
+// The listing's lines in the form of the file the mode writes (CSV, else text, which is the printer's too),
+// put together at once from their cells.
+struct ListingCell {
+    std::string_view text;
+    bool number = false;
+};
+struct ListingForm {
+    bool csv = false;
+    std::vector<std::size_t> widths;  // the heading's, for the text form
+};
+
+void listing_line(std::string& out, const ListingForm& form, std::initializer_list<ListingCell> cells) {
+    out.clear();
+    std::size_t c = 0;
+    for (const ListingCell& cell : cells) {
+        if (c > 0) out += form.csv ? "," : "  ";
+        if (form.csv) {
+            const std::size_t at = out.size();
+            out.resize(at + csv_value_room(cell.text.size()));
+            char* end = put_csv_value(out.data() + at, cell.text, !cell.number || cell.text.empty());
+            out.resize(static_cast<std::size_t>(end - out.data()));
+        } else {
+            const std::size_t w = c < form.widths.size() ? form.widths[c] : 0;
+            const std::size_t pad = w > cell.text.size() ? w - cell.text.size() : 0;
+            if (cell.number) out.append(pad, ' ');
+            out += cell.text;
+            if (!cell.number && c + 1 < cells.size()) out.append(pad, ' ');
+        }
+        ++c;
+    }
+}
+
+// The listing the pass put into the work file, to the outputs: its bytes copied into the file, its lines
+// printed (from the CSV form when the file takes it: mode 4).
+bool copy_listing(ReportRun& run, const ListingForm& form, const std::string& work) {
+    const ReportRow heading = listing_heading();
+    run.emit(heading, form.widths);
     DosFile in;
     if (file_open(in, work, OpenMode::read) != io::ok) return false;
-    ReportRow heading = listing_heading();
-    std::vector<std::size_t> widths = column_widths({heading});
-    run.emit(heading, widths);
-    std::string line;
-    int rc = io::ok;
-    while ((rc = file_read_line(in, line, 8 * 1024)) == io::ok) {
-        ReportRow row;
-        CsvReader reader;
-        reader.source.memory = line;
-        start_csv_reader(reader);
-        for (std::size_t c = 0;; ++c) {
-            std::string raw;
-            const FieldEnd end = read_csv_field(reader, raw);
-            row.push_back({std::move(raw), c < std::size(listing_number) && listing_number[c]});
-            if (end != FieldEnd::comma) break;
+    bool ok = true;
+    if (mode_writes_file(run.out.mode) && run.ok) {
+        std::vector<char> block(64 * 1024);
+        for (;;) {
+            std::size_t got = 0;
+            if (file_read(in, block.data(), block.size(), got) != io::ok) ok = false;
+            if (!ok || got == 0) break;
+            if (file_write(run.file, block.data(), got) != io::ok) run.ok = false;
         }
-        run.emit(row, widths);
+    }
+    if (ok && mode_prints(run.out.mode)) {
+        ok = file_seek(in, 0) == io::ok;
+        std::string line;
+        int rc = io::ok;
+        while (ok && (rc = file_read_line(in, line, 8 * 1024)) == io::ok) {
+            if (form.csv) {
+                ReportRow row;
+                CsvReader reader;
+                reader.source.memory = line;
+                start_csv_reader(reader);
+                for (std::size_t c = 0;; ++c) {
+                    std::string raw;
+                    const FieldEnd end = read_csv_field(reader, raw);
+                    row.push_back({std::move(raw), c < std::size(listing_number) && listing_number[c]});
+                    if (end != FieldEnd::comma) break;
+                }
+                line = report_text_line(row, form.widths);
+            }
+            print_text(line + "\r\n");
+        }
+        ok = ok && rc == io::read_past_end;
     }
     close_quietly(in);
-    return rc == io::read_past_end;
+    return ok;
 }
 
 // The pass with the listing written to the work file as it is found.
-PassEnd list_and_count(const VerifyJob& job, const VerifyPair& pair, const PassIndex& index, DosFile& work,
-                       VerifyTally& tally, PassFailure& failure, bool& work_ok) {
-    auto put = [&](const ReportRow& row) {
-        if (work_ok) work_ok = file_write_line(work, report_csv_line(row)) == io::ok;
+PassEnd list_and_count(const VerifyJob& job, const VerifyPair& pair, const PassIndex& index, const ListingForm& form,
+                       DosFile& work, VerifyTally& tally, PassFailure& failure, bool& work_ok) {
+    DosFile journal;  // the decisions' typed values are read back from their lines
+    if (file_open(journal, job.journal_path, OpenMode::read) != io::ok) journal.fd = -1;
+    std::string line, journal_line;
+    JournalScratch scratch;
+    auto put = [&](std::initializer_list<ListingCell> cells) {
+        listing_line(line, form, cells);
+        if (work_ok) work_ok = file_write_line(work, line) == io::ok;
         return true;
+    };
+    char first_id[12], second_id[12], item_text[12];
+    auto id_text = [](char* buffer, std::int32_t id) {
+        if (id <= 0) return std::string_view();
+        return std::string_view(buffer, static_cast<std::size_t>(std::to_chars(buffer, buffer + 12, id).ptr - buffer));
+    };
+    auto record = [&](std::string_view key, std::int32_t a, std::int32_t b, std::string_view what) {
+        return put(
+            {{key}, {id_text(first_id, a), true}, {id_text(second_id, b), true}, {{}, true}, {}, {}, {what}, {}});
     };
     TallyListing listing;
     listing.difference = [&](const PairRecords& p, int item, FieldState state, const DecisionEntry* last) {
         const auto i = static_cast<std::size_t>(item);
-        std::string typed((*p.second)[i]);
-        JournalLine line;
-        if (state == FieldState::decided && last->line >= 0 && read_journal_line_at(job.journal_path, last->line, line))
-            typed = line.decision.typed;
-        return put({text(std::string(p.key)), number(p.first_id), number(p.second_id), number(item),
-                    text(std::string((*p.first)[i])), text(typed), text(judgement(state, last)),
-                    text(state == FieldState::open ? std::string() : std::string((*p.second)[i]))});
+        // The typed value: B's own while the field is open, and after decision 2 (it was right and stays);
+        // else read back from the decision's line.
+        std::string_view typed = (*p.second)[i];
+        JournalView decided;
+        if (state == FieldState::decided && last->decision != 2 && last->line >= 0 && journal.fd >= 0 &&
+            read_journal_line_at(journal, last->line, journal_line, scratch, decided))
+            typed = decided.typed;
+        const std::string& said = judgement(state, last);
+        return put({{p.key},
+                    {id_text(first_id, p.first_id), true},
+                    {id_text(second_id, p.second_id), true},
+                    {id_text(item_text, item), true},
+                    {(*p.first)[i]},
+                    {typed},
+                    {said},
+                    {state == FieldState::open ? std::string_view() : (*p.second)[i]}});
     };
-    listing.unverified = [&](std::int32_t id, std::string_view key) {
-        return put(record_row(key, id, 0, sj("未照合")));
-    };
-    listing.second_only = [&](std::int32_t id, std::string_view key, const DecisionEntry* last) {
+    static const std::string& unverified = sj("未照合");
+    listing.unverified = [&](std::int32_t id, std::string_view key) { return record(key, id, 0, unverified); };
+    listing.second_only = [&](std::int32_t id, std::string_view key, const RecordFields&, const DecisionEntry* last) {
         const char* what = last == nullptr ? "未解決" : last->decision == 1 ? "残す" : "捨てる";
-        return put(record_row(key, 0, id, sj("1回目にないデータ ") + sj(what)));
+        return record(key, 0, id, sj("1回目にないデータ ") + sj(what));
     };
     listing.key_problem = [&](int set, std::int32_t id, std::string_view key, KeyProblem problem) {
-        return put(record_row(key, set == 1 ? id : 0, set == 2 ? id : 0, key_problem_text(problem)));
+        return record(key, set == 1 ? id : 0, set == 2 ? id : 0, key_problem_text(problem));
     };
     TallyProgress progress;
     start_pass(progress);
     const auto poll = [&](std::int32_t id) {
         return poll_due(progress) && poll_for_escape(progress, left + 1, position_row, "ID " + std::to_string(id));
     };
-    return tally_pass(job, pair, index, tally, listing, poll, failure);
+    const PassEnd end = tally_pass(job, pair, index, tally, listing, poll, failure);
+    if (journal.fd >= 0) close_quietly(journal);
+    return end;
 }
 
 // A result file that is one of the verification's own files is refused before anything is touched.
@@ -203,8 +271,9 @@ void write_report(VerifyJob& job, ReportRun& run) {
     DosFile listing;
     bool work_ok = file_create(listing, work) == io::ok;
     open_working_notice();
+    const ListingForm form{mode_writes_csv(run.out.mode), column_widths({listing_heading()})};
     PassEnd end = build_indexes(pair, job.settings, index, failure);
-    if (end == PassEnd::done && work_ok) end = list_and_count(job, pair, index, listing, tally, failure, work_ok);
+    if (end == PassEnd::done && work_ok) end = list_and_count(job, pair, index, form, listing, tally, failure, work_ok);
     if (listing.fd >= 0 && file_close(listing) != io::ok) work_ok = false;
     release_indexes(index);
     close_working_notice(end == PassEnd::done ? 1 : 0);
@@ -219,7 +288,7 @@ void write_report(VerifyJob& job, ReportRun& run) {
         run.table(totals(tally));
         run.table(by_item(pair, job, tally));
         run.table(by_keyer(tally));
-        if (!copy_listing(run, work)) run.ok = false;
+        if (!copy_listing(run, form, work)) run.ok = false;
         if (mode_prints(run.out.mode)) send_to_printer(program().site.pcode[9]);
         if (run.file.fd >= 0 && file_close(run.file) != io::ok) run.ok = false;
         if (!run.ok) show_error(msg::result_write_failed, box_wait_key, "");

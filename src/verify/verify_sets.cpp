@@ -28,6 +28,9 @@ std::string without_csv_flags(const std::string& attr) {
     return out;
 }
 
+// The passes read A and B side by side: each stream's scan ahead takes a quarter of the usual block.
+constexpr std::size_t pass_block = std::size_t{256} << 10;
+
 bool holds_data(const std::string& path) { return file_exists(path) && file_size(path) > 0; }
 
 bool create_empty(const std::string& path) {
@@ -104,7 +107,7 @@ bool open_pair(const VerifySettings& settings, LockKind second_lock, VerifyPair&
     if (!pair.first_hold) return false;
     pair.first = loaded_shape();
     const Definition& a = store().definition;
-    pair.first_files = {a.data_file_path, a.pointer_file_path, pair.first.items, pair.first.separator};
+    pair.first_files = {a.data_file_path, a.pointer_file_path, pair.first.items, pair.first.separator, pass_block};
     pair.first_count = count_records();
     if (!lock_data_set(second_path, second_lock, pair.second_lock)) return false;
     if (!load_other_definition(second_path, pair.second_title)) return false;
@@ -117,7 +120,7 @@ bool open_pair(const VerifySettings& settings, LockKind second_lock, VerifyPair&
         return false;
     }
     const Definition& d = store().definition;
-    pair.second_files = {d.data_file_path, d.pointer_file_path, b.items, b.separator};
+    pair.second_files = {d.data_file_path, d.pointer_file_path, b.items, b.separator, pass_block};
     pair.second_count = count_records();
     return true;
 }

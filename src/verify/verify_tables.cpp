@@ -52,11 +52,23 @@ void seal_decisions(DecisionTable& table) {
     v.resize(out);
 }
 
-void note_decision(DecisionTable& table, const DecisionEntry& d) { table.recent.push_back(d); }
+void note_decision(DecisionTable& table, const DecisionEntry& d) {
+    std::vector<DecisionEntry>& v = table.sorted;
+    const auto it = std::lower_bound(v.begin(), v.end(), d, before);
+    if (it != v.end() && it->key == d.key && it->item == d.item) *it = d;
+    else v.insert(it, d);
+}
+
+DecisionRange decisions_of(const DecisionTable& table, std::uint64_t key) {
+    const auto lo = std::lower_bound(table.sorted.begin(), table.sorted.end(), key,
+                                     [](const DecisionEntry& e, std::uint64_t k) { return e.key < k; });
+    auto hi = lo;
+    while (hi != table.sorted.end() && hi->key == key) ++hi;
+    const DecisionEntry* base = table.sorted.data();
+    return {base + (lo - table.sorted.begin()), base + (hi - table.sorted.begin())};
+}
 
 const DecisionEntry* last_decision(const DecisionTable& table, std::uint64_t key, int item) {
-    for (auto it = table.recent.rbegin(); it != table.recent.rend(); ++it)
-        if (it->key == key && it->item == item) return &*it;
     DecisionEntry probe;
     probe.key = key;
     probe.item = static_cast<std::uint16_t>(item);

@@ -19,27 +19,34 @@ namespace talyx {
 std::uint64_t text_digest(std::string_view text);
 std::uint64_t pair_digest(std::string_view first, std::string_view final_value);
 
+// 24 bytes: the line's offset, the item and the decision share a word.
 struct DecisionEntry {
     std::uint64_t key = 0;
-    std::uint64_t values = 0;  // pair_digest (A's value, final value)
-    std::int64_t line = -1;    // the journal line's offset (-1: not in the journal read)
-    std::uint16_t item = 0;    // 0: a B record that A does not have, kept (1) or dropped (2)
-    std::uint8_t decision = 0;
+    std::uint64_t values = 0;        // pair_digest (A's value, final value)
+    std::int64_t line : 48 = -1;     // the journal line's offset (-1: not in the journal read)
+    std::uint64_t item : 12 = 0;     // 0: a B record that A does not have, kept (1) or dropped (2)
+    std::uint64_t decision : 4 = 0;  // 1, 2, 3
 };
+static_assert(sizeof(DecisionEntry) == 24);
 
 // The last decision of each key and item.
 struct DecisionTable {
     std::vector<DecisionEntry> sorted;  // by key and item, one per pair (after seal_decisions)
-    std::vector<DecisionEntry> recent;  // decided since, in order (the form's own)
 };
 // While the journal is read: one decision after another, in the journal's order.
 void add_decision(DecisionTable& table, const DecisionEntry& d);
 // After the read: the last decision of each key and item is kept.
 void seal_decisions(DecisionTable& table);
-// A decision made now: found by the lookups from now on.
+// A decision made now (the form's): it takes the place of the one before for its key and item.
 void note_decision(DecisionTable& table, const DecisionEntry& d);
 // The last decision for key and item, or null.
 const DecisionEntry* last_decision(const DecisionTable& table, std::uint64_t key, int item);
+// The decisions of a key, by item: [first, last).
+struct DecisionRange {
+    const DecisionEntry* first = nullptr;
+    const DecisionEntry* last = nullptr;
+};
+DecisionRange decisions_of(const DecisionTable& table, std::uint64_t key);
 
 enum class FieldState {
     equal,    // A's value is B's

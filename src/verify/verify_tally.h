@@ -41,22 +41,40 @@ struct VerifyTally {
     std::int32_t to_settle() const { return open_records + undecided + key_problems; }
 };
 
-// What the report lists while the pass goes (each may be empty).
+// What the report lists (and the verified set takes) while the pass goes (each may be empty).
 struct TallyListing {
     std::function<bool(const PairRecords&, int item, FieldState state, const DecisionEntry* last)> difference;
+    std::function<bool(const PairRecords&)> pair;  // after its fields were counted
     std::function<bool(std::int32_t id, std::string_view key)> unverified;
-    std::function<bool(std::int32_t id, std::string_view key, const DecisionEntry* last)> second_only;
+    std::function<bool(std::int32_t id, std::string_view key, const RecordFields& fields, const DecisionEntry* last)>
+        second_only;
     std::function<bool(int set, std::int32_t id, std::string_view key, KeyProblem problem)> key_problem;
 };
 
 // The keyer of each side of a pair: A's keyer item, else the setup's first keyer; B's keyer item, else the
 // form's journaled keyer of the record, else "2回目".
-std::string first_keyer_of(const VerifyJob& job, const RecordFields& first);
-std::string second_keyer_of(const VerifyJob& job, std::uint64_t key, const RecordFields& second);
+std::string_view first_keyer_of(const VerifyJob& job, const RecordFields& first);
+std::string_view second_keyer_of(const VerifyJob& job, std::uint64_t key, const RecordFields& second);
 
-// The compared fields of a pair (every item but the keyer item) with their state and last decision.
-void compare_pair(const VerifyJob& job, std::uint64_t key, const RecordFields& first, const RecordFields& second,
-                  int items, const std::function<void(int item, FieldState state, const DecisionEntry* last)>& each);
+// The compared fields of a pair (every item but the keyer item) with their state and last decision
+// (decided: the pair's key's decisions, decisions_of): each(item, state, last). Inline, as the passes call
+// it for every field of every record.
+template <typename Each>
+void compare_pair(const VerifyJob& job, DecisionRange decided, const RecordFields& first, const RecordFields& second,
+                  int items, Each&& each) {
+    // The key's decisions come by item, as the items are walked.
+    for (int item = 1; item <= items; ++item) {
+        while (decided.first != decided.last && decided.first->item < item) ++decided.first;
+        if (item == job.settings.keyer_item) continue;
+        const auto i = static_cast<std::size_t>(item);
+        const DecisionEntry* last =
+            decided.first != decided.last && decided.first->item == item ? decided.first : nullptr;
+        each(item,
+             last == nullptr ? (first[i] == second[i] ? FieldState::equal : FieldState::open)
+                             : field_state(first[i], second[i], last),
+             last);
+    }
+}
 
 // cushion: the verified set's cushion length (for second_set_bytes). poll as PassSink::poll.
 [[nodiscard]] PassEnd tally_pass(const VerifyJob& job, const VerifyPair& pair, const PassIndex& index,

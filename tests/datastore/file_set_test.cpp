@@ -120,5 +120,25 @@ TEST_F(FileSetKeepTest, TheNoteListsTheKeepNamesOnlyWhenTheSetKeepsAFile) {
               "C:\\SURVEY.BKF\r\nEND\r\n");
 }
 
+// A source the caller hands over (take) is moved beside its destination on the same drive (it is gone
+// afterwards), and copied from another drive as every source is.
+TEST_F(FileSetKeepTest, ATakenSourceIsMovedOnItsDestinationsDriveAndCopiedFromAnother) {
+    lay_out();
+    const std::filesystem::path other = root + "_other";
+    std::filesystem::create_directories(other);
+    set_drive_map({{'C', root, false}, {'D', other.string(), false}});
+    test::write_host_file(other / "W.$$2", news[2]);
+    std::vector<FileSetCopy> taken = set;
+    for (FileSetCopy& c : taken) c.take = true;
+    taken[2].source = "D:\\W.$$2";
+    const FileSetResult r = replace_file_set(taken, note);
+    EXPECT_TRUE(r.ok);
+    EXPECT_TRUE(new_state());
+    EXPECT_FALSE(host_exists("W.$$$"));
+    EXPECT_FALSE(host_exists("W.$$3"));
+    EXPECT_EQ(test::read_host_file(other / "W.$$2"), news[2]);
+    std::filesystem::remove_all(other);
+}
+
 }  // namespace
 }  // namespace talyx::testing_datastore

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include "datastore/counted_cores.h"
 #include "datastore/store_state.h"
 #include "datastore_fixture.h"
 #include "machine/machine.h"
@@ -353,6 +354,28 @@ TEST_F(RecordStreamTest, KeptWorkersServeTheNextOpenAndAForkedChildStartsItsOwn)
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
     EXPECT_EQ(by_stream(3000), expected);  // the parent, whose kept workers went before the fork
+}
+
+// The automatic setting starts one worker per counted core beside the caller's (at most six), none on
+// one core, and reads the same either way.
+TEST_F(RecordStreamTest, AutomaticWorkersFollowTheCountedCores) {
+    use_layout(3, ',', 2);
+    std::vector<std::int32_t> pointers;
+    put("SURVEY.RSD", records_in_order(80000, 30, pointers));  // over 2 MiB
+    put("SURVEY.EPS", pointer_bytes(pointers));
+    const std::vector<Read> expected = by_read_record(80000);
+    const std::pair<unsigned, std::size_t> cases[] = {{1, 0}, {2, 1}, {3, 2}, {15, 6}};
+    for (const auto& [cores, workers] : cases) {
+        SCOPED_TRACE(cores);
+        set_counted_cores(cores);
+        RecordStream s;
+        ASSERT_TRUE(open_record_stream(s));
+        EXPECT_EQ(scan_ahead_workers(s), workers);
+        close_record_stream(s);
+        EXPECT_EQ(by_stream(80000), expected);
+        EXPECT_EQ(taken_ahead > 70000, workers > 0);
+    }
+    set_counted_cores(0);
 }
 
 // Many items with a few asked for: the fields between the asked ones are counted a stretch at a time

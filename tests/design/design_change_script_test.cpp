@@ -104,6 +104,8 @@ TEST(DesignChangeScript, QuestionsAndTheMapDecideWhatIsWritten) {
         {"f10 converts from any line", "5<F10>nQy", {}, false},
         {"SHIFT+RETURN converts from any line", "5<DOWN><S-RET>nQy", {}, false},
         {"another function key acts as RETURN", "5<DOWN><F3><ESC><ESC>Qy", {}, false},
+        {"another function key on the M line converts",
+         "5<DOWN><DOWN><DOWN><DOWN><DOWN><DOWN><DOWN><DOWN><DOWN><F3>ynQy", same_design, false},
         {"ESC at the keep question leaves the target and keeps the work files", "5My<ESC><ESC>Qy", {}, false, true},
         {"n at the keep question makes no backups", "5MynQy", same_design, false},
         {"two items on old item 4, y at the duplicate question",

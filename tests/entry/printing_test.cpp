@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "datastore/data_file.h"
+#include "datastore/record_stream.h"
 #include "entry_survey.h"
 #include "machine/machine_services.h"
 #include "program/printer_output.h"
@@ -145,6 +146,14 @@ TEST_F(PrintingTest, TheListingCutsValuesAndSplitsTheItemsIntoGroups) {
                              "<9>";
     EXPECT_EQ(sink.printed(), want);
     EXPECT_EQ(heading(1, 15).size(), 130u);
+    {  // the same lines from the reader's workers, the double-width characters converted there
+        test::PrinterSink ahead;
+        start();
+        set_scan_ahead({3, 64, 64});
+        ASSERT_TRUE(run("2<RET><RET><RET><RET>x<ESC>"));
+        set_scan_ahead({});
+        EXPECT_EQ(ahead.printed(), want);
+    }
 
     struct Case {
         const char* name;
@@ -205,7 +214,9 @@ TEST_F(PrintingTest, FailuresAreToldAndEndTheJob) {
         EXPECT_NE(test::snapshot(before + 1).find(sjis_to_utf8(sj(c.message))), std::string::npos);
         const std::string printed = other.printed();
         EXPECT_EQ(printed.substr(0, c.printed.size()), c.printed);
-        if (!c.printed.empty()) EXPECT_EQ(printed.substr(printed.size() - 3), "<9>");
+        if (!c.printed.empty()) {
+            EXPECT_EQ(printed.substr(printed.size() - 3), "<9>");
+        }
     }
 }
 

@@ -133,6 +133,12 @@ TEST(ProcessingProgram, TheLongestNameThatExistsRunsAndDosProgramsAreRefused) {
         p.run();
         EXPECT_EQ(p.record1(), values("v1"));
     }
+    {  // a name of three characters is tried as it is
+        ProgramRun p("c", "ABC");
+        p.script("ABC.EXE", good_values);
+        p.run();
+        EXPECT_EQ(p.record1("ABC"), values("v1"));
+    }
     {  // only SUR.EXE: not found
         ProgramRun p;
         p.script("SUR.EXE", good_values);

@@ -100,6 +100,36 @@ TEST_F(RecordOpsTest, TheDialogRefusesSettingsOutOfRangeInOrder) {
     }
 }
 
+TEST_F(RecordOpsTest, ASearchWithoutAMatchKeepsTheRecordOnScreenUnread) {
+    struct Case {
+        const char* what;
+        const char* keys;  // the dialog's (none: f7)
+        std::int32_t id;   // the current ID afterwards
+        bool reload;
+    };
+    const Case cases[] = {
+        {"a match is read", "<RET>11<RET><RET>1", 1, true},
+        {"no match", "<RET>zz<RET><RET>1", 10, false},
+        {"ESC", "<ESC>", 10, false},
+        {"f7 on the last ID", nullptr, 10, false},
+    };
+    load_definition();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EntryState state;
+        state.current_id = 10;
+        state.reload = true;  // as the screen sets it before each step
+        if (c.keys != nullptr) {
+            test::push_keys(c.keys);
+            search_dialog(state);
+        } else {
+            repeat_search(state);
+        }
+        EXPECT_EQ(state.current_id, c.id);
+        EXPECT_EQ(state.reload, c.reload);
+    }
+}
+
 TEST(SearchMethods, EachMethodTestsTheValue) {
     struct Case {
         int method;
@@ -183,21 +213,35 @@ TEST_F(SearchPassTest, TheSearchReadsEachRecordToItsEndOnly) {
 }
 
 TEST_F(SearchPassTest, StartIdsBeyondSixteenBitsAndTheScanAheadGiveTheSameMatch) {
+    // Item 1 "k" + ID on every 7th record, else "v" + ID; item 2 the ID as a number.
     std::string rsd;
     std::vector<std::int32_t> offsets;
     for (int id = 1; id <= 40'010; ++id) {
         offsets.push_back(static_cast<std::int32_t>(rsd.size()));
-        rsd += (id % 7 == 0 ? std::string("k") : std::string("v")) + std::to_string(id) + ",*****\r\n";
+        rsd += (id % 7 == 0 ? std::string("k") : std::string("v")) + std::to_string(id) + "," + std::to_string(id) +
+               ",*****\r\n";
     }
-    use(1, rsd, offsets);
-    SearchSettings s;
-    s.text = "k";
-    s.method = 3;
+    use(2, rsd, offsets);
+    struct Case {
+        int item, method;
+        const char* text;
+        std::int32_t start;
+        const char* found;
+    };
+    const Case cases[] = {
+        {1, 3, "k", 40'000, "40005"}, {1, 3, "k", 1, "7"}, {1, 2, "v40001", 1, "40001"}, {1, 1, "400", 39'000, "39400"},
+        {2, 4, "40003", 1, "40003"},  {2, 5, "3", 2, "2"}, {2, 4, "x", 5, "5"},          {1, 2, "k8", 1, "none"},
+    };
     for (int workers : {0, 3}) {
-        SCOPED_TRACE(workers);
         set_scan_ahead({workers, 256, 64});
-        EXPECT_EQ(found(s, 40'000), "40005");
-        EXPECT_EQ(found(s, 1), "7");
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(workers) + " workers, method " + std::to_string(c.method) + " " + c.text);
+            SearchSettings s;
+            s.item = c.item;
+            s.method = c.method;
+            s.text = c.text;
+            EXPECT_EQ(found(s, c.start), c.found);
+        }
     }
     set_scan_ahead({});
 }

@@ -138,6 +138,9 @@ TEST(CsvFormat, ShapeCountsLinesAndCommasOutsideQuotes) {
          "\xEF\xBB\xBF"
          "a,b\r\n",
          1, 1, true},
+        {"stray closing quote: the rest is quoted", "\"ab\"c,d\r\ne,\"f\"\r\n", 1, 0, true},
+        {"doubled quotes, a quote closed before the line end", "\"a\"\"b\",c\n\"x\"\n", 2, 1, false},
+        {"a line of the single 1Ah but the last", "a\n\x1A\nb", 3, 0, true},
     };
     for (const Case& c : cases) {
         CsvSource source;
@@ -146,6 +149,64 @@ TEST(CsvFormat, ShapeCountsLinesAndCommasOutsideQuotes) {
         EXPECT_EQ(shape.lines, c.lines) << c.name;
         EXPECT_EQ(shape.commas, c.commas) << c.name;
         EXPECT_EQ(shape.uniform, c.uniform) << c.name;
+    }
+}
+
+// The byte-by-byte shape of a file: the check scans blocks sixteen bytes at a time and must count as this.
+CsvShape shape_byte_by_byte(std::string_view csv) {
+    CsvShape shape;
+    enum class Quote { outside, inside, closed } state = Quote::outside;
+    std::int32_t commas = 0;
+    std::int64_t line_bytes = 0;
+    bool only_eof_mark = false;
+    auto end_line = [&] {
+        if (shape.lines == 0) shape.commas = commas;
+        else if (commas != shape.commas) shape.uniform = false;
+        ++shape.lines;
+        commas = 0;
+        line_bytes = 0;
+    };
+    for (const char c : csv) {
+        ++line_bytes;
+        only_eof_mark = line_bytes == 1 && c == '\x1A';
+        if (state == Quote::inside) {
+            if (c == '"') state = Quote::closed;
+            continue;
+        }
+        if (state == Quote::closed && c != ',' && c != '\r' && c != '\n') {
+            state = Quote::inside;
+            continue;
+        }
+        state = Quote::outside;
+        if (c == '"') state = Quote::inside;
+        else if (c == ',') ++commas;
+        else if (c == '\n') end_line();
+    }
+    if (line_bytes > 0 && !only_eof_mark) end_line();
+    return shape;
+}
+
+TEST(CsvFormat, ShapeOfBlocksCountsAsByteByByte) {
+    // Files of the bytes that matter, of every length around the sixteen-byte pieces, from memory and
+    // from a file (whose reads end in the middle of a piece).
+    const char alphabet[] = {'a', ',', '"', '\r', '\n', '\x1A', ','};
+    std::uint32_t seed = 12345;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+    for (int round = 0; round < 3000; ++round) {
+        std::string csv;
+        const std::size_t n = next() % 80;
+        const bool few_quotes = round % 2 == 0;
+        for (std::size_t k = 0; k < n; ++k) {
+            char c = alphabet[next() % sizeof alphabet];
+            if (few_quotes && c == '"' && next() % 4 != 0) c = 'b';
+            csv += c;
+        }
+        CsvSource source;
+        source.memory = csv;
+        const CsvShape got = check_csv_shape(source), want = shape_byte_by_byte(csv);
+        ASSERT_EQ(got.lines, want.lines) << testing::PrintToString(csv);
+        ASSERT_EQ(got.commas, want.commas) << testing::PrintToString(csv);
+        ASSERT_EQ(got.uniform, want.uniform) << testing::PrintToString(csv);
     }
 }
 

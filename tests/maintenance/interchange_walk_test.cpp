@@ -92,6 +92,7 @@ protected:
         program().env.cushion_length = 5;
     }
     void TearDown() override {
+        set_scan_ahead({});
         close_data_set();
         set_free_space_override('C', -1);
         DosDriveTest::TearDown();
@@ -190,6 +191,19 @@ protected:
                 EXPECT_EQ(got.rc, walk::done);
             }
             if (::testing::Test::HasFailure()) return;
+        }
+        // The CSV parsed ahead on workers, in blocks smaller than a record and larger than the file.
+        for (const ScanAheadSetting& setting : {ScanAheadSetting{1, 16, 0}, ScanAheadSetting{3, 4096, 0}}) {
+            SCOPED_TRACE(setting.block_bytes);
+            for (const std::int64_t budget : {std::int64_t{64} << 20, edge, std::int64_t{0}}) {
+                SCOPED_TRACE(budget);
+                set_scan_ahead({0, 0, 0});
+                const Outcome want = run(c, budget, false);
+                set_scan_ahead(setting);
+                expect_equal(run(c, budget, false), want);
+                set_scan_ahead({});
+                if (::testing::Test::HasFailure()) return;
+            }
         }
     }
 };

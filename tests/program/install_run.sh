@@ -77,7 +77,7 @@ check_installed() {
 # --- the install
 PREFIX="$WORK/prefix"
 cmake --install "$BUILD" --prefix "$PREFIX" > "$WORK/install.log" 2>&1 || { cat "$WORK/install.log"; fail "cmake --install failed"; exit 1; }
-for f in bin/talyx share/doc/talyx/README.md share/doc/talyx/docs/HOST.md share/doc/talyx/examples/TALYX.INI; do
+for f in bin/talyx bin/talyx-verify share/doc/talyx/README.md share/doc/talyx/docs/HOST.md share/doc/talyx/examples/TALYX.INI; do
     [ -f "$PREFIX/$f" ] || fail "the install lacks $f"
 done
 [ -d "$PREFIX/share/talyx" ] || fail "the install lacks share/talyx/"
@@ -110,6 +110,12 @@ prefix_unchanged "(a)"
 printf 'LINE0=20\r\n' > "$PREFIX/share/talyx/TALYX.INI"
 run_in ini '<SNAP>Qy' root "$PREFIX/bin/talyx"
 grep -q '^=== snap 1 lines=20 ===' "$OUT/snap.txt" || fail "(a) share/talyx/TALYX.INI did not apply: $(head -1 "$OUT/snap.txt")"
+# talyx-verify beside it takes talyx's files (its program name is TALYX): the same TALYX.INI, and with no
+# target the target check's message (a notice of a second on 20 lines; the program then ends).
+run_in verify '<SNAPWAIT>' root "$PREFIX/bin/talyx-verify"
+grep -q '^=== snap 1 lines=20 ===' "$OUT/snap.txt" || fail "talyx-verify did not read talyx's TALYX.INI: $(head -1 "$OUT/snap.txt")"
+shows 1 '対象が設定されていません' || fail "talyx-verify did not check the target: $(snap 1 | grep -v '^$' | head -3)"
+[ "$(cat "$OUT/status")" = 0 ] || fail "talyx-verify: status $(cat "$OUT/status"): $(cat "$OUT/stderr")"
 rm -f "$PREFIX/share/talyx/TALYX.INI"
 
 # (b) an unprivileged user, the prefix read-only
@@ -153,7 +159,7 @@ if command -v cpack >/dev/null 2>&1 && command -v dpkg-deb >/dev/null 2>&1 && co
     DEB=$(ls "$WORK"/pkg/*.deb 2>/dev/null | head -1)
     if [ -n "$DEB" ]; then
         dpkg-deb -c "$DEB" | awk '{ print $6 }' > "$WORK/deb.list"
-        want="./usr/bin/talyx ./usr/share/talyx/ ./usr/share/doc/talyx/README.md ./usr/share/doc/talyx/docs/HOST.md"
+        want="./usr/bin/talyx ./usr/bin/talyx-verify ./usr/share/talyx/ ./usr/share/doc/talyx/README.md ./usr/share/doc/talyx/docs/HOST.md"
         want="$want ./usr/share/doc/talyx/examples/TALYX.INI"
         [ "$HELP" = 1 ] && want="$want ./usr/share/talyx/TALYX.HLP"
         [ "$EXPORT" = 1 ] && want="$want ./usr/bin/talyx-export"

@@ -67,6 +67,7 @@ TEST(DataSetLock, WritersAreRefusedByAnyHolderAndReadersOnlyByAWriter) {
         {"text export", "36<SNAP>", false},
         {"simple tabulation", "S<SNAP>", false},
         {"cross tabulation", "C<SNAP>", false},
+        {"printing", "2<SNAP>", false},
         {"design change", "5My<SNAP>", true},
         {"new design's save", "41T<RET>2other<RET>3A<RET>B<RET><S-RET>M<RET><SNAP>", true, "OTHER"},
     };

@@ -7,6 +7,7 @@
 
 #include "dos/dos_files.h"
 #include "support/snapshots.h"
+#include "ui/keys.h"
 #include "verify/verified_set.h"
 #include "verify/verify_form.h"
 #include "verify_fixture.h"
@@ -21,6 +22,7 @@ struct BadRun {
     std::function<void(const test::VerifySurvey&)> lay_out;
     std::string keys;  // <SNAP> (or <SNAPWAIT>) where the message shows
     std::string shown;
+    std::string then_shown = "";  // on a second snapshot, when given
 };
 
 void journal_only(const test::VerifySurvey& s) {
@@ -50,6 +52,10 @@ TEST_P(BadInput, GivesItsMessageAndLeavesTheFilesAlone) {
     EXPECT_TRUE(r.status == 0 || r.status == 124) << r.status << r.err;
     ASSERT_FALSE(r.snaps.empty()) << r.err;
     EXPECT_TRUE(test::shows(r.snaps[0], c.shown)) << r.snaps[0];
+    if (!c.then_shown.empty()) {
+        ASSERT_GE(r.snaps.size(), 2u);
+        EXPECT_TRUE(test::shows(r.snaps[1], c.then_shown)) << r.snaps[1];
+    }
     for (std::size_t i = 0; i < names.size(); ++i) EXPECT_EQ(s.read(names[i]), before[i]) << names[i];
     EXPECT_FALSE(s.dir.exists("SURVEYV.EDF"));
 }
@@ -101,7 +107,8 @@ INSTANTIATE_TEST_SUITE_P(
                    journal_only(s);
                    s.dir.write("SURVEY2.EPS", std::string("\0\0\0\0\x01\0\0\0", 8));
                },
-               "<SNAP><RET><ESC>", "C:\\SURVEY2.EPS と C:\\SURVEY2.RSD の関係が変です。"},
+               "<SNAP><RET><SNAP><ESC>", "C:\\SURVEY2.EPS と C:\\SURVEY2.RSD の関係が変です。",
+               "C:\\SURVEY2.EDF ID 2"},  // the menu names the record instead of the counts
         // Refused as on the entry screen (its notice): the field shows the stored, empty value again.
         BadRun{"the_separator_typed", journal_only, "1B<RET>1,<RET><SNAP><ESC><ESC>", "    1] Q1･\n    2] Q2･\n"}),
     [](const ::testing::TestParamInfo<BadRun>& row) { return std::string(row.param.name); });
@@ -120,6 +127,7 @@ struct FullDisk {
     void (*job)(VerifyJob&);
     std::string keys;
     std::string shown;
+    bool notice = false;  // a message of a second, seen by a snapshot armed before the job
 };
 
 Records many_records() { return Records(1000, {"1", "5", sj("甲")}); }
@@ -132,6 +140,10 @@ TEST_P(FullDisks, TellOnceAndLoseNothing) {
     second(c.second);
     journal({});
     const std::string journal_before = get("SURVEY.VFY"), second_before = get("SURVEY2.RSD");
+    if (c.notice) {
+        test::push_keys("<SNAPWAIT>x");
+        (void)wait_key();
+    }
     c.fault();
     test::push_keys(c.keys);
     test::run_until_keys_run_out([&] {
@@ -167,13 +179,13 @@ INSTANTIATE_TEST_SUITE_P(
                                run_verify_form,
                                "B<RET><F6><F6>1",
                                "途中で書き込めなくなりました。Disk full ?"},
-                      // A work file's room (16,000 bytes) but not the verified set's twice over.
+                      // A work file's room (16,000 bytes) but not the staged set's.
                       FullDisk{"measuring_the_verified_set", many_records(),
-                               [] { set_free_space_override('C', 16'100); }, run_verified_set, "<SNAPWAIT><RET>",
-                               "ドライブ C の空き容量が少なすぎます。"},
+                               [] { set_free_space_override('C', 16'100); }, run_verified_set, "",
+                               "ドライブ C の空き容量が少なすぎます。", true},
                       FullDisk{"writing_the_verified_set", test::first_entry(),
                                [] { inject_persistent_fault(FaultOp::write, 1, io::disk_write_error); },
-                               run_verified_set, "<RET>", "ファイル C:\\SURVEYV.EDF の書き込みに失敗しました。"}),
+                               run_verified_set, "", "ファイル C:\\TEMPFILE.$$$ の書き込みに失敗しました。"}),
     [](const ::testing::TestParamInfo<FullDisk>& row) { return std::string(row.param.name); });
 
 }  // namespace

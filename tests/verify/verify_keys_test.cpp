@@ -86,6 +86,19 @@ TEST(VerifyKeys, TheLastItemAsksTheFieldsAJumpSkippedAndARecordAHasNot) {
     EXPECT_EQ(s.read("SURVEY2.RSD"), test::verify_records({{"2", "", sj("丙")}, {"1", "1", "x"}}).rsd);
 }
 
+TEST(VerifyKeys, F7GoesToTheNextUnverifiedRecord) {
+    test::VerifySurvey s;
+    s.second({{"1", "5", sj("甲")}});
+    s.journal(test::verify_journal({}));
+    // From ID 1, f7 goes to B's next new record (ID 2, which A has); there it beeps and stays.
+    const test::RunResult r = s.run("1B<RET><F1><SNAP><F7><SNAP><F7><SNAP><ESC><ESC>");
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(r.snaps.size(), 3u);
+    EXPECT_TRUE(test::shows(r.snaps[0], "[ ID = 1 ]")) << r.snaps[0];
+    EXPECT_TRUE(test::shows(r.snaps[1], "[ ID = 2 ]")) << r.snaps[1];
+    EXPECT_TRUE(test::shows(r.snaps[2], "[ ID = 2 ]")) << r.snaps[2];
+}
+
 TEST(VerifyKeys, TheVerifiedSetIsRefusedWithTheCounts) {
     test::VerifySurvey s;
     s.second({{"1", "5", sj("甲")}, {"1", "5", sj("乙")}});

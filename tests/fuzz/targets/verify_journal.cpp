@@ -22,7 +22,13 @@ Read read_all() {
     JournalRead info;
     r.sound = read_journal(
         "C:\\SURVEY.VFY", r.settings,
-        [&r](const JournalLine& line, std::int64_t) {
+        [&r](const JournalView& v, std::int64_t) {
+            JournalLine line;
+            line.kind = v.kind;
+            line.decision = {std::string(v.key),   v.item,
+                             std::string(v.first), std::string(v.typed),
+                             v.decision,           std::string(v.final_value),
+                             std::string(v.keyer), std::string(v.time)};
             r.lines.push_back(line);
             return true;
         },

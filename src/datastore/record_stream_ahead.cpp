@@ -160,7 +160,7 @@ void scan_share(const stream_scan::PassSettings& pass, AheadBlock& b, const Scan
             rec.state = ahead_state::left;
             continue;
         }
-        stream_scan::scan_record(source, p, pass.item_count, pass.separator, pass.next_read.data(), raw);
+        stream_scan::scan_any(source, p, pass.item_count, pass.separator, pass.next_read.data(), raw);
         if (raw.status != record_status::read) {
             rec.state = ahead_state::left;
             continue;

@@ -54,6 +54,7 @@ using stream_scan::auto_tail;
 using stream_scan::CallerPlace;
 using stream_scan::ring_blocks;
 using stream_scan::ScanTask;
+using stream_scan::WorkerRoom;
 namespace ahead_state = stream_scan::ahead_state;
 
 constexpr std::int64_t auto_threshold = std::int64_t{2} << 20;
@@ -99,15 +100,6 @@ struct BlockSource {
 std::uint32_t packed(const stream_scan::RawField& f, std::int64_t from) {
     return static_cast<std::uint32_t>(f.at - from) << stream_scan::place_shift | f.kept;
 }
-
-// Room a worker reuses from share to share: the raw fields of a record, and its fields as views for a
-// line builder (slots 1 .. set_upto may hold views of the pass numbered pass; every other slot is empty).
-struct WorkerRoom {
-    stream_scan::RawRecord raw;
-    std::array<std::string_view, table_slots + 1> field{};
-    int set_upto = 0;
-    std::uint64_t pass = 0;
-};
 
 // A share's lines grow by an eighth beyond what is needed, not twofold: the ring's blocks hold them all.
 // keep: the lines built so far stay (a worker growing them mid-share).
@@ -168,7 +160,7 @@ void scan_share(const stream_scan::PassSettings& pass, AheadBlock& b, const Scan
             rec.state = ahead_state::left;
             continue;
         }
-        stream_scan::scan_record(source, p, pass.item_count, pass.separator, pass.next_read.data(), raw);
+        stream_scan::scan_any(source, p, pass.item_count, pass.separator, pass.next_read.data(), raw);
         if (raw.status != record_status::read) {
             rec.state = ahead_state::left;
             continue;
@@ -207,7 +199,7 @@ bool read_block(const stream_scan::PassSettings& pass, AheadBlock& b) {
 }
 
 // After block b's read, under the lock: the block's shares after the first queued (their count given
-// back, for the semaphore) and true when the reading worker goes on with the first share itself; or the
+// back, for the semaphore) and true when the reading thread goes on with the first share itself; or the
 // block marked failed and finished. A block being dropped queues nothing.
 bool queue_shares(ScanAhead& a, AheadBlock& b, bool read, std::size_t& queued) {
     queued = 0;
@@ -225,6 +217,37 @@ bool queue_shares(ScanAhead& a, AheadBlock& b, bool read, std::size_t& queued) {
     return true;
 }
 
+// Runs task t, taken from the queue (busy counted), on this thread with its room, and finishes it. A
+// block's read goes on with the block's first share on the same thread: no handoff between them.
+void do_task(ScanAhead& a, ScanTask t, WorkerRoom& room) {
+    if (t.run != nullptr) {
+        t.run(t.arg);
+        std::lock_guard lock(a.m);
+        --a.busy;
+        t.lent->finished = true;
+        a.done.notify_all();
+        return;
+    }
+    AheadBlock& b = *t.block;
+    if (t.read) {
+        const bool read = read_block(a.pass, b);
+        std::size_t queued = 0;  // taken under the lock: the other shares may finish the block at once
+        bool scan = false;
+        {
+            std::lock_guard lock(a.m);
+            scan = queue_shares(a, b, read, queued);
+            t = ScanTask{&b, false, 0, b.plan.count / b.plan.shares, 0};
+            if (!scan && --a.busy == 0 && a.dropping) a.done.notify_all();
+        }
+        a.queued.release(queued);
+        if (!scan) return;
+    }
+    scan_share(a.pass, b, t, room);
+    std::lock_guard lock(a.m);
+    if (--b.progress.unscanned == 0) a.done.notify_all();
+    if (--a.busy == 0 && a.dropping) a.done.notify_all();
+}
+
 void work(ScanAhead& a) {
     auto room = std::make_unique<WorkerRoom>();
     for (;;) {
@@ -233,46 +256,35 @@ void work(ScanAhead& a) {
         {
             std::lock_guard lock(a.m);
             if (a.stopping) return;
-            if (a.tasks.empty()) continue;  // a task that drain() dropped
+            if (a.tasks.empty()) continue;  // a task that drain() dropped, or one the caller took
             t = a.tasks.front();
             a.tasks.pop_front();
             ++a.busy;
         }
-        if (t.run != nullptr) {
-            t.run(t.arg);
-            std::lock_guard lock(a.m);
-            --a.busy;
-            t.lent->finished = true;
-            a.done.notify_all();
-            continue;
-        }
-        AheadBlock& b = *t.block;
-        bool scan = !t.read;
-        if (t.read) {  // the read, then the first share on the same worker: no handoff between them
-            const bool read = read_block(a.pass, b);
-            std::size_t queued = 0;  // taken under the lock: the other shares may finish the block at once
-            {
-                std::lock_guard lock(a.m);
-                scan = queue_shares(a, b, read, queued);
-                t = ScanTask{&b, false, 0, b.plan.count / b.plan.shares, 0};
-                if (!scan && --a.busy == 0 && a.dropping) a.done.notify_all();
-            }
-            a.queued.release(queued);
-        }
-        if (!scan) continue;
-        scan_share(a.pass, b, t, *room);
-        std::lock_guard lock(a.m);
-        if (--b.progress.unscanned == 0) a.done.notify_all();
-        if (--a.busy == 0 && a.dropping) a.done.notify_all();
+        do_task(a, t, *room);
     }
 }
 
 // ---- The caller's side ----
 
-// Waits until block b is finished; true when its read failed.
+// Waits until block b is finished; true when its read failed. Meanwhile the caller does the queued
+// tasks itself, the oldest first (on fewer workers than the scan needs it would otherwise only wait); a
+// worker woken for a task the caller took finds none and waits again.
 bool wait_for(ScanAhead& a, const AheadBlock& b) {
     std::unique_lock lock(a.m);
-    a.done.wait(lock, [&] { return b.progress.unscanned == 0; });
+    while (b.progress.unscanned != 0) {
+        if (a.tasks.empty()) {
+            a.done.wait(lock);
+            continue;
+        }
+        const ScanTask t = a.tasks.front();
+        a.tasks.pop_front();
+        ++a.busy;
+        lock.unlock();
+        if (!a.caller_room) a.caller_room = std::make_unique<WorkerRoom>();  // the caller's thread's own
+        do_task(a, t, *a.caller_room);
+        lock.lock();
+    }
     return b.progress.read_failed;
 }
 

@@ -3,6 +3,7 @@
 # make run-verify - talyx-verify, the verified double entry, on the same data directory and settings
 # make test  - configure, build and run every test
 # make bench - build and run the benchmarks
+# make bench-peers - the program against gawk, mawk, datamash and DuckDB at 100,000 to 10,000,000 records
 # make fuzz  - build the fuzz targets with clang and run each for FUZZ_SECONDS (default 60)
 # make test-asan - every test under AddressSanitizer and UndefinedBehaviorSanitizer (build dir build-asan)
 # make test-tsan - the data store, tabulation and maintenance tests under ThreadSanitizer (build dir build-tsan)
@@ -12,7 +13,7 @@ BUILD  ?= build
 JOBS   ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
 
-.PHONY: all run run-window run-verify test test-asan test-tsan bench fuzz build clean deps install package
+.PHONY: all run run-window run-verify test test-asan test-tsan bench bench-peers fuzz build clean deps install package
 
 all: build
 
@@ -50,6 +51,11 @@ bench: $(BUILD)/CMakeCache.txt
 	cmake -S . -B $(BUILD) -DTALYX_BENCH=ON
 	cmake --build $(BUILD) -j $(JOBS)
 	@for b in $(BUILD)/bench_*; do [ -x "$$b" ] && "$$b"; done
+
+# The program against gawk, mawk, datamash and DuckDB (installed where missing); not run by CI.
+# PEERS="--records=1000000 --rounds=7" narrows or widens it.
+bench-peers:
+	BUILD=$(BUILD) JOBS=$(JOBS) sh tools/bench_peers.sh $(PEERS)
 
 ASAN_BUILD ?= $(BUILD)-asan
 SANITIZE  = -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer

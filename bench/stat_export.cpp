@@ -168,7 +168,7 @@ void readstat_case(benchmark::State& state, StatFormat format) {
                 if (v.kind == VarKind::record_id) {
                     put_integer(w, k, static_cast<std::int32_t>(r + 1));
                 } else if (v.kind == VarKind::text) {
-                    put_string(w, k, value.text);
+                    put_string_z(w, k, value.text.c_str(), value.text.size());
                 } else if (value.missing) {
                     put_missing(w, k);
                 } else if (v.kind == VarKind::dummy) {

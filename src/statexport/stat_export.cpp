@@ -29,7 +29,9 @@
 #include "program/program_state.h"
 #include "statexport/export_options.h"
 #include "statexport/output_file.h"
+#include "statexport/row_digest.h"
 #include "statexport/stat_writer.h"
+#include "statexport/survey_digest.h"
 #include "statexport/utf8_text.h"
 #include "statexport/value_survey.h"
 #include "statexport/variable_plan.h"
@@ -237,32 +239,67 @@ bool open_stream(RecordStream& s, const Run& run) {
     return true;
 }
 
-// The first pass: what each item's values say.
+// The current record's digest: the one the reader's workers built, else built here from its fields with
+// the same builder into own.
+std::string_view digest_of(const RecordStream& s, std::int32_t length, BuildLine build, const void* plan,
+                           std::vector<char>& own) {
+    if (const std::string_view built = stream_line(s); !built.empty()) return built;
+    const char* end = build(own.data(), s.field.data(), length, plan);
+    return std::string_view(own.data(), static_cast<std::size_t>(end - own.data()));
+}
+
+// The texts of the first failing value and the first leading zero of each item, which the digests leave
+// to the pass: their records read again.
+int fill_survey_texts(RecordStream& s, const Run& run, std::vector<ItemSurvey>& surveys) {
+    for (std::size_t k = 0; k < run.items.size(); ++k) {
+        ItemSurvey& v = surveys[k];
+        for (auto [id, text] :
+             {std::pair{v.failure_id, &v.first_failure}, {v.leading_zero_id, &v.first_leading_zero}}) {
+            if (id == 0 || !text->empty()) continue;
+            std::int32_t length = 0;
+            if (const int status = stream_record(s, id, length); status != 0) return report_record(status, id);
+            *text = std::string(stream_field(s, run.items[k]));
+        }
+    }
+    return export_status::written;
+}
+
+// The first pass: what each item's values say, from digests the reader's workers make of the records
+// they scan (the pass makes those of the others itself).
 int survey_records(const Run& run, std::vector<ItemSurvey>& surveys) {
     surveys.assign(run.items.size(), ItemSurvey{});
     if (run.last_id < run.first_id) return export_status::written;
     RecordStream s;
     if (!open_stream(s, run)) return export_status::unreadable;
+    SurveyDigestPlan plan;
+    plan.items = run.items;
+    for (const bool d : run.decompose) plan.decompose.push_back(d ? 1 : 0);
+    std::vector<char> own(survey_digest_room(plan));
+    stream_build_lines(s, survey_digest_builder(plan));
+    int rc = export_status::written;
     for (std::int32_t id = run.first_id; id <= run.last_id; ++id) {
         std::int32_t length = 0;
         if (const int status = stream_record(s, id, length); status != 0) {
-            close_record_stream(s);
-            return report_record(status, id);
+            rc = report_record(status, id);
+            break;
         }
-        for (std::size_t k = 0; k < run.items.size(); ++k)
-            survey_value(surveys[k], stream_field(s, run.items[k]), id, run.decompose[k]);
+        take_survey_digest(surveys, digest_of(s, length, build_survey_digest, &plan, own), id, plan);
     }
+    stream_build_lines(s, {});
+    if (rc == export_status::written) rc = fill_survey_texts(s, run, surveys);
     close_record_stream(s);
-    return export_status::written;
+    return rc;
 }
 
-// The second pass: one row per record.
+// The second pass: one row per record, from digests the reader's workers make of the records they scan
+// (the pass makes those of the others itself).
 int write_rows(const Run& run, const Plan& plan, StatWriter& w) {
     if (run.last_id < run.first_id) return export_status::written;
     RecordStream s;
     if (!open_stream(s, run)) return export_status::unreadable;
-    std::uint64_t has[4] = {0, 0, 0, 0};  // the bytes of the current text value, a bit each
-    std::string utf8;
+    const RowDigestPlan rows = row_digest_plan(plan, run.o.format);
+    std::vector<char> own(row_digest_room(rows));
+    stream_build_lines(s, row_digest_builder(rows));
     int rc = export_status::written;
     for (std::int32_t id = run.first_id; id <= run.last_id && rc == export_status::written; ++id) {
         std::int32_t length = 0;
@@ -271,43 +308,10 @@ int write_rows(const Run& run, const Plan& plan, StatWriter& w) {
             break;
         }
         begin_row(w);
-        std::string_view field;
-        for (std::size_t k = 0; k < plan.vars.size(); ++k) {
-            const Variable& v = plan.vars[k];
-            switch (v.kind) {
-                case VarKind::record_id: put_integer(w, k, id); break;
-                case VarKind::number: {
-                    field = stream_field(s, v.item);
-                    double value = 0;
-                    if (field.empty()) {
-                        put_missing(w, k);
-                    } else {
-                        // The CSV writes the text; the other formats the number.
-                        if (run.o.format != StatFormat::csv)
-                            std::from_chars(field.data(), field.data() + field.size(), value);
-                        put_number(w, k, value, field);
-                    }
-                    break;
-                }
-                case VarKind::text:
-                    field = stream_field(s, v.item);
-                    utf8.clear();
-                    append_utf8(utf8, field);
-                    put_string(w, k, utf8);
-                    has[0] = has[1] = has[2] = has[3] = 0;
-                    for (const char c : field) {
-                        const auto b = static_cast<std::uint8_t>(c);
-                        has[b >> 6] |= std::uint64_t{1} << (b & 63);
-                    }
-                    break;
-                case VarKind::dummy:
-                    if (field.empty()) put_missing(w, k);
-                    else put_integer(w, k, static_cast<std::int32_t>(has[v.code >> 6] >> (v.code & 63) & 1));
-                    break;
-            }
-        }
+        put_row_digest(w, rows, digest_of(s, length, build_row_digest, &rows, own), id);
         if (!end_row(w)) rc = export_status::not_writable;
     }
+    stream_build_lines(s, {});
     close_record_stream(s);
     return rc;
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 
 #include "statexport/variable_names.h"
 
@@ -112,6 +113,7 @@ bool begin_readstat(StatWriter& w, const Plan& plan, const StatFileSpec& spec) {
         readstat_variable_set_format(var, format_text(v, spec.format).c_str());
         readstat_variable_set_measure(var, v.kind == VarKind::text ? READSTAT_MEASURE_NOMINAL : READSTAT_MEASURE_SCALE);
         w.vars.push_back(var);
+        w.types.push_back(type);
     }
     const long rows = static_cast<long>(spec.rows);
     readstat_error_t begun = READSTAT_OK;
@@ -131,19 +133,21 @@ bool begin_readstat(StatWriter& w, const Plan& plan, const StatFileSpec& spec) {
 }  // namespace
 
 char* put_number_text(char* out, std::string_view text, int decimals) {
+    auto put = [&out](std::string_view part) {
+        if (!part.empty()) std::memcpy(out, part.data(), part.size());
+        out += part.size();
+    };
     std::size_t i = 0;
     if (i < text.size() && text[i] == '-') *out++ = text[i++];
     const std::size_t dot = text.find('.', i);
     const std::string_view int_part = text.substr(i, dot == std::string_view::npos ? std::string_view::npos : dot - i);
     if (int_part.empty()) *out++ = '0';
-    out = std::copy(int_part.begin(), int_part.end(), out);
+    put(int_part);
     if (decimals <= 0) return out;
     *out++ = '.';
-    int shown = 0;
-    if (dot != std::string_view::npos) {
-        for (std::size_t k = dot + 1; k < text.size(); ++k, ++shown) *out++ = text[k];
-    }
-    for (int k = shown; k < decimals; ++k) *out++ = '0';
+    const std::string_view frac = dot == std::string_view::npos ? std::string_view() : text.substr(dot + 1);
+    put(frac);
+    for (int k = static_cast<int>(frac.size()); k < decimals; ++k) *out++ = '0';
     return out;
 }
 
@@ -182,7 +186,7 @@ void put_integer(StatWriter& w, std::size_t var, std::int32_t value) {
         return csv_end_field(w, std::to_chars(at, at + 12, value).ptr);
     }
     readstat_variable_t* v = w.vars[var];
-    switch (readstat_variable_get_type(v)) {
+    switch (w.types[var]) {
         case READSTAT_TYPE_INT8: check(w, readstat_insert_int8_value(w.rs, v, static_cast<std::int8_t>(value))); break;
         case READSTAT_TYPE_INT32: check(w, readstat_insert_int32_value(w.rs, v, value)); break;
         default: check(w, readstat_insert_double_value(w.rs, v, value)); break;
@@ -196,6 +200,11 @@ void put_string(StatWriter& w, std::size_t var, std::string_view utf8) {
     }
     w.scratch.assign(utf8);
     check(w, readstat_insert_string_value(w.rs, w.vars[var], w.scratch.c_str()));
+}
+
+void put_string_z(StatWriter& w, std::size_t var, const char* utf8, std::size_t size) {
+    if (w.format == StatFormat::csv) return put_string(w, var, std::string_view(utf8, size));
+    check(w, readstat_insert_string_value(w.rs, w.vars[var], utf8));
 }
 
 bool end_row(StatWriter& w) {
@@ -219,6 +228,7 @@ void free_stat_writer(StatWriter& w) {
     if (w.rs != nullptr) readstat_writer_free(w.rs);
     w.rs = nullptr;
     w.vars.clear();
+    w.types.clear();
 }
 
 }  // namespace talyx

@@ -24,8 +24,9 @@ struct StatWriter {
     const Plan* plan = nullptr;
     readstat_writer_s* rs = nullptr;
     std::vector<readstat_variable_s*> vars;
-    std::string line;      // .csv: the row being built, sized for the longest row
-    std::size_t used = 0;  // its bytes so far
+    std::vector<int> types;  // per variable its ReadStat type
+    std::string line;        // .csv: the row being built, sized for the longest row
+    std::size_t used = 0;    // its bytes so far
     std::string scratch;
     bool failed = false;
     std::string error;  // the library's message, when it gave one
@@ -48,6 +49,8 @@ void put_missing(StatWriter& w, std::size_t var);
 void put_number(StatWriter& w, std::size_t var, double value, std::string_view text);
 void put_integer(StatWriter& w, std::size_t var, std::int32_t value);
 void put_string(StatWriter& w, std::size_t var, std::string_view utf8);
+// The same for size bytes at utf8 with a NUL after them (handed to the library as they are).
+void put_string_z(StatWriter& w, std::size_t var, const char* utf8, std::size_t size);
 [[nodiscard]] bool end_row(StatWriter& w);
 // Ends the file (the library's last bytes). False on a failure.
 [[nodiscard]] bool end_stat_file(StatWriter& w);

@@ -53,16 +53,25 @@ std::size_t utf8_size_of(std::string_view sjis, int& unmapped) {
 }
 
 void append_utf8(std::string& out, std::string_view sjis) {
+    const std::size_t at = out.size();
+    out.resize(at + 3 * sjis.size());
+    out.resize(static_cast<std::size_t>(put_utf8(out.data() + at, sjis) - out.data()));
+}
+
+char* put_utf8(char* out, std::string_view sjis) {
     for (std::size_t i = 0; i < sjis.size();) {
         if (static_cast<std::uint8_t>(sjis[i]) < 0x80) {
-            out += sjis[i++];
+            *out++ = sjis[i++];
             continue;
         }
         std::size_t n = 0;
         bool none = false;
-        out += glyph_at(sjis, i, n, none);
+        const std::string& glyph = glyph_at(sjis, i, n, none);
+        std::memcpy(out, glyph.data(), glyph.size());
+        out += glyph.size();
         i += n;
     }
+    return out;
 }
 
 std::string to_utf8(std::string_view sjis) {

@@ -13,6 +13,9 @@ namespace talyx {
 std::size_t utf8_size_of(std::string_view sjis, int& unmapped);
 // The value in UTF-8, appended to out.
 void append_utf8(std::string& out, std::string_view sjis);
+// The same at out (room for three bytes per byte of the value), giving the end. Pure: any thread may call
+// it (the glyph table is made once and only read).
+char* put_utf8(char* out, std::string_view sjis);
 std::string to_utf8(std::string_view sjis);
 // UTF-8 text cut to at most max_bytes bytes, or max_chars characters, never inside a character.
 std::string cut_utf8_bytes(std::string_view utf8, std::size_t max_bytes);

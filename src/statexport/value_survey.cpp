@@ -38,44 +38,33 @@ NumberForm number_form(std::string_view v) {
     return f;
 }
 
-void survey_value(ItemSurvey& s, std::string_view value, std::int32_t id, bool decompose) {
-    if (decompose) {
-        std::uint64_t in_value[4] = {0, 0, 0, 0};  // the bytes of this value, a bit each
-        bool repeated = false;
-        for (const char c : value) {
-            const auto b = static_cast<std::uint8_t>(c);
-            if (b >= 0x80 && s.high_byte_id == 0) s.high_byte_id = id;
-            const std::uint64_t bit = std::uint64_t{1} << (b & 63);
-            repeated = repeated || (in_value[b >> 6] & bit) != 0;
-            in_value[b >> 6] |= bit;
-            s.byte_met[b] = true;
-        }
-        s.repeats += repeated ? 1 : 0;
-    }
-    if (value.empty()) return;
-    ++s.values;
-    // The common value, 1 to 8 digits, in a few steps: one byte per character, a plain number.
-    const std::size_t n = value.size();
-    if (n <= 8 && plain_value::all_digits(plain_value::load(value.data(), n))) {
-        s.max_utf8 = std::max(s.max_utf8, n);
-        if (!s.numbers) return;
-        const int digits = static_cast<int>(n);
-        s.min_int_digits = s.values == 1 ? digits : std::min(s.min_int_digits, digits);
-        s.max_int_digits = std::max(s.max_int_digits, digits);
-        if (n >= 2 && value[0] == '0' && s.leading_zero_id == 0) {
-            s.first_leading_zero = std::string(value);
-            s.leading_zero_id = id;
-        }
-        return;
-    }
-    int unmapped = 0;
-    const std::size_t size = utf8_size_of(value, unmapped);
-    s.unmapped += unmapped;
-    s.max_utf8 = std::max(s.max_utf8, size);
-    if (size > xpt_string_limit && s.over_xpt_id == 0) s.over_xpt_id = id;
-    if (!s.numbers) return;
+ValueForm value_form(std::string_view value) {
+    ValueForm v;
+    v.utf8 = utf8_size_of(value, v.unmapped);
     const NumberForm f = number_form(value);
-    if (!f.number || f.significant > max_significant_digits) {
+    v.number = f.number && f.significant <= max_significant_digits;
+    v.negative = f.negative;
+    v.leading_zero = f.leading_zero;
+    v.int_digits = f.int_digits;
+    v.decimals = f.decimals;
+    return v;
+}
+
+bool plain_digits(std::string_view value, int& n) {
+    const std::size_t size = value.size();
+    if (size - 1 >= 8 || !plain_value::all_digits(plain_value::load(value.data(), size))) return false;
+    if (size >= 2 && value[0] == '0') return false;
+    n = static_cast<int>(size);
+    return true;
+}
+
+void take_form(ItemSurvey& s, const ValueForm& f, std::int32_t id, std::string_view value) {
+    ++s.values;
+    s.unmapped += f.unmapped;
+    s.max_utf8 = std::max(s.max_utf8, f.utf8);
+    if (f.utf8 > xpt_string_limit && s.over_xpt_id == 0) s.over_xpt_id = id;
+    if (!s.numbers) return;
+    if (!f.number) {
         s.numbers = false;
         s.first_failure = std::string(value);
         s.failure_id = id;
@@ -89,6 +78,35 @@ void survey_value(ItemSurvey& s, std::string_view value, std::int32_t id, bool d
         s.first_leading_zero = std::string(value);
         s.leading_zero_id = id;
     }
+}
+
+bool repeats_a_byte(std::string_view value) {
+    std::uint64_t in_value[4] = {0, 0, 0, 0};  // the bytes of this value, a bit each
+    bool repeated = false;
+    for (const char c : value) {
+        const auto b = static_cast<std::uint8_t>(c);
+        const std::uint64_t bit = std::uint64_t{1} << (b & 63);
+        repeated = repeated || (in_value[b >> 6] & bit) != 0;
+        in_value[b >> 6] |= bit;
+    }
+    return repeated;
+}
+
+void take_codes(ItemSurvey& s, std::string_view value, bool repeated, std::int32_t id) {
+    for (const char c : value) {
+        const auto b = static_cast<std::uint8_t>(c);
+        if (b >= 0x80 && s.high_byte_id == 0) s.high_byte_id = id;
+        s.byte_met[b >> 6] |= std::uint64_t{1} << (b & 63);
+    }
+    s.repeats += repeated ? 1 : 0;
+}
+
+void survey_value(ItemSurvey& s, std::string_view value, std::int32_t id, bool decompose) {
+    if (decompose) take_codes(s, value, repeats_a_byte(value), id);
+    if (value.empty()) return;
+    // The common value, 1 to 8 digits, in a few steps: one byte per character, a plain number.
+    if (int n = 0; plain_digits(value, n)) return take_digits(s, n);
+    take_form(s, value_form(value), id, value);
 }
 
 }  // namespace talyx

@@ -168,7 +168,7 @@ struct Planner {
             in[b] = true;
         }
         for (int b = 0; b < 256; ++b)
-            if (s.byte_met[static_cast<std::size_t>(b)] && !in[static_cast<std::size_t>(b)])
+            if (byte_met_at(s, static_cast<std::uint8_t>(b)) && !in[static_cast<std::size_t>(b)])
                 codes.push_back(static_cast<std::uint8_t>(b));
         if (s.high_byte_id != 0)
             return refuse(item_text(it.item) + ": the value of ID " + std::to_string(s.high_byte_id) +

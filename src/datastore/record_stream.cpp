@@ -87,7 +87,7 @@ struct WindowSource {
 void scan_record(DosFile& f, StreamWindow& w, std::size_t capacity, std::int64_t p, int item_count,
                  std::uint8_t separator, const std::uint16_t* next_read, RawRecord& r) {
     WindowSource source{f, w, capacity};
-    stream_scan::scan_record(source, p, item_count, separator, next_read, r);
+    stream_scan::scan_any(source, p, item_count, separator, next_read, r);
 }
 
 // Empties the slots as read_record does before it reads: false when not one node is free (the slots

@@ -6,8 +6,8 @@
 // (those whose pointer entries start a record inside it). It writes the block's plan, sizes the buffers
 // the workers will fill, and hands the block over by queuing its read task. A worker reads the block's
 // bytes from the data file at that offset (file_read_at, the DOS layer's one call made for another
-// thread: the caller's thread keeps the file's position and buffer to itself) and queues the block's
-// shares of records; the workers scan the bytes in memory and write each record's result into its own
+// thread: the caller's thread keeps the file's position and buffer to itself), queues the block's
+// further shares of records and scans the first itself; the workers scan the bytes in memory and write each record's result into its own
 // place of the block, and a share's lines (when the caller gave a line builder) into that share's buffer.
 // A ring of blocks keeps the workers a few blocks ahead; the caller waits for a block when it reaches it
 // and refills it once it has read through it.
@@ -160,7 +160,7 @@ void scan_share(const stream_scan::PassSettings& pass, AheadBlock& b, const Scan
             rec.state = ahead_state::left;
             continue;
         }
-        stream_scan::scan_record(source, p, pass.item_count, pass.separator, pass.next_read.data(), raw);
+        stream_scan::scan_any(source, p, pass.item_count, pass.separator, pass.next_read.data(), raw);
         if (raw.status != record_status::read) {
             rec.state = ahead_state::left;
             continue;
@@ -198,24 +198,28 @@ bool read_block(const stream_scan::PassSettings& pass, AheadBlock& b) {
     return read;
 }
 
-// After block b's read, under the lock: its shares queued (their count given back, for the semaphore),
-// or the block marked failed and finished. A block being dropped queues nothing.
-std::size_t queue_shares(ScanAhead& a, AheadBlock& b, bool read) {
+// After block b's read, under the lock: the block's shares after the first queued (their count given
+// back, for the semaphore) and true when the reading thread goes on with the first share itself; or the
+// block marked failed and finished. A block being dropped queues nothing.
+bool queue_shares(ScanAhead& a, AheadBlock& b, bool read, std::size_t& queued) {
+    queued = 0;
     if (!read) {
         b.progress.read_failed = true;
         b.progress.unscanned = 0;
         a.done.notify_all();
-        return 0;
+        return false;
     }
-    if (a.dropping) return 0;
+    if (a.dropping) return false;
     const std::size_t n = b.plan.count, shares = b.plan.shares;
-    for (std::size_t k = 0; k < shares; ++k)
+    for (std::size_t k = 1; k < shares; ++k)
         a.tasks.push_back(ScanTask{&b, false, n * k / shares, n * (k + 1) / shares, k});
-    return shares;
+    queued = shares - 1;
+    return true;
 }
 
-// Runs task t, taken from the queue (busy counted), on this thread with its room, and finishes it.
-void do_task(ScanAhead& a, const ScanTask& t, WorkerRoom& room) {
+// Runs task t, taken from the queue (busy counted), on this thread with its room, and finishes it. A
+// block's read goes on with the block's first share on the same thread: no handoff between them.
+void do_task(ScanAhead& a, ScanTask t, WorkerRoom& room) {
     if (t.run != nullptr) {
         t.run(t.arg);
         std::lock_guard lock(a.m);
@@ -225,18 +229,23 @@ void do_task(ScanAhead& a, const ScanTask& t, WorkerRoom& room) {
         return;
     }
     AheadBlock& b = *t.block;
-    bool read = false;
-    if (t.read) read = read_block(a.pass, b);
-    else scan_share(a.pass, b, t, room);
-    std::size_t shares = 0;  // taken under the lock: once the shares are queued the block may be refilled
-    {
-        std::lock_guard lock(a.m);
-        --a.busy;
-        if (t.read) shares = queue_shares(a, b, read);
-        else if (--b.progress.unscanned == 0) a.done.notify_all();
-        if (a.dropping && a.busy == 0) a.done.notify_all();
+    if (t.read) {
+        const bool read = read_block(a.pass, b);
+        std::size_t queued = 0;  // taken under the lock: the other shares may finish the block at once
+        bool scan = false;
+        {
+            std::lock_guard lock(a.m);
+            scan = queue_shares(a, b, read, queued);
+            t = ScanTask{&b, false, 0, b.plan.count / b.plan.shares, 0};
+            if (!scan && --a.busy == 0 && a.dropping) a.done.notify_all();
+        }
+        a.queued.release(queued);
+        if (!scan) return;
     }
-    a.queued.release(shares);
+    scan_share(a.pass, b, t, room);
+    std::lock_guard lock(a.m);
+    if (--b.progress.unscanned == 0) a.done.notify_all();
+    if (--a.busy == 0 && a.dropping) a.done.notify_all();
 }
 
 void work(ScanAhead& a) {

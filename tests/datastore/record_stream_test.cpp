@@ -129,6 +129,7 @@ protected:
         close_record_stream(s);
         return out;
     }
+    std::vector<Read> write_records_in_order(int count);
     void expect_same(const std::vector<std::int32_t>& pointers, const std::vector<std::int32_t>& order = {},
                      const std::vector<std::vector<int>>& asked_sets = {{}, {2}, {3, 1}}) {
         put("SURVEY.EPS", pointer_bytes(pointers));
@@ -276,14 +277,19 @@ TEST_F(RecordStreamTest, LargeFilesAndMovedRecordsReadTheSame) {
     for (std::int32_t id : order) EXPECT_EQ(got[static_cast<std::size_t>(id)], expected[static_cast<std::size_t>(id)]);
 }
 
+// count records in ID order as the data set (3 items), and what read_record reads of them.
+std::vector<Read> RecordStreamTest::write_records_in_order(int count) {
+    use_layout(3, ',', 2);
+    std::vector<std::int32_t> pointers;
+    put("SURVEY.RSD", records_in_order(count, 30, pointers));
+    put("SURVEY.EPS", pointer_bytes(pointers));
+    return by_read_record(count);
+}
+
 // Passes for other slots on one open, as the cross tables make them, the first stopped halfway and
 // the last after a few records: every pass reads as read_record, the workers starting afresh for each.
 TEST_F(RecordStreamTest, PassesForOtherSlotsOnOneOpenReadTheSame) {
-    use_layout(3, ',', 2);
-    std::vector<std::int32_t> pointers;
-    put("SURVEY.RSD", records_in_order(3000, 30, pointers));
-    put("SURVEY.EPS", pointer_bytes(pointers));
-    const std::vector<Read> expected = by_read_record(3000);
+    const std::vector<Read> expected = write_records_in_order(3000);
     const std::pair<std::vector<int>, std::int32_t> passes[] = {{{2}, 1500}, {{1, 3}, 3000}, {{3}, 10}};
     for (const ScanAheadSetting& setting : scan_settings) {
         SCOPED_TRACE(setting.block_bytes);
@@ -326,11 +332,7 @@ TEST_F(RecordStreamTest, PassesForOtherSlotsOnOneOpenReadTheSame) {
 // threads again. A child forked meanwhile (a kill point's, a benchmark's) has none of their threads: it
 // reads with workers of its own instead of waiting on the kept ones for ever.
 TEST_F(RecordStreamTest, KeptWorkersServeTheNextOpenAndAForkedChildStartsItsOwn) {
-    use_layout(3, ',', 2);
-    std::vector<std::int32_t> pointers;
-    put("SURVEY.RSD", records_in_order(3000, 30, pointers));
-    put("SURVEY.EPS", pointer_bytes(pointers));
-    const std::vector<Read> expected = by_read_record(3000);
+    const std::vector<Read> expected = write_records_in_order(3000);
     set_scan_ahead({2, 512, 64});
     EXPECT_EQ(by_stream(3000), expected);
     const ScanAhead* kept = store().idle_scan_ahead.get();

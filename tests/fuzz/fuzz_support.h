@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "dos/dos_files.h"
+#include "host/host_headless.h"
 #include "program/program_state.h"
 #include "support/host_files.h"
 #include "support/session.h"
@@ -54,8 +55,22 @@ inline const std::filesystem::path& drive_c() {
     return dir.path;
 }
 
+// The RETURN keys the message boxes of this input may still take. They are given one at a time as the
+// program waits for a key (the headless host presses a script's keys only then, so this is the same as
+// a script of them), which spares every input the reading of a script it mostly does not use.
+inline int& returns_left() {
+    static int left = 0;
+    return left;
+}
+inline void give_return() {
+    if (returns_left() <= 0) throw test::NoMoreKeys();
+    --returns_left();
+    std::string error;
+    if (!headless_add_script("<RET>", error)) fail("the RETURN key does not read");
+}
+
 // Before every input: an empty drive C: with room to spare, no faults, a fresh session whose message
-// boxes find keys (RETURN) to close them, the program's own files in C:\PROG\.
+// boxes find up to keys RETURN keys to close them, the program's own files in C:\PROG\.
 inline void start_input(int keys = 64) {
     const std::filesystem::path& dir = drive_c();
     for (const auto& entry : std::filesystem::directory_iterator(dir)) std::filesystem::remove_all(entry.path());
@@ -64,9 +79,8 @@ inline void start_input(int keys = 64) {
     clear_faults();
     set_free_space_override('C', 10'000'000);
     test::start_session();
-    std::string script;
-    for (int i = 0; i < keys; ++i) script += "<RET>";
-    test::push_keys(script);
+    returns_left() = keys;
+    headless_on_keys_ran_out(give_return);
     program().program_dir = "C:\\PROG\\";
     program().program_name = "TALYX";
 }

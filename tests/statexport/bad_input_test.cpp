@@ -120,8 +120,9 @@ TEST(StatExportBadInput, NamesFile) {
         const ExportRun r = run_export(d.path, {"o.sav", "--names", "names.csv", "--plan"});
         EXPECT_EQ(r.status, c.status) << r.err;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
-        if (c.status == 0)
+        if (c.status == 0) {
             EXPECT_NE(r.out.find("sex\t2\t-\tnumeric\tF1.0\t性別\nage\t3\t-\tstring"), std::string::npos) << r.out;
+        }
     }
 }
 

@@ -24,13 +24,29 @@ char* build_digest(char* out, const std::string_view* field, std::int32_t, const
     const auto& plan = *static_cast<const CrossDigestPlan*>(context);
     const CrossSet& set = *plan.set;
     const int n = plan.axes;
+    char* const lengths = out + sizeof(cross_digest::Head);
+    cross_digest::Head h;
+    if (set.has_summary) {
+        const CrossEntry& s = set.entries.back();
+        double x = 0;
+        h.valid = summary_value(s, field[s.item], x) ? 1 : 0;
+        h.x = x;
+    }
+    // The common record: its identity is one number and its key is as long.
+    const auto field_of = [&](int k) { return field[set.entries[static_cast<std::size_t>(k)].item]; };
+    if (const std::uint64_t code = cross_identity::short_as_is_code(set.entries.data(), n, field_of); code != 0) {
+        for (int k = 0; k < n; ++k) lengths[k] = static_cast<char>(field_of(k).size());
+        h.code = code;
+        h.key_length = static_cast<std::uint16_t>(code >> 56);
+        std::memcpy(out, &h, sizeof h);
+        return lengths + n;
+    }
     // Room for the class categories' texts, one per worker thread: the reader gives a builder no room of
     // its own, and each record writes the texts afresh before it reads them, so nothing is carried from
     // one record to the next. It stays outside the job's state for that reason.
     thread_local std::array<std::string, most_axes> class_text;
     std::array<std::string_view, most_axes> value;
     std::array<int, most_axes> position{};
-    char* const lengths = out + sizeof(cross_digest::Head);
     std::size_t key_length = 0;
     for (int k = 0; k < n; ++k) {
         const CrossEntry& e = set.entries[static_cast<std::size_t>(k)];
@@ -40,15 +56,8 @@ char* build_digest(char* out, const std::string_view* field, std::int32_t, const
         lengths[k] = static_cast<char>(c.length);
         key_length += c.length + 1;
     }
-    cross_digest::Head h;
     h.key_length = static_cast<std::uint16_t>(key_length);
     h.too_long = key_length > static_cast<std::size_t>(cross_key_limit) ? 1 : 0;
-    if (set.has_summary) {
-        const CrossEntry& s = set.entries.back();
-        double x = 0;
-        h.valid = summary_value(s, field[s.item], x) ? 1 : 0;
-        h.x = x;
-    }
     std::size_t id_length = 0;
     if (h.too_long == 0) {
         const cross_identity::CellId id = cross_identity::combination_id(value.data(), position.data(),

@@ -163,30 +163,18 @@ bool summary_value(const CrossEntry& summary_entry, std::string_view summary, do
 
 namespace {
 
-bool taken_as_is(int method) {
-    return method != cross_method::decompose && method != cross_method::rank && method != cross_method::classes;
-}
-
-// The common record: every axis takes its value as it is and the identity is one number (1 to 7
-// bytes), so there is one combination, its key is within the limit and it needs no scratch. False, and
-// nothing counted, for any other.
+// The common record (cross_identity::short_as_is_code): one combination, a key within the limit and
+// no scratch. False, and nothing counted, for any other.
 bool add_short_as_is(CrossTable& t, const CrossSet& set, int n, const std::string_view* values,
                      std::string_view summary, int& cell) {
-    std::uint64_t code = 0;
-    std::size_t at = 0;
-    for (int k = 0; k < n; ++k) {
-        const std::string_view v = values[k];
-        if (!taken_as_is(set.entries[static_cast<std::size_t>(k)].method) || at + 1 + v.size() > 7) return false;
-        code |= (v.size() | cross_identity::load_bytes(v.data(), v.size()) << 8) << (8 * at);
-        at += 1 + v.size();
-    }
-    if (at == 0) return false;
+    const std::uint64_t code =
+        cross_identity::short_as_is_code(set.entries.data(), n, [&](int k) { return values[k]; });
+    if (code == 0) return false;
     for (int k = 0; k < n; ++k) {
         int& w = t.widths[static_cast<std::size_t>(k)];
         w = std::max(w, static_cast<int>(values[k].size()));
     }
-    // The key takes each value and its separator: at bytes, as the identity does.
-    cell = find_cell(t, false, at, CellId{code | static_cast<std::uint64_t>(at) << 56, 0});
+    cell = find_cell(t, false, static_cast<std::size_t>(code >> 56), CellId{code, 0});
     if (cell < 0) return true;
     CrossCell& c = t.cells[static_cast<std::size_t>(cell)];
     ++c.count;
@@ -211,7 +199,7 @@ CrossAdd add_cross_record(CrossTable& t, const CrossSet& set, const std::vector<
         const CrossEntry& e = set.entries[static_cast<std::size_t>(k)];
         const std::string_view value = values[static_cast<std::size_t>(k)];
         // The value as it is, the common axis, without the call.
-        const bool as_is = taken_as_is(e.method);
+        const bool as_is = cross_identity::as_is_method(e.method);
         const AxisCategory c = as_is ? AxisCategory{value, value.size(), 1}
                                      : axis_category(e, value, t.class_text[static_cast<std::size_t>(k)], words);
         t.value[static_cast<std::size_t>(k)] = c.value;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstring>
 #include <string>
 
@@ -16,6 +17,22 @@ constexpr std::size_t most_axes = 20;  // a set holds at most 19 entries
 // Bytes a digest may take: the head, the lengths and a longer identity within the key limit (at most
 // 3 bytes per 2 of key).
 constexpr std::size_t digest_room = sizeof(cross_digest::Head) + most_axes + 2 * cross_key_limit;
+
+// The head of a record of a short identity (no hash, no bytes after the lengths, a key within the
+// limit as long as the identity), stored in four words: a head built on the stack and copied would be
+// read back in wider loads than its narrow fields were written in, which stalls.
+void write_short_head(char* out, std::uint64_t code, double x, std::uint8_t valid) {
+    using cross_digest::Head;
+    static_assert(sizeof(Head) == 32 && offsetof(Head, code) == 0 && offsetof(Head, hash) == 8 &&
+                  offsetof(Head, x) == 16 && offsetof(Head, key_length) == 24 && offsetof(Head, id_length) == 26 &&
+                  offsetof(Head, valid) == 28 && offsetof(Head, too_long) == 29);
+    const std::uint64_t hash = 0;
+    const std::uint64_t last = (code >> 56) | std::uint64_t{valid} << 32;  // key_length and valid, the rest 0
+    std::memcpy(out, &code, 8);
+    std::memcpy(out + 8, &hash, 8);
+    std::memcpy(out + 16, &x, 8);
+    std::memcpy(out + 24, &last, 8);
+}
 
 // As add_cross_record reads a record, for one of a single combination; nothing (the end at out) for
 // any other. It runs on the reader's workers, so it is pure: it reads only the record's fields and the
@@ -36,9 +53,7 @@ char* build_digest(char* out, const std::string_view* field, std::int32_t, const
     const auto field_of = [&](int k) { return field[set.entries[static_cast<std::size_t>(k)].item]; };
     if (const std::uint64_t code = cross_identity::short_as_is_code(set.entries.data(), n, field_of); code != 0) {
         for (int k = 0; k < n; ++k) lengths[k] = static_cast<char>(field_of(k).size());
-        h.code = code;
-        h.key_length = static_cast<std::uint16_t>(code >> 56);
-        std::memcpy(out, &h, sizeof h);
+        write_short_head(out, code, h.x, h.valid);
         return lengths + n;
     }
     // Room for the class categories' texts, one per worker thread: the reader gives a builder no room of

@@ -86,6 +86,53 @@ char* build_digest(char* out, const std::string_view* field, std::int32_t, const
     return lengths + n + id_length;
 }
 
+// The run's summary (cross_digest::RunHead), or nothing (out) when a digest is not of a short
+// identity or the run meets more cells than a summary holds. Pure as build_digest is.
+char* build_run(char* out, std::size_t, const char* lines, std::size_t records, const void* context) {
+    using namespace cross_digest;
+    const auto& plan = *static_cast<const CrossDigestPlan*>(context);
+    const int n = plan.axes;
+    const bool summary = plan.set->has_summary;
+    constexpr std::size_t slots = 2 * most_run_cells;  // a power of two
+    std::array<std::uint16_t, slots> slot;             // a cell + 1, 0 free
+    std::array<std::uint64_t, slots> slot_code;
+    std::array<RunCell, most_run_cells> cell;
+    slot.fill(0);
+    std::array<std::uint8_t, most_axes> widths{};
+    char* const values = out + run_values_at(n);
+    std::size_t cells = 0;
+    const char* at = lines;
+    for (std::size_t r = 0; r < records; ++r) {
+        Head h;
+        std::memcpy(&h, at, sizeof h);
+        if (h.code == 0 || h.too_long != 0) return out;
+        for (int k = 0; k < n; ++k)
+            widths[static_cast<std::size_t>(k)] =
+                std::max(widths[static_cast<std::size_t>(k)], static_cast<std::uint8_t>(at[sizeof h + k]));
+        at += sizeof h + static_cast<std::size_t>(n) + h.id_length;
+        std::size_t s = static_cast<std::size_t>((h.code * 0x9E3779B97F4A7C15ull) >> 53) & (slots - 1);
+        while (slot[s] != 0 && slot_code[s] != h.code) s = (s + 1) & (slots - 1);
+        if (slot[s] == 0) {
+            if (cells == most_run_cells) return out;
+            cell[cells] = RunCell{h.code, 0, h.key_length, 0};
+            slot_code[s] = h.code;
+            slot[s] = static_cast<std::uint16_t>(++cells);
+        }
+        const std::uint16_t c = static_cast<std::uint16_t>(slot[s] - 1);
+        ++cell[c].count;
+        if (summary) {
+            const RunValue v{h.x, c, h.valid, {}};
+            std::memcpy(values + r * sizeof v, &v, sizeof v);
+        }
+    }
+    const RunHead head{static_cast<std::uint32_t>(cells), static_cast<std::uint32_t>(records)};
+    std::memcpy(out, &head, sizeof head);
+    std::memcpy(out + sizeof head, widths.data(), static_cast<std::size_t>(n));
+    char* const cells_at = values + (summary ? records * sizeof(RunValue) : 0);
+    std::memcpy(cells_at, cell.data(), cells * sizeof(RunCell));
+    return cells_at + cells * sizeof(RunCell);
+}
+
 }  // namespace
 
 CrossDigestPlan cross_digest_plan(const CrossSet& set) { return {&set, axis_count(set), class_words()}; }
@@ -98,6 +145,9 @@ LineBuilder cross_digest_builder(const CrossDigestPlan& plan) {
     b.room = digest_room;
     b.only_line = true;
     b.per_record = sizeof(cross_digest::Head) + static_cast<std::size_t>(plan.axes) + 8;
+    b.run = build_run;
+    b.run_room = cross_digest::run_values_at(plan.axes) + cross_digest::most_run_cells * sizeof(cross_digest::RunCell);
+    b.run_per_record = plan.set->has_summary ? sizeof(cross_digest::RunValue) : 0;
     return b;
 }
 

@@ -257,6 +257,46 @@ CrossAdd add_cross_digest(CrossTable& t, int axes, bool has_summary, std::string
     return CrossAdd::done;
 }
 
+CrossAdd add_cross_run(CrossTable& t, int axes, bool has_summary, std::string_view run) {
+    using namespace cross_digest;
+    RunHead head;
+    std::memcpy(&head, run.data(), sizeof head);
+    for (int k = 0; k < axes; ++k) {
+        int& w = t.widths[static_cast<std::size_t>(k)];
+        w = std::max(w, static_cast<int>(static_cast<std::uint8_t>(run[sizeof head + static_cast<std::size_t>(k)])));
+    }
+    const char* values = run.data() + run_values_at(axes);
+    const char* cells = values + (has_summary ? head.records * sizeof(RunValue) : 0);
+    // The run's cells in the order first met: the table's new ones come in the order their records would
+    // have made them.
+    std::array<std::int16_t, most_run_cells> to{};
+    for (std::uint32_t c = 0; c < head.cells; ++c) {
+        RunCell rc;
+        std::memcpy(&rc, cells + c * sizeof rc, sizeof rc);
+        const int i = find_cell(t, false, rc.key_length, CellId{rc.code, 0});
+        if (i < 0) return CrossAdd::short_of_memory;
+        to[c] = static_cast<std::int16_t>(i);
+        if (!has_summary) t.cells[static_cast<std::size_t>(i)].count += rc.count;
+    }
+    if (has_summary)
+        for (std::uint32_t r = 0; r < head.records; ++r) {
+            RunValue v;
+            std::memcpy(&v, values + r * sizeof v, sizeof v);
+            CrossCell& c = t.cells[static_cast<std::size_t>(to[v.cell])];
+            ++c.count;
+            add_summary(c, v.valid != 0, v.x);
+        }
+    return CrossAdd::done;
+}
+
+std::int64_t cross_run_keys(std::string_view run) {
+    using namespace cross_digest;
+    RunHead head;
+    std::memcpy(&head, run.data(), sizeof head);
+    // A stored key within the identity's 7 bytes, for each of the run's cells, and cell 999's text.
+    return (head.cells + 1) * std::max(key_bytes(7), key_bytes(1 + special_text(CellKind::other).size()));
+}
+
 namespace {
 
 // The category of axis k of an ordinary cell, read from its id at pos, as sorted (rank placeholders

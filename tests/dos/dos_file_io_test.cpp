@@ -237,7 +237,8 @@ TEST_F(DosFileIo, ReadFaultsCountEachReadCallAndEachRefillButNoKillPoint) {
     ASSERT_EQ(file_open(f, "C:\\R.DAT", OpenMode::read), io::ok);
     std::uint8_t b = 0;
     for (std::size_t i = 0; i < bytes.size(); ++i) ASSERT_EQ(file_read_byte(f, b), io::ok);
-    EXPECT_EQ(fault_op_count(FaultOp::read), 2);  // two refills, not one count per byte
+    // Three refills (a page, then a whole buffer and the rest), not one count per byte.
+    EXPECT_EQ(fault_op_count(FaultOp::read), 3);
     char block[16] = {};
     std::size_t got = 0;
     ASSERT_EQ(file_read_at(f, 0, block, sizeof block, got), io::ok);  // the workers' call: not counted
@@ -247,7 +248,7 @@ TEST_F(DosFileIo, ReadFaultsCountEachReadCallAndEachRefillButNoKillPoint) {
     EXPECT_EQ(file_read(f, block, sizeof block, got), io::device_io_error);
     EXPECT_EQ(got, 0u);
     EXPECT_EQ(file_pos(f), 16);  // the failed read moved nothing
-    EXPECT_EQ(fault_op_count(FaultOp::read), 4);
+    EXPECT_EQ(fault_op_count(FaultOp::read), 5);
     EXPECT_EQ(file_op_count(), 0);  // reads are no kill points
     ASSERT_EQ(file_seek(f, static_cast<std::int64_t>(bytes.size()) - 1), io::ok);
     inject_fault(FaultOp::read, 1, io::device_io_error);

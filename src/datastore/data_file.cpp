@@ -90,7 +90,11 @@ std::int32_t count_records() {
 
 CountedOpen count_and_open_data_set(std::int32_t id) {
     DataSet& set = store().data_set;
-    if (set.open) close_data_set();
+    if (set.open) {
+        if (id <= count_records()) return {true, true};
+        close_data_set();
+        return {};
+    }
     set.known_lf = -1;
     if (file_open(set.pointers, store().definition.pointer_file_path, OpenMode::read_write) != io::ok) {
         // Missing (count_records counts none, open_data_set is not asked) or refused: the two as they go.

@@ -50,7 +50,9 @@ void close_data_set();  // errors ignored
 std::int32_t count_records();
 // count_records, then open_data_set when id (1 or more) is one of the records: the same count, the same
 // files made and opened, with the pointer file opened once for both when it opens for reading and
-// writing. opened: the open was tried (id within the count); ok: the data set is open.
+// writing. A data set open already (a save left it for this read) is counted and kept as it is; it is
+// closed when id is none of its records. opened: the open was tried (id within the count); ok: the data
+// set is open.
 struct CountedOpen {
     bool opened = false;
     bool ok = false;

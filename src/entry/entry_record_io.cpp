@@ -59,7 +59,7 @@ bool load_record(ItemTable& values, std::int32_t& id, std::int32_t& length) {
     return ok;
 }
 
-RecordSave save_record(ItemTable& values, std::int32_t id, std::int32_t old_length) {
+RecordSave save_record(ItemTable& values, std::int32_t id, std::int32_t old_length, bool read_follows) {
     RecordSave result;
     const int messages_before = program().messages_shown;
     if (!open_data_set()) {
@@ -74,7 +74,7 @@ RecordSave save_record(ItemTable& values, std::int32_t id, std::int32_t old_leng
     std::int32_t offset = -1;
     const bool in_place =
         result.ok && old_offset >= 0 && read_pointer_entry(id, offset) == io::ok && offset == old_offset;
-    close_data_set();
+    if (!(result.ok && read_follows)) close_data_set();
     result.reported = !result.ok && program().messages_shown != messages_before;
     if (!result.ok) return result;
     if (in_place) {

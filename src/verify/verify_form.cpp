@@ -245,9 +245,9 @@ bool take_step(VerifyForm& f, NextStep step, bool& to_open_field) {
 }
 
 // Writes the record on screen when it was changed, and journals its keyer at its first save.
-bool save_on_leaving(VerifyForm& f) {
+bool save_on_leaving(VerifyForm& f, NextStep step) {
     const std::int32_t before = store().record_count;
-    if (!write_changed_record(f.entry)) return false;
+    if (!write_changed_record(f.entry, step_reads_at_once(step, f.entry))) return false;
     if (f.new_record && store().record_count > before) {
         f.new_record = false;
         if (append_journal_line(f.job.journal_path, keyer_line(form_key(f), form_keyer(f), journal_time())) != 0)
@@ -283,7 +283,7 @@ void run_form(VerifyForm& f) {
         NextStep step = NextStep::stay;
         if (!edit_record_fields(layout, st, step, hooks) || failed) return;
         if (step == NextStep::end && st.save_failed) return;  // its failure was told: leave it unwritten
-        if (!save_on_leaving(f)) {
+        if (!save_on_leaving(f, step)) {
             st.reload = false;  // the record stays on screen; leaving it again tries again
             continue;
         }

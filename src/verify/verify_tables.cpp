@@ -69,8 +69,8 @@ DecisionRange decisions_of(const DecisionTable& table, std::uint64_t key) {
 }
 
 const DecisionEntry* decision_on(DecisionRange decided, int item) {
-    const DecisionEntry* it = std::lower_bound(decided.first, decided.last, item,
-                                               [](const DecisionEntry& e, int i) { return static_cast<int>(e.item) < i; });
+    const DecisionEntry* it = std::lower_bound(
+        decided.first, decided.last, item, [](const DecisionEntry& e, int i) { return static_cast<int>(e.item) < i; });
     return it != decided.last && static_cast<int>(it->item) == item ? it : nullptr;
 }
 

@@ -154,36 +154,36 @@ RowReader row_reader(const RowDigestPlan& plan, std::string_view digest, std::in
     return RowReader{&plan, reinterpret_cast<const std::uint8_t*>(digest.data()), id};
 }
 
-RowValue read_row_value(RowReader& r, std::size_t k) {
+namespace {
+
+// Reads the value of variable k and hands it to put (missing, number, integer or text): the one reading of
+// a digest, for the writer and for read_row_value alike.
+template <class Put>
+[[gnu::always_inline]] inline void take_value(RowReader& r, std::size_t k, Put& put) {
     const RowDigestPlan::Var& v = r.plan->vars[k];
     const std::uint8_t*& p = r.at;
-    RowValue value;
     switch (v.kind) {
-        case VarKind::record_id:
-            value.kind = RowValue::Kind::integer;
-            value.integer = r.id;
-            break;
+        case VarKind::record_id: put.integer(k, r.id); break;
         case VarKind::number: {
             const std::uint8_t head = *p++;
             if (r.plan->csv) {
-                if (head != 0) {
-                    value.kind = RowValue::Kind::text;
-                    value.text = std::string_view(reinterpret_cast<const char*>(p), head);
-                }
+                if (head == 0) put.missing(k);
+                else put.number_text(k, std::string_view(reinterpret_cast<const char*>(p), head));
                 p += head;
             } else if (head >= tag::small_base) {
-                value.kind = RowValue::Kind::number;
-                value.number = head - tag::small_base;
+                put.number(k, head - tag::small_base);
             } else if (head == tag::integer) {
                 std::int32_t x = 0;
                 std::memcpy(&x, p, 4);
                 p += 4;
-                value.kind = RowValue::Kind::number;
-                value.number = x;
+                put.number(k, x);
             } else if (head == tag::real) {
-                std::memcpy(&value.number, p, 8);
+                double x = 0;
+                std::memcpy(&x, p, 8);
                 p += 8;
-                value.kind = RowValue::Kind::number;
+                put.number(k, x);
+            } else {
+                put.missing(k);
             }
             break;
         }
@@ -193,8 +193,7 @@ RowValue read_row_value(RowReader& r, std::size_t k) {
                 std::memcpy(&size, p, 2);
                 p += 2;
             }
-            value.kind = RowValue::Kind::text;
-            value.text = std::string_view(reinterpret_cast<const char*>(p), size);
+            put.text(k, std::string_view(reinterpret_cast<const char*>(p), size));
             p += size + 1;
             r.codes = nullptr;
             r.first_code = k + 1;
@@ -205,30 +204,60 @@ RowValue read_row_value(RowReader& r, std::size_t k) {
             break;
         }
         case VarKind::dummy:
-            if (r.codes != nullptr) {
+            if (r.codes == nullptr) {
+                put.missing(k);
+            } else {
                 const std::size_t j = k - r.first_code;
-                value.kind = RowValue::Kind::integer;
-                value.integer = r.codes[j >> 3] >> (j & 7) & 1;
+                put.integer(k, r.codes[j >> 3] >> (j & 7) & 1);
             }
             break;
     }
-    return value;
+}
+
+// The values as RowValue.
+struct ValueTaker {
+    RowValue value;
+    void missing(std::size_t) { value.kind = RowValue::Kind::missing; }
+    void number(std::size_t, double x) {
+        value.kind = RowValue::Kind::number;
+        value.number = x;
+    }
+    void number_text(std::size_t, std::string_view t) {
+        value.kind = RowValue::Kind::text;
+        value.text = t;
+    }
+    void integer(std::size_t, std::int32_t x) {
+        value.kind = RowValue::Kind::integer;
+        value.integer = x;
+    }
+    void text(std::size_t, std::string_view t) {
+        value.kind = RowValue::Kind::text;
+        value.text = t;
+    }
+};
+
+// The values to the writer.
+struct WriterTaker {
+    StatWriter& w;
+    void missing(std::size_t k) { put_missing(w, k); }
+    void number(std::size_t k, double x) { put_number(w, k, x, {}); }
+    void number_text(std::size_t k, std::string_view t) { put_number(w, k, 0, t); }
+    void integer(std::size_t k, std::int32_t x) { put_integer(w, k, x); }
+    void text(std::size_t k, std::string_view t) { put_string_z(w, k, t.data(), t.size()); }
+};
+
+}  // namespace
+
+RowValue read_row_value(RowReader& r, std::size_t k) {
+    ValueTaker taker;
+    take_value(r, k, taker);
+    return taker.value;
 }
 
 void put_row_digest(StatWriter& w, const RowDigestPlan& plan, std::string_view digest, std::int32_t id) {
     RowReader r = row_reader(plan, digest, id);
-    for (std::size_t k = 0; k < plan.vars.size(); ++k) {
-        const RowValue v = read_row_value(r, k);
-        switch (v.kind) {
-            case RowValue::Kind::missing: put_missing(w, k); break;
-            case RowValue::Kind::number: put_number(w, k, v.number, {}); break;
-            case RowValue::Kind::integer: put_integer(w, k, v.integer); break;
-            case RowValue::Kind::text:
-                if (plan.vars[k].kind == VarKind::number) put_number(w, k, 0, v.text);  // a .csv number
-                else put_string_z(w, k, v.text.data(), v.text.size());
-                break;
-        }
-    }
+    WriterTaker taker{w};
+    for (std::size_t k = 0; k < plan.vars.size(); ++k) take_value(r, k, taker);
 }
 
 }  // namespace talyx

@@ -6,8 +6,10 @@
 //
 // Layout, per exported item in the export's order: one byte, 0 for an empty value, 1 to 8 for that many
 // plain digits (plain_digits), 9 for a form that follows in six bytes (its UTF-8 size in two, characters
-// without one, the number flags, integer digits, decimals); then, for a non-empty value of an item that
-// is also decomposed, a byte that says whether a byte of it occurs twice, its length and its bytes.
+// without one, the number flags, integer digits, decimals). For a non-empty value of an item that is
+// also decomposed the first byte also says whether a byte of the value occurs twice (80h) and whether
+// its bytes follow as a set of 16 bits for bytes 30h to 3Fh (40h; digits, as a rule), else as their
+// count and the bytes.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>

@@ -167,9 +167,13 @@ CrossAdd add_cross_record(CrossTable& t, const CrossSet& set, const std::vector<
     const ClassWords& words = class_words();
     std::size_t key_length = 0;
     for (int k = 0; k < n; ++k) {
-        const AxisCategory c =
-            axis_category(set.entries[static_cast<std::size_t>(k)], values[static_cast<std::size_t>(k)],
-                          t.class_text[static_cast<std::size_t>(k)], words);
+        const CrossEntry& e = set.entries[static_cast<std::size_t>(k)];
+        const std::string_view value = values[static_cast<std::size_t>(k)];
+        // The value as it is, the common axis, without the call.
+        const bool as_is =
+            e.method != cross_method::decompose && e.method != cross_method::rank && e.method != cross_method::classes;
+        const AxisCategory c = as_is ? AxisCategory{value, value.size(), 1}
+                                     : axis_category(e, value, t.class_text[static_cast<std::size_t>(k)], words);
         t.value[static_cast<std::size_t>(k)] = c.value;
         t.positions[static_cast<std::size_t>(k)] = c.positions;
         t.position[static_cast<std::size_t>(k)] = 0;

@@ -72,14 +72,22 @@ void gfx_bar(int x1, int y1, int x2, int y2) {
     if (y1 > y2) std::swap(y1, y2);
     const int ax1 = std::max(x1 + g.vx1, g.vx1), ax2 = std::min(x2 + g.vx1, g.vx2);
     const int ay1 = std::max(y1 + g.vy1, g.vy1), ay2 = std::min(y2 + g.vy1, g.vy2);
-    for (int y = ay1; y <= ay2; ++y) {
-        std::uint8_t colour_at[8];  // the row's colours by x & 7
-        for (int i = 0; i < 8; ++i) colour_at[i] = static_cast<std::uint8_t>(gfx_pattern_colour(g, i, y));
-        std::uint8_t* row = g.pixel.data() + static_cast<std::size_t>(y) * gfx_width;
+    // A row at a time, from the pattern's byte for the row.
+    const auto fill = static_cast<std::uint8_t>(g.fill_colour), back = static_cast<std::uint8_t>(g.background);
+    for (int y = ay1; y <= ay2 && ax1 <= ax2; ++y) {
+        std::uint8_t* row = g.pixel.data() + static_cast<std::size_t>(y * gfx_width);
+        const std::uint8_t bits = g.fill_pattern[static_cast<std::size_t>(y & 7)];
+        if (bits == 0xFF || bits == 0) {
+            std::memset(row + ax1, bits != 0 ? fill : back, static_cast<std::size_t>(ax2 - ax1 + 1));
+            continue;
+        }
+        // The colours of the eight pixel columns x & 7, written eight at a time where x & 7 starts again.
+        std::uint8_t colour[8];
+        for (int b = 0; b < 8; ++b) colour[b] = (bits & (0x80 >> b)) != 0 ? fill : back;
         int x = ax1;
-        for (; x <= ax2 && (x & 7) != 0; ++x) row[x] = colour_at[x & 7];
-        for (; x + 7 <= ax2; x += 8) std::memcpy(row + x, colour_at, 8);  // eight pixels a store
-        for (; x <= ax2; ++x) row[x] = colour_at[x & 7];
+        for (; x <= ax2 && (x & 7) != 0; ++x) row[x] = colour[x & 7];
+        for (; x + 7 <= ax2; x += 8) std::memcpy(row + x, colour, 8);
+        for (; x <= ax2; ++x) row[x] = colour[x & 7];
     }
     ++g.generation;
 }

@@ -68,6 +68,12 @@ DecisionRange decisions_of(const DecisionTable& table, std::uint64_t key) {
     return {base + (lo - table.sorted.begin()), base + (hi - table.sorted.begin())};
 }
 
+const DecisionEntry* decision_on(DecisionRange decided, int item) {
+    const DecisionEntry* it = std::lower_bound(
+        decided.first, decided.last, item, [](const DecisionEntry& e, int i) { return static_cast<int>(e.item) < i; });
+    return it != decided.last && static_cast<int>(it->item) == item ? it : nullptr;
+}
+
 const DecisionEntry* last_decision(const DecisionTable& table, std::uint64_t key, int item) {
     DecisionEntry probe;
     probe.key = key;

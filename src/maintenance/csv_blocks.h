@@ -36,6 +36,8 @@ using CsvBlockParse = void (*)(void* job, CsvBlockWork& work);
 // The smallest file the workers are lent for is the reader's (2 MiB); blocks of this size, or as
 // set_scan_ahead forces them.
 inline constexpr std::size_t csv_block_bytes = std::size_t{512} << 10;
+// The most blocks read ahead: one per worker and the caller's (at most 6 workers).
+inline constexpr std::size_t csv_block_slots = 7;
 
 struct CsvBlockRing;  // csv_blocks.cpp
 
@@ -50,7 +52,7 @@ public:
     // first blocks. The number of slots, which the job sizes its outputs by before any block is taken;
     // 0 when no workers were lent (the job reads the whole file itself).
     std::size_t start(const DosFile& file, std::int64_t from, std::int64_t size, CsvBlockParse parse, void* job,
-                      std::size_t max_slots = 4);
+                      std::size_t max_slots = csv_block_slots);
     // The next block in file order, parsed; null when none was posted from there on (the file's end was
     // reached by the blocks before, or a block could not be read or cut): the job reads on from
     // resume_at().

@@ -149,7 +149,7 @@ std::int64_t convert_on_workers(DosFile& in, const CsvReader& reader, std::uint8
     ConvertJob job;
     job.separator = separator;
     job.utf8 = reader.utf8;
-    job.converted.resize(4);
+    job.converted.resize(csv_block_slots);
     CsvBlocks blocks;
     if (blocks.start(in, file_pos(in), size, convert_block, &job, job.converted.size()) == 0) return -1;
     // Each block's lines (about a block's size) go straight to the file, without a copy into the writer.

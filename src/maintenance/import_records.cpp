@@ -24,6 +24,7 @@ struct ParseSettings {
 struct alignas(64) ParsedRecords {
     std::string values;
     std::vector<std::uint8_t> sizes;  // chosen per record
+    std::vector<std::size_t> ends;    // where each record's values end in values
     std::size_t records = 0;
     std::string raw;
 };
@@ -32,10 +33,10 @@ struct alignas(64) ParsedRecords {
 
 struct ImportParse {
     ParseSettings settings;
-    std::vector<ParsedRecords> parsed;     // one per slot of the blocks
-    CsvBlocks blocks;                      // after parsed: its posted blocks are waited for first
-    const CsvBlockWork* block = nullptr;   // the block taken, none before the first
-    std::size_t record = 0, value_at = 0;  // the caller's place in it
+    std::vector<ParsedRecords> parsed;    // one per slot of the blocks
+    CsvBlocks blocks;                     // after parsed: its posted blocks are waited for first
+    const CsvBlockWork* block = nullptr;  // the block taken, none before the first
+    std::size_t record = 0;               // the caller's place in it
 };
 
 namespace {
@@ -51,6 +52,7 @@ void parse_block(void* job, CsvBlockWork& w) {
     r.utf8 = s.utf8;
     b.values.clear();
     b.sizes.clear();
+    b.ends.clear();
     // About as many bytes of values as of CSV: reserved once, so that they do not grow twofold.
     b.values.reserve(len + len / 8 + 64);
     b.records = 0;
@@ -70,6 +72,7 @@ void parse_block(void* job, CsvBlockWork& w) {
             return;
         }
         ++b.records;
+        b.ends.push_back(b.values.size());
         w.end = r.source.at;
     }
 }
@@ -101,7 +104,7 @@ ImportRecords::ImportRecords(DosFile& csv, int chosen_items, std::uint8_t separa
     if (reader.source.error != 0 || file_length(csv, size) != io::ok) return;
     auto p = std::make_unique<ImportParse>();
     p->settings = {chosen, separator, reader.utf8};
-    p->parsed.resize(4);
+    p->parsed.resize(csv_block_slots);
     if (p->blocks.start(csv, file_pos(csv), size, parse_block, p.get(), p->parsed.size()) == 0) return;
     ahead = std::move(p);
 }
@@ -114,7 +117,7 @@ ImportValues ImportRecords::read_here(int& error) {
     values.clear();
     read_import_record(reader, chosen, separator, values, sizes.data(), raw);
     error = reader.source.error;
-    return {values.data(), sizes.data()};
+    return {values.data(), sizes.data(), values.size()};
 }
 
 // The workers' blocks are done with: the caller reads on itself from offset, a record's start.
@@ -135,7 +138,6 @@ ImportValues ImportRecords::next(int& error) {
         if (p.block == nullptr) {
             p.block = p.blocks.take();
             p.record = 0;
-            p.value_at = 0;
             if (p.block == nullptr) {
                 read_on_from(p.blocks.resume_at());
                 return read_here(error);
@@ -143,9 +145,9 @@ ImportValues ImportRecords::next(int& error) {
         }
         const ParsedRecords& b = p.parsed[p.block->slot];
         if (p.record < b.records) {
-            const std::uint8_t* sizes_at = b.sizes.data() + p.record * static_cast<std::size_t>(chosen);
-            const ImportValues v{b.values.data() + p.value_at, sizes_at};
-            for (int k = 0; k < chosen; ++k) p.value_at += sizes_at[k] + std::size_t{1};
+            const std::size_t from = p.record == 0 ? 0 : b.ends[p.record - 1];
+            const ImportValues v{b.values.data() + from, b.sizes.data() + p.record * static_cast<std::size_t>(chosen),
+                                 b.ends[p.record] - from};
             ++p.record;
             ++ahead_count;
             error = 0;

@@ -204,7 +204,8 @@ TEST_F(OptionFiles, TheWorkersConvertAsTheCallersReadingDoes) {
         {"lone CRs, LF ends, empty lines", repeated("a\rb,c\nd,e\r\rf\r\n\r\n", 100), ',', false},
         {"1Ah anywhere",
          repeated("\x1A"
-                  "a\x1A,\"b\"\x1Ac\r\x1A\n",
+                  "a\x1A,\"b\"\x1A"
+                  "c\r\x1A\n",
                   150),
          ',', false},
         {"an open quote to the end", repeated("a,b\r\n", 300) + "\"open,x\r\ny,z\r\n", ',', true},

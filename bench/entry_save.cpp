@@ -82,10 +82,11 @@ bool read_into_table(BenchDataSet& set, std::int32_t id) {
 }
 
 // Saves the value table as record id with the length it has (0 for a new one) and holds its new length.
-bool save_id(benchmark::State& state, BenchDataSet& set, std::int32_t id) {
+// read_follows: the next record is read at once, as f2 reads it.
+bool save_id(benchmark::State& state, BenchDataSet& set, std::int32_t id, bool read_follows = false) {
     const auto at = static_cast<std::size_t>(id);
     if (at >= set.lengths.size()) set.lengths.resize(at + 1, 0);
-    const RecordSave saved = save_record(store().record_values, id, set.lengths[at]);
+    const RecordSave saved = save_record(store().record_values, id, set.lengths[at], read_follows);
     if (!saved.ok) {
         state.SkipWithError("a save failed");
         return false;
@@ -150,7 +151,7 @@ void next_id_step(benchmark::State& state) {
     for (auto _ : state) {
         const std::string value = fetch_text(store().record_values, 1);
         if (!store_text(store().record_values, 1, value.size() > 1 ? value.substr(1) : value + "0")) break;
-        if (!save_id(state, set, id)) break;
+        if (!save_id(state, set, id, true)) break;
         id = id % records + 1;
         if (!read_into_table(set, id)) {
             state.SkipWithError("a read failed");

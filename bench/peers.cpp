@@ -7,7 +7,7 @@
 // peak memory, the load and the CPU steal.
 //
 //   bench_peers [--records=100000,1000000,10000000] [--rounds=5] [--legs=all,2,1] [--duckdb=DIR]
-//               [--work=DIR] [--keep]
+//               [--work=DIR] [--keep] [--works=tasks,exports]
 // Without arguments: 100,000 records, 3 rounds, all cores (a quick look, as `make bench` runs it).
 #include <sched.h>
 #include <sys/resource.h>
@@ -42,7 +42,8 @@ struct Options {
     std::vector<std::string> legs = {"all"};
     std::string duckdb;  // the folder holding node_modules/@duckdb/node-api
     fs::path work = fs::temp_directory_path();
-    bool keep = false;  // the data and every output kept for a look at a difference
+    bool keep = false;                                      // the data and every output kept for a look at a difference
+    std::vector<std::string> works = {"tasks", "exports"};  // the tabulation tasks, the exports against iconv
 };
 
 std::vector<std::string> split(const std::string& s, char by) {
@@ -77,6 +78,8 @@ Options parse(int argc, char** argv) {
             o.duckdb = d;
         } else if (const std::string w = value("work"); !w.empty()) {
             o.work = w;
+        } else if (const std::string ws = value("works"); !ws.empty()) {
+            o.works = split(ws, ',');
         } else if (a == "--keep") {
             o.keep = true;
         }
@@ -427,6 +430,88 @@ double median(std::vector<double> v) {
     return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
+// The program run headless in dir under a key script, with the command's prefix (taskset).
+std::string program_command(const std::string& program, const fs::path& dir, const std::string& keys,
+                            const std::string& prefix) {
+    std::ofstream(dir / "keys.txt", std::ios::binary) << keys;
+    return "cd '" + dir.string() + "' && exec env -i TALYX_DISPLAY=headless TALYX_DRIVES=C=" + dir.string() +
+           " TALYX_PROGRAM_DIR=" + (dir / "PROG").string() + " TALYX_KEYS=" + (dir / "keys.txt").string() +
+           " TALYX_BELL=off " + prefix + program + " < /dev/null > /dev/null";
+}
+
+// The exports against iconv and cat: the program's CSV export of every item of every record (main menu
+// 3, 4; F6 chooses all), iconv from Shift-JIS to UTF-8 over a copy of that file's bytes (into a file, as
+// the export writes one), the text export, and cat of the data file from the page cache, each a whole
+// process in a random order per round. An export's and iconv's old file is removed outside the timing
+// (the export would ask whether to overwrite it, and truncating 127 MB waits for the device here). Prints
+// the rows of the table.
+bool export_rows(const std::string& program, const fs::path& dir, const std::string& prefix, long long records,
+                 const std::string& leg, int rounds, std::mt19937& shuffle_seed) {
+    const std::string csv_keys = "34<RET><RET><RET><F6><F10><ESC><ESC>y";
+    const std::string text_keys = "36<RET><RET><RET><F6><F10><RET><ESC><ESC>y";
+    const fs::path csv = dir / "SURVEY.CSV", text = dir / "SURVEY.TXT", copy = dir / "EXPORT.CSV";
+    std::error_code ec;
+    fs::remove(csv, ec);
+    bool ok = run_shell(program_command(program, dir, csv_keys, prefix)).ok && fs::exists(csv);
+    fs::copy_file(csv, copy, fs::copy_options::overwrite_existing, ec);
+    ok = ok && !ec;
+    const double bytes = static_cast<double>(fs::file_size(dir / "SURVEY.RSD"));
+    enum Work { csv_export, iconv, text_export, cat, works };
+    const std::string commands[works] = {"",
+                                         "LC_ALL=C " + prefix + "iconv -f cp932 -t utf-8 '" + copy.string() + "' > '" +
+                                             (dir / "EXPORT.UTF8").string() + "'",
+                                         "", prefix + "cat '" + (dir / "SURVEY.RSD").string() + "' > /dev/null"};
+    std::vector<double> times[works];
+    long peak[works] = {};
+    std::vector<int> order = {csv_export, iconv, text_export, cat};
+    const double load_before = load_average();
+    const auto steal_before = steal_ticks();
+    for (int round = 0; round < rounds && ok; ++round) {
+        std::shuffle(order.begin(), order.end(), shuffle_seed);
+        for (const int w : order) {
+            std::string command = commands[w];
+            fs::remove(w == csv_export ? csv : w == text_export ? text : dir / "EXPORT.UTF8", ec);
+            ::sync();
+            if (w == csv_export || w == text_export) {
+                command = program_command(program, dir, w == csv_export ? csv_keys : text_keys, prefix);
+            }
+            const Run run = run_shell(command);
+            if (!run.ok || (w == csv_export && fs::file_size(csv, ec) != fs::file_size(copy))) {
+                std::cerr << "bench_peers: failed: " << command << "\n";
+                ok = false;
+                break;
+            }
+            times[w].push_back(run.seconds);
+            peak[w] = std::max(peak[w], run.peak_kib);
+        }
+    }
+    const auto steal_after = steal_ticks();
+    const double steal = steal_after.second > steal_before.second
+                             ? 100.0 * static_cast<double>(steal_after.first - steal_before.first) /
+                                   static_cast<double>(steal_after.second - steal_before.second)
+                             : 0;
+    char load[64];
+    std::snprintf(load, sizeof load, "%.1f-%.1f, %.1f %%", load_before, load_average(), steal);
+    const double csv_s = median(times[csv_export]), iconv_s = median(times[iconv]), text_s = median(times[text_export]),
+                 cat_s = median(times[cat]);
+    auto row = [&](const char* work, double s, long kib, const std::string& against, const std::string& ratio) {
+        char line[512];
+        std::snprintf(line, sizeof line, "| %lld | %s | %s | %.0f ms, %.0f MB/s of data (%.1f MB) | %s | %s | %s |\n",
+                      records, leg.c_str(), work, s * 1000, bytes / s / 1e6, static_cast<double>(kib) / 1024,
+                      against.c_str(), ratio.c_str(), load);
+        std::cout << line;
+    };
+    const std::string iconv_time = "iconv " + fixed(iconv_s * 1000, 0) + " ms";
+    row("CSV export of all items", csv_s, peak[csv_export], iconv_time, fixed(iconv_s / csv_s, 2));
+    row("text export of all items", text_s, peak[text_export], iconv_time + " (of the CSV)",
+        fixed(iconv_s / text_s, 2));
+    row("cat of the data file", cat_s, peak[cat], "the exports' share of its rate",
+        "CSV " + fixed(cat_s / csv_s, 2) + ", text " + fixed(cat_s / text_s, 2));
+    std::cout << std::flush;
+    for (const fs::path& f : {csv, text, copy, dir / "EXPORT.UTF8"}) fs::remove(f, ec);
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -467,6 +552,12 @@ int main(int argc, char** argv) {
             const std::string prefix = leg_prefix(leg, cpus);
             // (task, runner) pairs; runner -1 is the program.
             std::vector<std::pair<std::size_t, int>> runs;
+            const auto doing = [&](const char* name) {
+                return std::find(o.works.begin(), o.works.end(), name) != o.works.end();
+            };
+            if (doing("exports") && !export_rows(program, dir, prefix, records, leg, o.rounds, shuffle_seed))
+                all_agree = false;
+            if (!doing("tasks")) continue;
             for (std::size_t t = 0; t < all_tasks.size(); ++t)
                 for (int r = -1; r < static_cast<int>(all_tasks[t].tools.size()); ++r) runs.emplace_back(t, r);
             std::map<std::pair<std::size_t, int>, std::vector<double>> times;
@@ -481,12 +572,7 @@ int main(int argc, char** argv) {
                     const fs::path out = dir / (r < 0 ? "RESULT.TXT" : "tool.out");
                     std::string command;
                     if (r < 0) {
-                        std::ofstream(dir / "keys.txt", std::ios::binary) << task.keys;
-                        command = "cd '" + dir.string() +
-                                  "' && exec env -i TALYX_DISPLAY=headless TALYX_DRIVES=C=" + dir.string() +
-                                  " TALYX_PROGRAM_DIR=" + (dir / "PROG").string() +
-                                  " TALYX_KEYS=" + (dir / "keys.txt").string() + " TALYX_BELL=off " + prefix + program +
-                                  " < /dev/null > /dev/null";
+                        command = program_command(program, dir, task.keys, prefix);
                     } else {
                         std::string c = task.tools[static_cast<std::size_t>(r)].command;
                         c = replaced(

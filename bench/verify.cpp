@@ -301,7 +301,7 @@ void entry_step(benchmark::State& state) {
     if (!load_record(store().record_values, id, length)) state.SkipWithError("cannot read the record");
     for (auto _ : state) {
         if (!change_first_value()) break;
-        const RecordSave saved = save_record(store().record_values, id, length);
+        const RecordSave saved = save_record(store().record_values, id, length, true);  // as f2 saves
         if (!saved.ok) state.SkipWithError("a save failed");
         id = id % records + 1;
         if (!load_record(store().record_values, id, length)) state.SkipWithError("a read failed");
@@ -327,7 +327,8 @@ void form_step(benchmark::State& state) {
     for (auto _ : state) {
         if (!change_first_value()) break;
         f.entry.changed = true;
-        if (!write_changed_record(f.entry)) state.SkipWithError("a save failed");
+        if (!write_changed_record(f.entry, step_reads_at_once(NextStep::next_id, f.entry)))
+            state.SkipWithError("a save failed");
         f.entry.current_id = f.entry.current_id % records + 1;
         if (!read_form_record(f)) state.SkipWithError("a read failed");
         open += first_open_field(f, 0);

@@ -88,6 +88,34 @@ std::int32_t count_records() {
     return store().record_count;
 }
 
+CountedOpen count_and_open_data_set(std::int32_t id) {
+    DataSet& set = store().data_set;
+    if (set.open) {
+        if (id <= count_records()) return {true, true};
+        close_data_set();
+        return {};
+    }
+    set.known_lf = -1;
+    if (file_open(set.pointers, store().definition.pointer_file_path, OpenMode::read_write) != io::ok) {
+        // Missing (count_records counts none, open_data_set is not asked) or refused: the two as they go.
+        if (id > count_records()) return {};
+        return {true, open_data_set()};
+    }
+    std::int64_t size = 0;
+    if (file_length(set.pointers, size) != io::ok) size = 0;
+    store().record_count = static_cast<std::int32_t>(size / 4);
+    if (id > store().record_count) {
+        close_quietly(set.pointers);
+        return {};
+    }
+    if (!open_or_create(set.data, store().definition.data_file_path)) {
+        close_quietly(set.pointers);
+        return {true, false};
+    }
+    set.open = true;
+    return {true, true};
+}
+
 void read_record(ItemTable& values, std::int32_t id, std::int32_t& length, int& status) {
     status = record_status::read;
     length = 0;

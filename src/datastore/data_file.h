@@ -48,6 +48,16 @@ void close_data_set();  // errors ignored
 // Measures, stores in record_count and returns the number of pointer entries (0 when the pointer file
 // cannot be opened).
 std::int32_t count_records();
+// count_records, then open_data_set when id (1 or more) is one of the records: the same count, the same
+// files made and opened, with the pointer file opened once for both when it opens for reading and
+// writing. A data set open already (a save left it for this read) is counted and kept as it is; it is
+// closed when id is none of its records. opened: the open was tried (id within the count); ok: the data
+// set is open.
+struct CountedOpen {
+    bool opened = false;
+    bool ok = false;
+};
+CountedOpen count_and_open_data_set(std::int32_t id);
 
 // With the data set open: the offset held by the pointer entry of id (100 beyond the pointer file),
 // and its replacement (id up to record_count + 1, which adds the entry).

@@ -1,4 +1,4 @@
-// Open files: buffered reading (64 KiB at a time) and gathered writing. Written bytes wait in the
+// Open files: buffered reading (up to 64 KiB at a time) and gathered writing. Written bytes wait in the
 // pending run and reach the host at flush, seek elsewhere, size-independent reads, close, or when the
 // run reaches 64 KiB. The read buffer always shows what the file holds, pending bytes included.
 #include <fcntl.h>
@@ -16,6 +16,7 @@ namespace talyx {
 namespace {
 
 constexpr std::size_t buffer_size = 64 * 1024;
+constexpr std::size_t first_fill_size = 4 * 1024;
 
 void reset(DosFile& f) {
     f.fd = -1;
@@ -57,15 +58,20 @@ bool in_buffer(const DosFile& f) {
     return off >= 0 && static_cast<std::uint64_t>(off) < f.buffer_len;
 }
 
-// Reads the buffer from the current position (after passing pending bytes on).
-int fill_buffer(DosFile& f) {
+// Reads the buffer from the current position (after passing pending bytes on). A fill that goes on where
+// the last one ended reads the whole buffer; any other reads what the caller wants, at least a page: a
+// record or a pointer entry read by its ID costs the copy of a page, not of 64 KiB, and a pass that reads
+// on takes whole buffers from its second fill.
+int fill_buffer(DosFile& f, std::size_t want) {
     if (!f.pending.empty())
         if (int rc = flush_pending(f)) return rc;
     if (!f.buffer.bytes) f.buffer.bytes = std::make_unique_for_overwrite<char[]>(buffer_size);
+    const bool goes_on = f.buffer_len > 0 && f.pos == f.buffer_start + static_cast<std::int64_t>(f.buffer_len);
+    const std::size_t size = goes_on ? buffer_size : std::clamp(want, first_fill_size, buffer_size);
     f.buffer_start = f.pos;
     f.buffer_len = 0;
     for (;;) {
-        ssize_t r = ::pread(f.fd, f.buffer.data(), buffer_size, f.pos);
+        ssize_t r = ::pread(f.fd, f.buffer.data(), size, f.pos);
         if (r < 0 && errno == EINTR) continue;
         if (r < 0) return dosfs::errno_to_io(errno, io::device_io_error);
         f.buffer_len = static_cast<std::size_t>(r);
@@ -76,7 +82,7 @@ int fill_buffer(DosFile& f) {
 // A refill for a read of the caller's: the fault injector's read (counted, no kill point) first.
 int refill_buffer(DosFile& f) {
     if (int fault = dosfs::take_fault(FaultOp::read)) return fault;
-    return fill_buffer(f);
+    return fill_buffer(f, 1);
 }
 
 // Copies written bytes into the part of the read buffer they cover.
@@ -146,13 +152,14 @@ int file_open(DosFile& f, std::string_view dos_path, OpenMode mode) {
     if (int rc = dosfs::resolve(dos_path, r)) return rc;
     if (r.is_root) return io::access_denied;
     if (!r.exists) return io::file_not_found;
-    struct stat st;
-    if (::stat(r.host.c_str(), &st) != 0) return dosfs::errno_to_io(errno, io::file_not_found);
-    if (!S_ISREG(st.st_mode)) return io::access_denied;
+    if (!S_ISREG(r.mode)) return io::access_denied;
     bool write = mode == OpenMode::read_write;
     if (write) {
-        if (dosfs::drive_write_protected(*r.drive)) return io::write_protected;
-        if ((st.st_mode & S_IWUSR) == 0) return io::access_denied;  // the read-only attribute
+        // A drive mapped read-only refuses at once; a read-only host file system refuses the open itself
+        // (EROFS), so its state is asked of the host only where the file's own mode would answer first.
+        if (r.drive->read_only) return io::write_protected;
+        if ((r.mode & S_IWUSR) == 0)  // the read-only attribute
+            return dosfs::drive_write_protected(*r.drive) ? io::write_protected : io::access_denied;
     }
     return open_resolved(f, r, write ? O_RDWR : O_RDONLY, write);
 }
@@ -164,11 +171,7 @@ int file_create(DosFile& f, std::string_view dos_path) {
     if (int rc = dosfs::resolve(dos_path, r)) return rc;
     if (r.is_root) return io::access_denied;
     if (dosfs::drive_write_protected(*r.drive)) return io::write_protected;
-    if (r.exists) {
-        struct stat st;
-        if (::stat(r.host.c_str(), &st) != 0) return dosfs::errno_to_io(errno, io::file_not_found);
-        if (!S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR) == 0) return io::access_denied;
-    }
+    if (r.exists && (!S_ISREG(r.mode) || (r.mode & S_IWUSR) == 0)) return io::access_denied;
     if (int rc = open_resolved(f, r, O_RDWR | O_CREAT | O_TRUNC, true)) return rc;
     dosfs::reset_stored_attr(f.fd);
     f.written = true;
@@ -234,7 +237,7 @@ int file_read(DosFile& f, void* data, std::size_t n, std::size_t& got) {
             f.pos += r;
             continue;
         }
-        if (int rc = fill_buffer(f)) return rc;
+        if (int rc = fill_buffer(f, n - got)) return rc;
         if (f.buffer_len == 0) break;
     }
     return io::ok;

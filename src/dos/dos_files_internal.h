@@ -91,6 +91,7 @@ struct ResolvedPath {
     std::vector<std::string> components;  // the DOS components below the drive root
     bool exists = false;                  // the last component exists on the host
     bool is_root = false;
+    mode_t mode = 0;  // when it exists below the root: its type and permissions, links followed
 };
 // Expands and resolves a DOS path. 0, 3 (a directory on the way is missing, a name is invalid or the
 // path leaves the drive) or 15 (no such drive).

@@ -20,9 +20,11 @@ bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')
 // The host entry of directory dir that the DOS name stands for: the exact spelling when it exists,
 // else the byte-wise smallest host name that is seen under that DOS name (so the choice between
 // "Data" and "data" never depends on the directory's order). Empty when there is none.
-std::string find_host_entry(const std::string& dir, const std::string& dos_name, const std::string& spelled) {
-    struct stat st;
-    if (::lstat((dir + "/" + spelled).c_str(), &st) == 0) return spelled;  // the smallest spelling of all
+// An exact spelling leaves its lstat in st, and exact true.
+std::string find_host_entry(const std::string& dir, const std::string& dos_name, const std::string& spelled,
+                            struct stat& st, bool& exact) {
+    exact = ::lstat((dir + "/" + spelled).c_str(), &st) == 0;
+    if (exact) return spelled;  // the smallest spelling of all
     DIR* d = ::opendir(dir.c_str());
     if (!d) return {};
     std::string best;
@@ -54,28 +56,36 @@ int resolve(std::string_view dos_path, ResolvedPath& out) {
     out.components = split_components(std::string_view(out.dos).substr(2));
     out.host = out.drive->host_dir;
     out.is_root = out.components.empty();
+    // The drive's host directory must exist as a directory. An entry found in it under its exact
+    // spelling shows that it does, so the host is asked about it only when none is.
     struct stat st;
-    if (::stat(out.host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return io::path_not_found;
+    auto root_is_directory = [&] { return ::stat(out.drive->host_dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode); };
+    if (out.is_root && !root_is_directory()) return io::path_not_found;
     bool via_link = false;
     for (std::size_t i = 0; i < out.components.size(); ++i) {
         const std::string& c = out.components[i];
         bool last = i + 1 == out.components.size();
         std::string spelled;
         if (!valid_83(c) || !dos_to_host_name(c, spelled)) return io::path_not_found;
-        std::string found = find_host_entry(out.host, c, spelled);
+        bool exact = false;
+        std::string found = find_host_entry(out.host, c, spelled, st, exact);
+        if (i == 0 && !exact && !root_is_directory()) return io::path_not_found;
         if (found.empty()) {
             if (!last) return io::path_not_found;
             out.host += "/" + spelled;  // a name that does not exist yet (create) is spelled as given
             break;
         }
         out.host += "/" + found;
-        if (::lstat(out.host.c_str(), &st) != 0) return io::path_not_found;
+        if (!exact && ::lstat(out.host.c_str(), &st) != 0) return io::path_not_found;
         if (S_ISLNK(st.st_mode)) {
             via_link = true;
             if (::stat(out.host.c_str(), &st) != 0) return io::path_not_found;  // a dangling link
         }
         if (!last && !S_ISDIR(st.st_mode)) return io::path_not_found;
-        if (last) out.exists = true;
+        if (last) {
+            out.exists = true;
+            out.mode = st.st_mode;
+        }
     }
     if (out.is_root) out.exists = true;
     // Symbolic links are followed while they stay inside the drive's directory.

@@ -81,7 +81,7 @@ void run_entry(EntryState& state) {
         NextStep step = NextStep::stay;
         if (!edit_record_fields(layout, state, step)) return;
         if (step == NextStep::end && state.save_failed) return;  // its failure was told: leave it unwritten
-        if (!write_changed_record(state)) {
+        if (!write_changed_record(state, step_reads_at_once(step, state))) {
             state.reload = false;  // the record stays on screen; leaving it again tries again
             continue;
         }
@@ -132,6 +132,7 @@ void run_data_entry() {
 }
 
 void leave_form(const EntryState& state) {
+    close_data_set();  // when a save left it open for a read that did not come
     drop_entry_shades(state);
     show_key_guide(0, 1);
 }

@@ -71,7 +71,11 @@ struct FieldPassHooks {
                                       const FieldPassHooks& hooks = {});
 
 // Writes the record on screen when it was changed (a new record only when a value is not empty).
-// false when the save failed: the user has been told once, and the record stays changed.
-[[nodiscard]] bool write_changed_record(EntryState& state);
+// false when the save failed: the user has been told once, and the record stays changed. read_follows: the
+// next record is read at once (step_reads_at_once), so the save leaves the data set open for that read.
+[[nodiscard]] bool write_changed_record(EntryState& state, bool read_follows = false);
+// Whether the step reads the record it goes to at once, with nothing between: the next ID (f2, ROLL UP,
+// RETURN on the last item) and the previous one above ID 1 (f1, ROLL DOWN).
+bool step_reads_at_once(NextStep step, const EntryState& state);
 
 }  // namespace talyx

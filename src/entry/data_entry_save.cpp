@@ -1,5 +1,7 @@
 // Writing the record on screen when it is left. A failed save keeps the record on screen, changed, so
 // that leaving it again tries again; the data file keeps the old copy.
+#include <limits>
+
 #include "datastore/data_file.h"
 #include "datastore/store_state.h"
 #include "entry/data_entry_form.h"
@@ -19,11 +21,11 @@ bool any_value(int item_count) {
 
 }  // namespace
 
-bool write_changed_record(EntryState& state) {
+bool write_changed_record(EntryState& state, bool read_follows) {
     const int n = store().definition.item_count;
     if (state.changed && state.current_id == store().record_count + 1 && !any_value(n)) state.changed = false;
     if (!state.changed) return true;
-    const RecordSave saved = save_record(store().record_values, state.current_id, state.record_length);
+    const RecordSave saved = save_record(store().record_values, state.current_id, state.record_length, read_follows);
     if (saved.ok) {
         state.record_length = saved.length;
         state.changed = false;
@@ -34,6 +36,11 @@ bool write_changed_record(EntryState& state) {
     program().data_drive_free = 0;  // the next try measures the free space again
     state.save_failed = true;
     return false;
+}
+
+bool step_reads_at_once(NextStep step, const EntryState& state) {
+    if (step == NextStep::next_id) return state.current_id < std::numeric_limits<std::int32_t>::max();
+    return step == NextStep::previous_id && state.current_id > 1;
 }
 
 }  // namespace talyx

@@ -24,10 +24,10 @@ bool load_record(ItemTable& values, std::int32_t& id, std::int32_t& length) {
     put_text(32, 12, sj("データ読み込み中"));
 
     ok = true;
-    count_records();
     if (id < 1) id = 1;
+    const CountedOpen opened = count_and_open_data_set(id);
     const int n = store().definition.item_count;
-    if (id > store().record_count) {  // a new record
+    if (!opened.opened) {  // a new record
         id = store().record_count + 1;
         bool stored = true;
         for (int i = 1; i <= n; ++i) {
@@ -41,8 +41,7 @@ bool load_record(ItemTable& values, std::int32_t& id, std::int32_t& length) {
             ok = false;
         }
     } else {
-        bool opened = open_data_set();
-        if (!opened) {
+        if (!opened.ok) {
             show_error(msg::data_file_not_opened, box_wait_key, "");
             ok = false;
         } else {
@@ -60,7 +59,7 @@ bool load_record(ItemTable& values, std::int32_t& id, std::int32_t& length) {
     return ok;
 }
 
-RecordSave save_record(ItemTable& values, std::int32_t id, std::int32_t old_length) {
+RecordSave save_record(ItemTable& values, std::int32_t id, std::int32_t old_length, bool read_follows) {
     RecordSave result;
     const int messages_before = program().messages_shown;
     if (!open_data_set()) {
@@ -75,7 +74,7 @@ RecordSave save_record(ItemTable& values, std::int32_t id, std::int32_t old_leng
     std::int32_t offset = -1;
     const bool in_place =
         result.ok && old_offset >= 0 && read_pointer_entry(id, offset) == io::ok && offset == old_offset;
-    close_data_set();
+    if (!(result.ok && read_follows)) close_data_set();
     result.reported = !result.ok && program().messages_shown != messages_before;
     if (!result.ok) return result;
     if (in_place) {

@@ -118,17 +118,20 @@ char* put_export_line(char* out, const RecordStream& stream, const std::vector<E
                : put_export_line<false>(out, stream.field.data(), stream.item_count, items, spec.placeholder, length);
 }
 
-// What the reader's workers need to build a Shift-JIS line: the builder only reads it.
-struct ExportLines {
-    const std::vector<ExportItem>* items;
-    std::string_view placeholder;
+// What the reader's workers need to build a Shift-JIS line, a copy of its own that the builder only
+// reads, on cache lines of its own: the workers read it for every record, and on the walk's stack it
+// would share a line with what the walk writes for every record (the run, the block's fill, the ID),
+// each such write then taking the line back from the workers.
+struct alignas(64) ExportLines {
+    std::vector<ExportItem> items;
+    std::string placeholder;
     int item_count;
 };
 
 template <bool csv>
 char* build_export_line(char* out, const std::string_view* field, std::int32_t length, const void* context) {
     const auto& lines = *static_cast<const ExportLines*>(context);
-    return put_export_line<csv>(out, field, lines.item_count, *lines.items, lines.placeholder, length);
+    return put_export_line<csv>(out, field, lines.item_count, lines.items, lines.placeholder, length);
 }
 
 // The workers build the lines while the walk runs; none once it is over (the context is the walk's own).
@@ -164,9 +167,9 @@ int export_range(RecordStream& stream, const ExportSpec& spec, DosFile& out, con
     std::vector<char> line(spec.utf8 ? line_room : 0);
     ExportBlock block;
     block.bytes.resize(write_block + (spec.utf8 ? 3 : 1) * line_room);
-    const ExportLines lines{&items, spec.placeholder, n};
+    const auto lines = std::make_unique<const ExportLines>(ExportLines{items, spec.placeholder, n});
     std::optional<LinesAhead> ahead;
-    if (!spec.utf8) ahead.emplace(stream, lines, spec.csv, line_room);
+    if (!spec.utf8) ahead.emplace(stream, *lines, spec.csv, line_room);
     LineRun run;
     for (std::int32_t id = spec.start; id <= spec.end; ++id) {
         failed_id = id;

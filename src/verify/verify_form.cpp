@@ -85,11 +85,15 @@ bool second_only_record(const VerifyForm& f) {
     return range.first == range.second;
 }
 
-bool field_open(const VerifyForm& f, int item) {
+// Whether item is open, the decisions of the record's key given (decisions_of).
+bool field_open_among(const VerifyForm& f, DecisionRange decided, int item) {
     if (f.first_id == 0 || item == f.job.settings.keyer_item) return false;
-    const DecisionEntry* last = last_decision(f.job.decisions, form_key_code(f), item);
-    return field_state(fetch_text(f.first_values, item), fetch_text(store().record_values, item), last) ==
-           FieldState::open;
+    return field_state(fetch_text(f.first_values, item), fetch_text(store().record_values, item),
+                       decision_on(decided, item)) == FieldState::open;
+}
+
+bool field_open(const VerifyForm& f, int item) {
+    return f.first_id != 0 && field_open_among(f, decisions_of(f.job.decisions, form_key_code(f)), item);
 }
 
 bool ends_form(std::string_view key) { return result_key_is(key, kt_escape) || result_function_key_is(key, 'J'); }
@@ -241,9 +245,9 @@ bool take_step(VerifyForm& f, NextStep step, bool& to_open_field) {
 }
 
 // Writes the record on screen when it was changed, and journals its keyer at its first save.
-bool save_on_leaving(VerifyForm& f) {
+bool save_on_leaving(VerifyForm& f, NextStep step) {
     const std::int32_t before = store().record_count;
-    if (!write_changed_record(f.entry)) return false;
+    if (!write_changed_record(f.entry, step_reads_at_once(step, f.entry))) return false;
     if (f.new_record && store().record_count > before) {
         f.new_record = false;
         if (append_journal_line(f.job.journal_path, keyer_line(form_key(f), form_keyer(f), journal_time())) != 0)
@@ -279,7 +283,7 @@ void run_form(VerifyForm& f) {
         NextStep step = NextStep::stay;
         if (!edit_record_fields(layout, st, step, hooks) || failed) return;
         if (step == NextStep::end && st.save_failed) return;  // its failure was told: leave it unwritten
-        if (!save_on_leaving(f)) {
+        if (!save_on_leaving(f, step)) {
             st.reload = false;  // the record stays on screen; leaving it again tries again
             continue;
         }
@@ -308,8 +312,10 @@ std::string form_keyer(const VerifyForm& f) {
 }
 
 int first_open_field(const VerifyForm& f, int after) {
+    if (f.first_id == 0) return 0;
+    const DecisionRange decided = decisions_of(f.job.decisions, form_key_code(f));  // the key once for all items
     for (int i = after + 1; i <= item_count(); ++i)
-        if (field_open(f, i)) return i;
+        if (field_open_among(f, decided, i)) return i;
     return 0;
 }
 

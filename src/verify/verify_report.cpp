@@ -124,25 +124,33 @@ struct ListingForm {
     std::vector<std::size_t> widths;  // the heading's, for the text form
 };
 
-void listing_line(std::string& out, const ListingForm& form, std::initializer_list<ListingCell> cells) {
-    out.clear();
-    std::size_t c = 0;
+// The line in room (grown as needed, never shrunk, so that a pass of lines allocates once), its bytes
+// written in place.
+std::string_view listing_line(std::string& room, const ListingForm& form, std::initializer_list<ListingCell> cells) {
+    std::size_t most = 0, c = 0;
     for (const ListingCell& cell : cells) {
-        if (c > 0) out += form.csv ? "," : "  ";
+        const std::size_t w = c < form.widths.size() ? form.widths[c] : 0;
+        most += 2 + (form.csv ? csv_value_room(cell.text.size()) : std::max(w, cell.text.size()));
+        ++c;
+    }
+    if (room.size() < most) room.resize(most);
+    char* const start = room.data();
+    char* out = start;
+    c = 0;
+    for (const ListingCell& cell : cells) {
+        if (c > 0) out = form.csv ? std::copy_n(",", 1, out) : std::copy_n("  ", 2, out);
         if (form.csv) {
-            const std::size_t at = out.size();
-            out.resize(at + csv_value_room(cell.text.size()));
-            char* end = put_csv_value(out.data() + at, cell.text, !cell.number || cell.text.empty());
-            out.resize(static_cast<std::size_t>(end - out.data()));
+            out = put_csv_value(out, cell.text, !cell.number || cell.text.empty());
         } else {
             const std::size_t w = c < form.widths.size() ? form.widths[c] : 0;
             const std::size_t pad = w > cell.text.size() ? w - cell.text.size() : 0;
-            if (cell.number) out.append(pad, ' ');
-            out += cell.text;
-            if (!cell.number && c + 1 < cells.size()) out.append(pad, ' ');
+            if (cell.number) out = std::fill_n(out, pad, ' ');
+            out = std::copy(cell.text.begin(), cell.text.end(), out);
+            if (!cell.number && c + 1 < cells.size()) out = std::fill_n(out, pad, ' ');
         }
         ++c;
     }
+    return {start, static_cast<std::size_t>(out - start)};
 }
 
 // The listing the pass put into the work file, to the outputs: its bytes copied into the file, its lines
@@ -196,8 +204,8 @@ PassEnd list_and_count(const VerifyJob& job, const VerifyPair& pair, const PassI
     std::string line, journal_line;
     JournalScratch scratch;
     auto put = [&](std::initializer_list<ListingCell> cells) {
-        listing_line(line, form, cells);
-        if (work_ok) work_ok = file_write_line(work, line) == io::ok;
+        const std::string_view text = listing_line(line, form, cells);
+        if (work_ok) work_ok = file_write_line(work, text) == io::ok;
         return true;
     };
     char first_id[12], second_id[12], item_text[12];

@@ -42,7 +42,8 @@ void add_decision(DecisionTable& table, const DecisionEntry& d) { table.sorted.p
 
 void seal_decisions(DecisionTable& table) {
     std::vector<DecisionEntry>& v = table.sorted;
-    std::stable_sort(v.begin(), v.end(), before);
+    // A journal is mostly written in keying order: one already in order is only checked.
+    if (!std::is_sorted(v.begin(), v.end(), before)) std::stable_sort(v.begin(), v.end(), before);
     // Of equal keys and items the later in the journal counts: keep the last of each run.
     std::size_t out = 0;
     for (std::size_t i = 0; i < v.size(); ++i) {
@@ -66,6 +67,12 @@ DecisionRange decisions_of(const DecisionTable& table, std::uint64_t key) {
     while (hi != table.sorted.end() && hi->key == key) ++hi;
     const DecisionEntry* base = table.sorted.data();
     return {base + (lo - table.sorted.begin()), base + (hi - table.sorted.begin())};
+}
+
+const DecisionEntry* decision_on(DecisionRange decided, int item) {
+    const DecisionEntry* it = std::lower_bound(
+        decided.first, decided.last, item, [](const DecisionEntry& e, int i) { return static_cast<int>(e.item) < i; });
+    return it != decided.last && static_cast<int>(it->item) == item ? it : nullptr;
 }
 
 const DecisionEntry* last_decision(const DecisionTable& table, std::uint64_t key, int item) {

@@ -47,6 +47,8 @@ struct DecisionRange {
     const DecisionEntry* last = nullptr;
 };
 DecisionRange decisions_of(const DecisionTable& table, std::uint64_t key);
+// The decision on item among a key's decisions, or null.
+const DecisionEntry* decision_on(DecisionRange decided, int item);
 
 enum class FieldState {
     equal,    // A's value is B's

@@ -25,34 +25,21 @@ std::uint64_t code_of(const VerifyJob& job, std::string_view key) {
 }
 
 // The bytes of a record of these values in the verified set: each value and its separator, the cushion and
-// CR LF.
-std::int64_t record_bytes(const RecordFields& values, int items, int cushion) {
-    std::int64_t n = items + std::max(cushion, 0) + 2;
+// CR LF. span: the values' bytes as row_span gives them (-1: counted value by value).
+std::int64_t record_bytes(const RecordFields& values, int items, int cushion, std::int64_t span) {
+    const std::int64_t end = std::max(cushion, 0) + 2;
+    if (span >= 0) return span + 1 + end;  // the values, the separators between them and the last one
+    std::int64_t n = items + end;
     for (int i = 1; i <= items; ++i) n += static_cast<std::int64_t>(values[static_cast<std::size_t>(i)].size());
     return n;
 }
 
-// Whether two records hold the same values (the keyer item aside): the sizes first, then the bytes, in one
-// comparison when each record's values lie one after another with a separator between them (as the
-// streaming reader gives a record of its window).
-bool same_values(const RecordFields& a, const RecordFields& b, int items, int keyer_item) {
-    auto in_a_row = [items](const RecordFields& r) {
-        for (int i = 1; i < items; ++i) {
-            const std::string_view& v = r[static_cast<std::size_t>(i)];
-            if (v.data() == nullptr || v.data() + v.size() + 1 != r[static_cast<std::size_t>(i) + 1].data())
-                return false;
-        }
-        return items >= 1 && r[static_cast<std::size_t>(items)].data() != nullptr;
-    };
-    // Records whose values lie one after another: the same bytes are the same values.
-    if (keyer_item == 0 && in_a_row(a) && in_a_row(b)) {
-        const auto span = [items](const RecordFields& r) {
-            const std::string_view& last = r[static_cast<std::size_t>(items)];
-            return static_cast<std::size_t>(last.data() + last.size() - r[1].data());
-        };
-        const std::size_t n = span(a);
-        return n == span(b) && std::memcmp(a[1].data(), b[1].data(), n) == 0;
-    }
+// Whether two records hold the same values (the keyer item aside): in one comparison when each record's
+// values lie in a row (spans from row_span), else value by value.
+bool same_values(const RecordFields& a, const RecordFields& b, int items, int keyer_item, std::int64_t span_a,
+                 std::int64_t span_b) {
+    if (keyer_item == 0 && span_a >= 0 && span_b >= 0)
+        return span_a == span_b && std::memcmp(a[1].data(), b[1].data(), static_cast<std::size_t>(span_a)) == 0;
     for (int i = 1; i <= items; ++i)
         if (i != keyer_item && a[static_cast<std::size_t>(i)] != b[static_cast<std::size_t>(i)]) return false;
     return true;
@@ -120,7 +107,8 @@ PassEnd tally_pass(const VerifyJob& job, const VerifyPair& pair, const PassIndex
         const DecisionRange decided = decisions.of(key);
         bool open = false, go = true;
         std::int64_t compared = 0, first_wrong = 0, second_wrong = 0;
-        if (decided.first == decided.last && same_values(*p.first, *p.second, items, keyer_item)) {
+        if (decided.first == decided.last &&
+            same_values(*p.first, *p.second, items, keyer_item, p.first_span, p.second_span)) {
             // The common record: B as A, nothing decided.
             compared = compared_per_pair;
             ++plain_pairs;  // each item's count of these is added at the end
@@ -160,7 +148,7 @@ PassEnd tally_pass(const VerifyJob& job, const VerifyPair& pair, const PassIndex
         ++(open ? tally.open_records : tally.verified);
         if (go && listing.pair) go = listing.pair(p);
         // The verified set takes B's values, and A's keyer item (the first entry's keyer).
-        tally.second_set_bytes += record_bytes(*p.second, items, pair.first.cushion);
+        tally.second_set_bytes += record_bytes(*p.second, items, pair.first.cushion, p.second_span);
         if (keyer_item > 0)
             tally.second_set_bytes +=
                 static_cast<std::int64_t>((*p.first)[static_cast<std::size_t>(keyer_item)].size()) -
@@ -178,7 +166,7 @@ PassEnd tally_pass(const VerifyJob& job, const VerifyPair& pair, const PassIndex
             ++tally.undecided;
         } else if (last->decision == 1) {
             ++tally.kept;
-            tally.second_set_bytes += record_bytes(fields, items, pair.first.cushion);
+            tally.second_set_bytes += record_bytes(fields, items, pair.first.cushion, row_span(fields.data(), items));
         } else {
             ++tally.dropped;
         }

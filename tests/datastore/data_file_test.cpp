@@ -31,6 +31,54 @@ TEST_F(DataFileTest, OpenCreatesMissingFilesEmpty) {
     EXPECT_FALSE(store().data_set.open);
 }
 
+// The entry screen's read: the count and the open as count_records and open_data_set give them, the files
+// made as those make them (a missing pointer file is not made: its count is 0 and nothing is opened), and a
+// data set left open by a save counted and kept, or closed when the ID is past its records.
+TEST_F(DataFileTest, CountAndOpenGoesAsCountThenOpen) {
+    const std::string records = "A,B,C,*\r\nD,E,F,*\r\n", pointers = pointer_bytes({0, 9});
+    struct Case {
+        const char* name;
+        bool pointer_file, data_file, open_before;
+        std::int32_t id;
+        bool opened, ok;
+        std::int32_t count;
+    };
+    const Case cases[] = {
+        {"no files: none made, none opened", false, false, false, 1, false, false, 0},
+        {"no data file: made, as the open makes it", true, false, false, 2, true, true, 2},
+        {"past the records", true, true, false, 3, false, false, 2},
+        {"one of them", true, true, false, 2, true, true, 2},
+        {"left open, one of them", true, true, true, 2, true, true, 2},
+        {"left open, past them: closed", true, true, true, 3, false, false, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(root + "/SURVEY.EPS");
+        std::filesystem::remove(root + "/SURVEY.RSD");
+        if (c.pointer_file) put("SURVEY.EPS", pointers);
+        if (c.data_file) put("SURVEY.RSD", records);
+        if (c.open_before) {
+            ASSERT_TRUE(open_data_set());
+        }
+        store().record_count = -1;
+        const CountedOpen r = count_and_open_data_set(c.id);
+        EXPECT_EQ(r.opened, c.opened);
+        EXPECT_EQ(r.ok, c.ok);
+        EXPECT_EQ(store().data_set.open, c.ok);
+        EXPECT_EQ(store().record_count, c.count);
+        if (c.ok && c.data_file) {
+            std::int32_t length = 0;
+            int status = -1;
+            read_record(store().record_values, c.id, length, status);
+            EXPECT_EQ(status, 0);
+            EXPECT_EQ(values_of(4), (std::vector<std::string>{"D", "E", "F", "*"}));
+        }
+        close_data_set();
+        EXPECT_EQ(host_exists("SURVEY.EPS"), c.pointer_file);
+        EXPECT_EQ(host_exists("SURVEY.RSD"), c.pointer_file);  // made with the open, never without a record
+    }
+}
+
 TEST_F(DataFileTest, NewRecordsAreAppendedWithAFullCushion) {
     put("SURVEY.RSD", "X,Y,Z,*****\r\n");
     put("SURVEY.EPS", pointer_bytes({0}));

@@ -99,6 +99,47 @@ TEST_F(DosFileIo, LargeBlocksAndByteReadsMatchTheHostFile) {
     EXPECT_EQ(get("BIG.BIN") == big, true);
 }
 
+// A read after a seek fills a page, a read that goes on fills the whole buffer: reads of every size across
+// those ends give the host file's bytes, also right after a write into the buffer.
+TEST_F(DosFileIo, ReadsAfterSeeksMatchTheHostFileAcrossFillEnds) {
+    std::string bytes;
+    for (int i = 0; i < 150000; ++i) bytes += static_cast<char>(i * 13 + i / 251);
+    put("FILL.BIN", bytes);
+    struct Read {
+        std::int64_t at;  // -1: on from where the last read ended
+        std::size_t n;
+    };
+    const Read reads[] = {{4090, 4},   {-1, 4},    {-1, 8},    {0, 4096},   {-1, 1},      {65530, 5000},
+                          {-1, 70000}, {4095, 2},  {-1, 4094}, {-1, 61442}, {-1, 3},      {149990, 100},
+                          {70000, 1},  {-1, 4095}, {-1, 1},    {-1, 65536}, {100, 120000}};
+    DosFile f;
+    ASSERT_EQ(file_open(f, "C:\\FILL.BIN", OpenMode::read_write), io::ok);
+    std::int64_t pos = 0;
+    for (const Read& r : reads) {
+        if (r.at >= 0) {
+            ASSERT_EQ(file_seek(f, r.at), io::ok);
+            pos = r.at;
+        }
+        std::string got_bytes(r.n, '\0');
+        std::size_t got = 0;
+        ASSERT_EQ(file_read(f, got_bytes.data(), r.n, got), io::ok);
+        got_bytes.resize(got);
+        EXPECT_EQ(got_bytes == bytes.substr(static_cast<std::size_t>(pos), r.n), true) << r.at << " " << r.n;
+        pos += static_cast<std::int64_t>(got);
+    }
+    // A write lands in what the buffer shows; the bytes after it are read from the host.
+    ASSERT_EQ(file_seek(f, 5000), io::ok);
+    ASSERT_EQ(file_write(f, "WRITTEN"), io::ok);
+    bytes.replace(5000, 7, "WRITTEN");
+    ASSERT_EQ(file_seek(f, 4990), io::ok);
+    std::string back(9000, '\0');
+    std::size_t got = 0;
+    ASSERT_EQ(file_read(f, back.data(), back.size(), got), io::ok);
+    EXPECT_EQ(back == bytes.substr(4990, 9000), true);
+    ASSERT_EQ(file_close(f), io::ok);
+    EXPECT_EQ(get("FILL.BIN") == bytes, true);
+}
+
 TEST_F(DosFileIo, OpenErrors) {
     put("DIR/F.TXT", "x");
     DosFile f;
@@ -237,7 +278,8 @@ TEST_F(DosFileIo, ReadFaultsCountEachReadCallAndEachRefillButNoKillPoint) {
     ASSERT_EQ(file_open(f, "C:\\R.DAT", OpenMode::read), io::ok);
     std::uint8_t b = 0;
     for (std::size_t i = 0; i < bytes.size(); ++i) ASSERT_EQ(file_read_byte(f, b), io::ok);
-    EXPECT_EQ(fault_op_count(FaultOp::read), 2);  // two refills, not one count per byte
+    // Three refills (a page, then a whole buffer and the rest), not one count per byte.
+    EXPECT_EQ(fault_op_count(FaultOp::read), 3);
     char block[16] = {};
     std::size_t got = 0;
     ASSERT_EQ(file_read_at(f, 0, block, sizeof block, got), io::ok);  // the workers' call: not counted
@@ -247,7 +289,7 @@ TEST_F(DosFileIo, ReadFaultsCountEachReadCallAndEachRefillButNoKillPoint) {
     EXPECT_EQ(file_read(f, block, sizeof block, got), io::device_io_error);
     EXPECT_EQ(got, 0u);
     EXPECT_EQ(file_pos(f), 16);  // the failed read moved nothing
-    EXPECT_EQ(fault_op_count(FaultOp::read), 4);
+    EXPECT_EQ(fault_op_count(FaultOp::read), 5);
     EXPECT_EQ(file_op_count(), 0);  // reads are no kill points
     ASSERT_EQ(file_seek(f, static_cast<std::int64_t>(bytes.size()) - 1), io::ok);
     inject_fault(FaultOp::read, 1, io::device_io_error);

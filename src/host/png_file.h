@@ -12,7 +12,8 @@ struct RgbImage {
     std::vector<std::uint8_t> rgb;  // width * height * 3 bytes
 };
 
-// What the build lacks to write PNG files ("built without libpng"), or nullptr when it can.
+// What the build or the system lacks to write PNG files ("built without libpng", "libpng16.so.16 cannot be
+// loaded: ..."), or nullptr when it can. libpng is opened by the first call of any of these three.
 const char* png_missing();
 
 // Writes the image as a PNG file (replacing one of that name). False with error when it cannot.

@@ -47,7 +47,10 @@ void gfx_viewport(int x1, int y1, int x2, int y2) {
     g.vy2 = std::clamp(y2, 0, gfx_height - 1);
 }
 
-void gfx_set_background(int colour) { pc98().gfx.background = gfx_mode_colour(colour); }
+void gfx_set_background(int colour) {
+    GraphicsPlane& g = pc98().gfx;
+    g.background = gfx_mode_colour(g, colour);
+}
 
 void gfx_clear() {
     GraphicsPlane& g = pc98().gfx;
@@ -58,8 +61,9 @@ void gfx_clear() {
 }
 
 void gfx_set_fill(const std::array<std::uint8_t, 8>& pattern, int colour) {
-    pc98().gfx.fill_pattern = pattern;
-    pc98().gfx.fill_colour = gfx_mode_colour(colour);
+    GraphicsPlane& g = pc98().gfx;
+    g.fill_pattern = pattern;
+    g.fill_colour = gfx_mode_colour(g, colour);
 }
 
 void gfx_bar(int x1, int y1, int x2, int y2) {
@@ -88,14 +92,17 @@ void gfx_bar(int x1, int y1, int x2, int y2) {
     ++g.generation;
 }
 
-void gfx_set_colour(int colour) { pc98().gfx.draw_colour = gfx_mode_colour(colour); }
+void gfx_set_colour(int colour) {
+    GraphicsPlane& g = pc98().gfx;
+    g.draw_colour = gfx_mode_colour(g, colour);
+}
 
-void gfx_line_absolute(int x1, int y1, int x2, int y2, int colour) {
+void gfx_line_absolute(GraphicsPlane& g, int x1, int y1, int x2, int y2, int colour) {
     const int dx = std::abs(x2 - x1), sx = x1 < x2 ? 1 : -1;
     const int dy = -std::abs(y2 - y1), sy = y1 < y2 ? 1 : -1;
     int err = dx + dy;
     for (;;) {
-        gfx_plot_absolute(x1, y1, colour);
+        gfx_plot_absolute(g, x1, y1, colour);
         if (x1 == x2 && y1 == y2) break;
         const int e2 = 2 * err;
         if (e2 >= dy) {
@@ -111,13 +118,13 @@ void gfx_line_absolute(int x1, int y1, int x2, int y2, int colour) {
 
 void gfx_line(int x1, int y1, int x2, int y2) {
     GraphicsPlane& g = pc98().gfx;
-    gfx_line_absolute(x1 + g.vx1, y1 + g.vy1, x2 + g.vx1, y2 + g.vy1, g.draw_colour);
+    gfx_line_absolute(g, x1 + g.vx1, y1 + g.vy1, x2 + g.vx1, y2 + g.vy1, g.draw_colour);
     ++g.generation;
 }
 
 void gfx_point(int x, int y, int colour) {
     GraphicsPlane& g = pc98().gfx;
-    gfx_plot_absolute(x + g.vx1, y + g.vy1, colour);
+    gfx_plot_absolute(g, x + g.vx1, y + g.vy1, colour);
     ++g.generation;
 }
 
@@ -129,7 +136,7 @@ void gfx_circle(int x, int y, int radius) {
     int px = radius, py = 0, err = 1 - radius;
     while (px >= py) {
         const int pts[8][2] = {{px, py}, {py, px}, {-py, px}, {-px, py}, {-px, -py}, {-py, -px}, {py, -px}, {px, -py}};
-        for (const auto& p : pts) gfx_plot_absolute(cx + p[0], cy + p[1], c);
+        for (const auto& p : pts) gfx_plot_absolute(g, cx + p[0], cy + p[1], c);
         ++py;
         if (err < 0) {
             err += 2 * py + 1;

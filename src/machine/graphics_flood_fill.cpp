@@ -14,8 +14,8 @@ namespace talyx {
 void gfx_flood_fill(int x, int y, int border_colour) {
     GraphicsPlane& g = pc98().gfx;
     const int sx = x + g.vx1, sy = y + g.vy1;
-    const auto border = static_cast<std::uint8_t>(gfx_mode_colour(border_colour));
-    if (!gfx_in_viewport(sx, sy)) return;
+    const auto border = static_cast<std::uint8_t>(gfx_mode_colour(g, border_colour));
+    if (!gfx_in_viewport(g, sx, sy)) return;
     const int w = g.vx2 - g.vx1 + 1, h = g.vy2 - g.vy1 + 1;
     std::vector<bool> visited(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), false);
     auto open = [&](int px, int py) {
@@ -33,7 +33,7 @@ void gfx_flood_fill(int x, int y, int border_colour) {
         for (int i = left; i <= right; ++i) {
             visited[static_cast<std::size_t>((py - g.vy1) * w + (i - g.vx1))] = true;
             g.pixel[static_cast<std::size_t>(py * gfx_width + i)] =
-                static_cast<std::uint8_t>(gfx_pattern_colour(i, py));
+                static_cast<std::uint8_t>(gfx_pattern_colour(g, i, py));
         }
         for (int ny : {py - 1, py + 1}) {
             if (ny < g.vy1 || ny > g.vy2) continue;

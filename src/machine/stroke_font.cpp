@@ -114,9 +114,9 @@ void gfx_text(int x, int y, std::string_view text, int size, int num, int den) {
                 const int qy = cy + (2 * digit(s[1]) + 1) * h / 16;
                 s += 2;
                 if (!first) {
-                    for (int b = 0; b <= bold; ++b) gfx_line_absolute(px + b, py, qx + b, qy, g.draw_colour);
+                    for (int b = 0; b <= bold; ++b) gfx_line_absolute(g, px + b, py, qx + b, qy, g.draw_colour);
                 } else if (*s == '|' || *s == '\0') {
-                    gfx_plot_absolute(qx, qy, g.draw_colour);
+                    gfx_plot_absolute(g, qx, qy, g.draw_colour);
                 }
                 px = qx;
                 py = qy;

@@ -5,7 +5,6 @@
 #ifdef TALYX_WITH_SDL2
 #include "window/host_window.h"
 
-#include <SDL.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -23,6 +22,7 @@
 #include "machine/machine.h"
 #include "machine/machine_services.h"
 #include "text/sjis.h"
+#include "window/sdl_library.h"
 #include "window/window_keys.h"
 #include "window/window_notice.h"
 
@@ -54,6 +54,7 @@ struct WindowHost {
 };
 
 WindowHost wh;
+const SdlLibrary* sdl = nullptr;  // SDL2, loaded when the window host is chosen
 
 // The buzzer: a square wave of 2 kHz while it is on, and for at least 30 ms, so that a click is heard.
 std::atomic<bool> tone_on{false};
@@ -76,14 +77,14 @@ void audio_callback(void*, Uint8* stream, int len) {
 }
 
 void open_audio() {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;  // no audio device: silence, not an error
+    if (sdl->InitSubSystem(SDL_INIT_AUDIO) != 0) return;  // no audio device: silence, not an error
     SDL_AudioSpec want{}, have{};
     want.freq = 44100;
     want.format = AUDIO_S16SYS;
     want.channels = 1;
     want.samples = 512;
     want.callback = audio_callback;
-    wh.audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    wh.audio = sdl->OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (wh.audio != 0) wh.audio_rate = have.freq;
 }
 
@@ -92,45 +93,45 @@ int window_scale() {
     const char* v = std::getenv("TALYX_WINDOW_SCALE");
     if (v != nullptr && v[0] >= '1' && v[0] <= '3' && v[1] == 0) return v[0] - '0';
     SDL_Rect usable{};
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
+    if (sdl->GetDisplayUsableBounds(0, &usable) != 0) return 1;
     for (int scale = 3; scale > 1; --scale)
         if (screen_width * scale <= usable.w && screen_height * scale + 32 <= usable.h) return scale;
     return 1;
 }
 
 [[noreturn]] void window_failed(const char* what) {
-    std::fprintf(stderr, "TALYX: TALYX_DISPLAY=window: %s: %s\n", what, SDL_GetError());
+    std::fprintf(stderr, "TALYX: TALYX_DISPLAY=window: %s: %s\n", what, sdl->GetError());
     std::exit(exit_window_refused);
 }
 
 void open_window() {
     const int scale = window_scale();
-    wh.window = SDL_CreateWindow("TALYX", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, screen_width * scale,
-                                 screen_height * scale, SDL_WINDOW_RESIZABLE);
+    wh.window = sdl->CreateWindow("TALYX", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, screen_width * scale,
+                                  screen_height * scale, SDL_WINDOW_RESIZABLE);
     if (wh.window == nullptr) window_failed("the window cannot be opened");
-    wh.renderer = SDL_CreateRenderer(wh.window, -1, 0);
-    if (wh.renderer == nullptr) wh.renderer = SDL_CreateRenderer(wh.window, -1, SDL_RENDERER_SOFTWARE);
+    wh.renderer = sdl->CreateRenderer(wh.window, -1, 0);
+    if (wh.renderer == nullptr) wh.renderer = sdl->CreateRenderer(wh.window, -1, SDL_RENDERER_SOFTWARE);
     if (wh.renderer == nullptr) window_failed("no renderer for the window");
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // nearest neighbour
-    SDL_RenderSetLogicalSize(wh.renderer, screen_width, screen_height);
-    SDL_RenderSetIntegerScale(wh.renderer, SDL_TRUE);
-    wh.texture =
-        SDL_CreateTexture(wh.renderer, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, screen_width, screen_height);
+    sdl->SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // nearest neighbour
+    sdl->RenderSetLogicalSize(wh.renderer, screen_width, screen_height);
+    sdl->RenderSetIntegerScale(wh.renderer, SDL_TRUE);
+    wh.texture = sdl->CreateTexture(wh.renderer, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, screen_width,
+                                    screen_height);
     if (wh.texture == nullptr) window_failed("no texture for the window");
     open_audio();
 }
 
 void render() {
-    SDL_SetRenderDrawColor(wh.renderer, 0, 0, 0, 255);
-    SDL_RenderClear(wh.renderer);
-    SDL_RenderCopy(wh.renderer, wh.texture, nullptr, nullptr);
-    SDL_RenderPresent(wh.renderer);
+    sdl->SetRenderDrawColor(wh.renderer, 0, 0, 0, 255);
+    sdl->RenderClear(wh.renderer);
+    sdl->RenderCopy(wh.renderer, wh.texture, nullptr, nullptr);
+    sdl->RenderPresent(wh.renderer);
 }
 
 void upload(const RgbImage& image, const ImageRect& r) {
     const SDL_Rect rect{r.x, r.y, r.w, r.h};
-    SDL_UpdateTexture(wh.texture, &rect, image.rgb.data() + static_cast<std::size_t>((r.y * screen_width + r.x) * 3),
-                      screen_width * 3);
+    sdl->UpdateTexture(wh.texture, &rect, image.rgb.data() + static_cast<std::size_t>((r.y * screen_width + r.x) * 3),
+                       screen_width * 3);
 }
 
 void upload_all() {
@@ -149,7 +150,7 @@ void upload_all() {
 // shows it; a notice whose time is over goes.
 void window_present() {
     if (!wh.taken) return;
-    const Uint32 now = SDL_GetTicks();
+    const Uint32 now = sdl->GetTicks();
     if (!wh.notice.empty() && wh.notice_until != 0 && SDL_TICKS_PASSED(now, wh.notice_until)) {
         wh.notice.clear();
         wh.notice_changed = true;
@@ -182,7 +183,7 @@ void window_present() {
 
 void show_notice(const std::string& sjis, Uint32 ms) {
     wh.notice = sjis;
-    wh.notice_until = ms == 0 ? 0 : std::max<Uint32>(1, SDL_GetTicks() + ms);
+    wh.notice_until = ms == 0 ? 0 : std::max<Uint32>(1, sdl->GetTicks() + ms);
     wh.notice_changed = true;
     window_present();
 }
@@ -214,15 +215,15 @@ void take_screenshot() {
 void window_give_back() {
     if (!wh.taken) return;
     wh.taken = false;
-    SDL_StopTextInput();
-    if (wh.audio != 0) SDL_PauseAudioDevice(wh.audio, 1);
-    if (wh.window != nullptr) SDL_HideWindow(wh.window);
+    sdl->StopTextInput();
+    if (wh.audio != 0) sdl->PauseAudioDevice(wh.audio, 1);
+    if (wh.window != nullptr) sdl->HideWindow(wh.window);
 }
 
 // The window closed, and "y" to the question: the program ends as a SIGTERM ends it on the terminal.
 [[noreturn]] void end_as_terminated() {
     window_give_back();
-    SDL_Quit();
+    sdl->Quit();
     signal(SIGTERM, SIG_DFL);
     raise(SIGTERM);
     _exit(128 + SIGTERM);
@@ -238,14 +239,14 @@ bool is_modifier(SDL_Keycode k) {
 void ask_to_close() {
     show_notice(sj("終了しますか ? (y/n)"), 0);
     bool yes = false;
-    for (SDL_Event e; SDL_WaitEvent(&e) != 0;) {
+    for (SDL_Event e; sdl->WaitEvent(&e) != 0;) {
         if (e.type == SDL_WINDOWEVENT) render();
         if (e.type != SDL_KEYDOWN || is_modifier(e.key.keysym.sym)) continue;
         yes = e.key.keysym.sym == SDLK_y;
         break;
     }
-    SDL_PumpEvents();
-    SDL_FlushEvent(SDL_TEXTINPUT);
+    sdl->PumpEvents();
+    sdl->FlushEvent(SDL_TEXTINPUT);
     if (yes) end_as_terminated();
     take_notice_away();
 }
@@ -282,7 +283,7 @@ bool handle_event(const SDL_Event& e) {
 // Handles the events already there; true when keys were pressed.
 bool handle_pending() {
     bool pressed = false;
-    for (SDL_Event e; SDL_PollEvent(&e) != 0;) pressed = handle_event(e) || pressed;
+    for (SDL_Event e; sdl->PollEvent(&e) != 0;) pressed = handle_event(e) || pressed;
     return pressed;
 }
 
@@ -291,9 +292,9 @@ void window_take() {
     if (wh.window == nullptr) open_window();
     std::error_code ec;
     wh.start_dir = std::filesystem::current_path(ec).string();  // at the program's start
-    SDL_ShowWindow(wh.window);
-    SDL_StartTextInput();
-    if (wh.audio != 0) SDL_PauseAudioDevice(wh.audio, 0);
+    sdl->ShowWindow(wh.window);
+    sdl->StartTextInput();
+    if (wh.audio != 0) sdl->PauseAudioDevice(wh.audio, 0);
     wh.taken = true;
     wh.drawn = false;
     window_present();
@@ -306,16 +307,16 @@ void window_wait_input(int max_ms) {
     }
     window_present();
     if (handle_pending()) return;
-    const Uint32 deadline = SDL_GetTicks() + static_cast<Uint32>(std::max(0, max_ms));
+    const Uint32 deadline = sdl->GetTicks() + static_cast<Uint32>(std::max(0, max_ms));
     for (;;) {
-        const Uint32 now = SDL_GetTicks();
+        const Uint32 now = sdl->GetTicks();
         if (SDL_TICKS_PASSED(now, deadline)) return;
         // Awake again at the next blink phase and when a notice is to go.
         Uint32 wait = std::min<Uint32>(deadline - now, blink_ms - now % blink_ms);
         if (!wh.notice.empty() && wh.notice_until != 0)
             wait = std::min<Uint32>(wait, SDL_TICKS_PASSED(now, wh.notice_until) ? 0 : wh.notice_until - now);
         SDL_Event e;
-        if (SDL_WaitEventTimeout(&e, static_cast<int>(wait)) != 0) {
+        if (sdl->WaitEventTimeout(&e, static_cast<int>(wait)) != 0) {
             const bool pressed = handle_event(e);
             if (handle_pending() || pressed) return;
         }
@@ -341,8 +342,8 @@ int window_run_child(const std::string& command_line, const std::string& host_di
     const int status = isatty(0) ? run_argv_at_terminal(interpreter_argv(command_line), ChildIo::inherit, host_dir)
                                  : run_argv(interpreter_argv(command_line), ChildIo::no_input, host_dir);
     if (wh.taken) {
-        SDL_PumpEvents();
-        SDL_FlushEvents(SDL_KEYDOWN, SDL_TEXTINPUT);
+        sdl->PumpEvents();
+        sdl->FlushEvents(SDL_KEYDOWN, SDL_TEXTINPUT);
         take_notice_away();
     }
     return status;
@@ -357,28 +358,33 @@ const Host the_window_host{
 
 void quit_sdl_at_exit() {
     window_give_back();
-    SDL_Quit();
+    sdl->Quit();
 }
 
 }  // namespace
 
 const Host* window_host(std::string& reason) {
     if (!wh.started) {
+        std::string error;
+        sdl = sdl_library(error);
+        if (sdl == nullptr) {
+            reason = error;
+            return nullptr;
+        }
         if (const char* missing = png_missing()) {
             reason = missing;
             return nullptr;
         }
-        std::string error;
         wh.fonts = shared_screen_fonts(error);
         if (wh.fonts == nullptr) {
             reason = error;
             return nullptr;
         }
         // The program's own signal behaviour stays: SDL would turn SIGINT and SIGTERM into a close.
-        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-            reason = std::string("no display for a window (") + SDL_GetError() + ")";
-            SDL_Quit();
+        sdl->SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        if (sdl->Init(SDL_INIT_VIDEO) != 0) {
+            reason = std::string("no display for a window (") + sdl->GetError() + ")";
+            sdl->Quit();
             return nullptr;
         }
         std::atexit(quit_sdl_at_exit);

@@ -10,8 +10,9 @@ struct SDL_Renderer;
 
 namespace talyx {
 
-// The window host, or nullptr with the reason it cannot run, in one line: "built without SDL2", no
-// display for a window, a font file that cannot be read, "built without libpng".
+// The window host, or nullptr with the reason it cannot run, in one line: "built without SDL2", SDL2's
+// library that cannot be loaded (window/sdl_library.h), libpng missing (host/png_file.h), a font file that
+// cannot be read, no display for a window.
 const Host* window_host(std::string& reason);
 
 // For tests: the window's renderer and the image it shows (the composed screen, without the notices).

@@ -24,10 +24,16 @@
 #include "support/session.h"
 
 #ifdef TALYX_WITH_SDL2
-#include <SDL.h>
+#include "window/sdl_library.h"
 
 namespace talyx {
 namespace {
+
+// SDL's table, loaded by the window host before any event is pushed.
+const SdlLibrary& sdl() {
+    std::string error;
+    return *sdl_library(error);
+}
 
 // The window host on the dummy drivers at scale 1, on a fresh machine, in a directory of its own (where
 // screenshots go); nullptr with the reason when it cannot run.
@@ -43,22 +49,22 @@ void push_key(SDL_Scancode key, std::uint16_t mod = KMOD_NONE) {
     SDL_Event e{};
     e.type = SDL_KEYDOWN;
     e.key.keysym.scancode = key;
-    e.key.keysym.sym = SDL_GetKeyFromScancode(key);
+    e.key.keysym.sym = sdl().GetKeyFromScancode(key);
     e.key.keysym.mod = mod;
-    SDL_PushEvent(&e);
+    sdl().PushEvent(&e);
 }
 
 void push_text(const char* utf8) {
     SDL_Event e{};
     e.type = SDL_TEXTINPUT;
     std::strncpy(e.text.text, utf8, sizeof e.text.text - 1);
-    SDL_PushEvent(&e);
+    sdl().PushEvent(&e);
 }
 
 void push_quit() {
     SDL_Event e{};
     e.type = SDL_QUIT;
-    SDL_PushEvent(&e);
+    sdl().PushEvent(&e);
 }
 
 struct WindowHostTest : testing::Test {
@@ -122,8 +128,9 @@ TEST_F(WindowHostTest, ThePixelsShownAreTheCompositors) {
     h->present();
     std::vector<std::uint8_t> shown(static_cast<std::size_t>(screen_width * screen_height * 3));
     ASSERT_EQ(
-        SDL_RenderReadPixels(window_host_renderer(), nullptr, SDL_PIXELFORMAT_RGB24, shown.data(), screen_width * 3), 0)
-        << SDL_GetError();
+        sdl().RenderReadPixels(window_host_renderer(), nullptr, SDL_PIXELFORMAT_RGB24, shown.data(), screen_width * 3),
+        0)
+        << sdl().GetError();
     std::string error;
     ScreenImage fresh;
     compose_screen(fresh, pc98(), *shared_screen_fonts(error), {});

@@ -1,6 +1,7 @@
 #include "datastore/record_stream.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "datastore/data_file.h"
@@ -391,6 +392,36 @@ void stream_build_lines(RecordStream& s, const LineBuilder& builder) {
         return;
     s.line_builder = builder;
     stream_scan::restart_scan_ahead(s);  // blocks in flight were built with the builder before
+}
+
+StreamRun stream_run(RecordStream& s, std::int32_t id, std::int32_t last_id) {
+    if (!s.ahead || !s.line_builder.only_line) return {};
+    const stream_scan::RunHit hit = stream_scan::ahead_run(s, id, last_id);
+    if (hit.block == nullptr) return {};
+    const stream_scan::BlockFound& f = hit.block->found;
+    const stream_scan::RunFound& run = f.run_found[hit.share];
+    return {std::string_view(f.runs[hit.share].data(), run.summary_len), static_cast<std::int32_t>(hit.to - hit.from),
+            (std::int64_t{run.most_pieces} + 1) * node_bytes};
+}
+
+bool stream_run_fits(const RecordStream& s, const StreamRun& run, std::int64_t spare) {
+    // Each record would be taken as scanned (take_scanned): the free bytes, with what the record before it
+    // held, cover its values and the spare node, the most of them with every spare byte taken first.
+    const std::int64_t free_bytes = mem_free(*s.machine);
+    return run.records > 0 && free_bytes >= node_bytes && free_bytes + s.held * node_bytes - spare >= run.need;
+}
+
+void take_stream_run(RecordStream& s, const StreamRun& run) {
+    const stream_scan::RunHit hit = stream_scan::ahead_run(s, s.ahead->caller.expected, INT32_MAX);
+    if (hit.block == nullptr || static_cast<std::int32_t>(hit.to - hit.from) != run.records) return;
+    const stream_scan::AheadRecord& last = hit.block->found.records[hit.to - 1];
+    s.line = {};
+    if (s.fields_set) s.field.fill({});
+    s.fields_set = false;
+    std::int64_t giving = s.held;
+    keep_charges(s, *s.machine, last.pieces, last.count, giving);
+    stream_scan::take_run(s, hit);
+    s.taken_ahead += run.records;
 }
 
 int stream_record(RecordStream& s, std::int32_t id, std::int32_t& length) {

@@ -47,6 +47,11 @@ struct StreamWindow {
 using BuildLine = char* (*)(char* out, const std::string_view* field, std::int32_t length, const void* context);
 // A builder may make any bytes of a record, not only a line of text (a tally makes a digest of what it
 // needs). An end equal to out means no line: the caller then works from the fields.
+// A run builder sums up, on the worker too, a run of records scanned together (a share of a block, all
+// complete, each with its line): their lines lie one after another from lines, records of them. It writes
+// at most room bytes from out and gives the end; out itself when it declines (the caller then reads the
+// records one by one). It must be pure as the line builder is.
+using BuildRun = char* (*)(char* out, std::size_t room, const char* lines, std::size_t records, const void* context);
 struct LineBuilder {
     BuildLine build = nullptr;
     const void* context = nullptr;
@@ -55,6 +60,9 @@ struct LineBuilder {
     // such a record empty instead of setting them (it still charges the heap for them).
     bool only_line = false;
     std::size_t per_record = 0;  // bytes a line takes as a rule (0: about as many as the record's own)
+    BuildRun run = nullptr;      // with only_line: the run builder (none: no runs)
+    std::size_t run_room = 0;    // a run's summary takes at most run_room + run_per_record per record
+    std::size_t run_per_record = 0;
 };
 
 // The workers that scan blocks ahead of the caller, and their blocks; stopped and joined when deleted.
@@ -132,6 +140,21 @@ inline std::string_view stream_line(const RecordStream& s) { return s.line; }
 // Whether reading next_id keeps the lines built so far in the current block where they are (the next
 // record is the next of the same block): a caller may then write a run of lines straight from them.
 [[nodiscard]] bool stream_line_stays(const RecordStream& s, std::int32_t next_id);
+// A run of records the workers scanned and summed up (LineBuilder::run), from the next ID on.
+struct StreamRun {
+    std::string_view summary;  // what the run builder made
+    std::int32_t records = 0;  // IDs id .. id + records - 1; 0: no run here
+    std::int64_t need = 0;     // free bytes every record's values need, with the spare node
+};
+// The run starting at id, the next ID in order, when the workers summed one up there and it ends by
+// last_id; records 0 otherwise (the caller reads id with stream_record). Nothing is read yet.
+[[nodiscard]] StreamRun stream_run(RecordStream& s, std::int32_t id, std::int32_t last_id);
+// Whether the heap holds every record of the run with spare bytes more taken meanwhile (what the caller
+// charges while it counts the run): each record would then be read as by stream_record, in full.
+[[nodiscard]] bool stream_run_fits(const RecordStream& s, const StreamRun& run, std::int64_t spare);
+// Reads the run (after stream_run_fits): as stream_record reading each of its IDs in turn, the heap left
+// charged for the last. The summary stays valid until the next read.
+void take_stream_run(RecordStream& s, const StreamRun& run);
 // Closes both files and gives back what the current record charged to the heap.
 void close_record_stream(RecordStream& s);
 // Reads record id: its fields become s.field[1 .. N + 1], length as read_record reports it. Returns

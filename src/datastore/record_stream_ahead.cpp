@@ -146,12 +146,15 @@ void scan_share(const stream_scan::PassSettings& pass, AheadBlock& b, const Scan
                              found.file_end};
     stream_scan::RawRecord& raw = room.raw;
     std::uint32_t line_at = 0;
+    bool whole = pass.builder.run != nullptr && pass.builder.only_line;  // every record complete with its line
+    std::int32_t most_pieces = 0;
     for (std::size_t i = t.from; i < t.to; ++i) {
         AheadRecord& rec = found.records[i];
         rec.line_len = 0;
         rec.offset = plan.offsets[i];
         if (rec.offset < 0) {
             rec.state = ahead_state::elsewhere;
+            whole = false;
             continue;
         }
         const std::int64_t p = rec.offset;
@@ -163,10 +166,12 @@ void scan_share(const stream_scan::PassSettings& pass, AheadBlock& b, const Scan
         stream_scan::scan_any(source, p, pass.item_count, pass.separator, pass.next_read.data(), raw);
         if (raw.status != record_status::read) {
             rec.state = ahead_state::left;
+            whole = false;
             continue;
         }
         rec.length = raw.length;
         rec.pieces = static_cast<std::int32_t>(raw.pieces);
+        most_pieces = std::max(most_pieces, rec.pieces);
         rec.count = static_cast<std::uint16_t>(raw.count);
         rec.state = ahead_state::complete;
         if (pass.builder.build != nullptr) {
@@ -175,6 +180,7 @@ void scan_share(const stream_scan::PassSettings& pass, AheadBlock& b, const Scan
             build_line(pass, b, t.share, rec, room);
             line_at += rec.line_len;
             if (pass.builder.only_line && rec.line_len != 0) continue;  // the caller reads the line alone
+            whole = false;
         }
         std::uint32_t* out = found.places.data() + i * pass.stride;
         if (pass.wanted.empty()) {
@@ -184,6 +190,16 @@ void scan_share(const stream_scan::PassSettings& pass, AheadBlock& b, const Scan
                 if (const int k = pass.wanted[j]; k <= raw.count)
                     out[j] = packed(raw.field[static_cast<std::size_t>(k)], plan.from);
         }
+    }
+    stream_scan::RunFound& run = found.run_found[t.share];
+    run.summary_len = 0;
+    run.most_pieces = most_pieces;
+    if (whole && t.to > t.from) {
+        char* const out = found.runs[t.share].data();
+        const std::size_t run_room = pass.builder.run_room + (t.to - t.from) * pass.builder.run_per_record;
+        const char* end =
+            pass.builder.run(out, run_room, found.lines[t.share].data(), t.to - t.from, pass.builder.context);
+        run.summary_len = static_cast<std::size_t>(end - out);
     }
 }
 
@@ -368,6 +384,12 @@ void fill_block(ScanAhead& a, RecordStream& s, AheadBlock& b) {
         for (std::size_t k = 0; k < plan.shares; ++k)
             hold_bytes(found.lines[k], share_bytes + pass.builder.room, false);
     }
+    if (found.run_found.size() < plan.shares) found.run_found.resize(plan.shares);
+    if (found.runs.size() < plan.shares) found.runs.resize(plan.shares);
+    if (pass.builder.run != nullptr)
+        for (std::size_t k = 0; k < plan.shares; ++k)
+            hold_bytes(found.runs[k], pass.builder.run_room + (n / plan.shares + 1) * pass.builder.run_per_record,
+                       false);
     {
         std::lock_guard lock(a.m);
         b.progress.unscanned = static_cast<int>(plan.shares);
@@ -420,6 +442,8 @@ void size_block(AheadBlock& b, std::size_t block_bytes, std::size_t tail_bytes, 
     const std::size_t shares = std::min(workers, max_shares);
     if (b.found.lines.size() < shares) b.found.lines.resize(shares);
     for (std::size_t k = 0; k < shares; ++k) b.found.lines[k].hold(bytes / 2);
+    if (b.found.runs.size() < shares) b.found.runs.resize(shares);
+    if (b.found.run_found.size() < shares) b.found.run_found.resize(shares);
 }
 
 // A child of a fork has none of the workers' threads: the kept ones go before the fork, so that no child
@@ -511,6 +535,43 @@ void keep_scan_ahead(RecordStream& s) {
     s.ahead->pass.data = nullptr;  // the data file closes
     s.ahead->pass.builder = {};    // and the builder's context goes
     store().idle_scan_ahead = std::move(s.ahead);
+}
+
+RunHit ahead_run(RecordStream& s, std::int32_t id, std::int32_t last_id) {
+    ScanAhead& a = *s.ahead;
+    CallerPlace& at = a.caller;
+    if (a.pass.builder.run == nullptr && at.mode != CallerPlace::Mode::idle) return {};
+    if (at.mode == CallerPlace::Mode::idle) {
+        if (id < 1 || s.line_builder.run == nullptr) return {};
+        begin(a, s, id);
+    }
+    if (at.mode != CallerPlace::Mode::running || id != at.expected) return {};
+    for (;;) {  // as ahead_record_moving_on, without taking id
+        AheadBlock& b = a.ring[at.current];
+        if (!b.plan.filled) return {};
+        if (!b.plan.scanned) {
+            if (wait_for(a, b)) return {};  // the read failed: stream_record meets it
+            b.plan.scanned = true;
+        }
+        const auto i = static_cast<std::size_t>(id - b.plan.first_id);
+        if (i < b.plan.count) {
+            // The share starting at record i, if one does (share k holds records n * k / shares ..).
+            const std::size_t n = b.plan.count, shares = b.plan.shares;
+            const std::size_t k = (i * shares + n - 1) / n;
+            if (k >= shares || n * k / shares != i) return {};
+            const std::size_t to = n * (k + 1) / shares;
+            const stream_scan::RunFound& run = b.found.run_found[k];
+            if (run.summary_len == 0 || static_cast<std::int64_t>(id) + static_cast<std::int64_t>(to - i) - 1 > last_id)
+                return {};
+            return {&b, i, to, k};
+        }
+        fill_block(a, s, b);  // read through: on to the next block
+        at.current = (at.current + 1) % ring_blocks;
+    }
+}
+
+void take_run(RecordStream& s, const RunHit& hit) {
+    s.ahead->caller.expected += static_cast<std::int32_t>(hit.to - hit.from);
 }
 
 AheadHit ahead_record_moving_on(RecordStream& s, std::int32_t id) {

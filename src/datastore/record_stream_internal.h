@@ -164,6 +164,11 @@ inline constexpr std::size_t cache_line = 64;
 // the found parts' buffers, then hands the block over (its read task queued under the mutex); the
 // workers write the found parts; the caller reads them once it has seen the block finished under the
 // mutex, and changes nothing of the block until then.
+// A share summed up by the run builder: summary_len 0 when it was not (declined, or a record left).
+struct RunFound {
+    std::size_t summary_len = 0;
+    std::int32_t most_pieces = 0;
+};
 struct alignas(cache_line) BlockPlan {  // written by the caller's thread only
     std::int64_t from = 0;              // file offset of found.bytes[0]
     std::int64_t start = 0;             // records starting in [start, start + block) are scanned here
@@ -185,6 +190,8 @@ struct alignas(cache_line) BlockFound {  // written by the workers while the blo
     ScanBuffer<AheadRecord> records;      // per ID: what the workers found (the first plan.count are the block's)
     ScanBuffer<std::uint32_t> places;     // stride per record
     std::vector<ScanBuffer<char>> lines;  // per share: the lines its records were built into
+    std::vector<ScanBuffer<char>> runs;   // per share: its run's summary (a builder with a run builder)
+    std::vector<RunFound> run_found;      // per share: the summary's length and the records' most nodes
 };
 struct AheadBlock {
     BlockPlan plan;
@@ -334,6 +341,15 @@ inline AheadHit ahead_record(RecordStream& s, std::int32_t id) {
     }
     return hit_of(a, b, i);  // built where the caller wants it: a copy through the stack stalls the loads
 }
+// The run summed up from record from of block to record to (a whole share), for stream_run.
+struct RunHit {
+    const AheadBlock* block = nullptr;  // null: no run at the ID
+    std::size_t from = 0, to = 0, share = 0;
+};
+// The run starting at id, the next ID in order, ending by last_id (the pass begun if it was not).
+RunHit ahead_run(RecordStream& s, std::int32_t id, std::int32_t last_id);
+// The caller has read the run: the next ID in order is the one after it.
+void take_run(RecordStream& s, const RunHit& hit);
 // The workers the automatic setting starts on a data file of size bytes (0: none).
 unsigned automatic_workers(std::int64_t size);
 // n workers: the kept ones when there are n of them, else new ones (none when a thread cannot be started).

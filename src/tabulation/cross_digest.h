@@ -30,6 +30,29 @@ struct Head {
     std::uint8_t spare[2] = {};
 };
 
+// The summary of a run of records the workers digested one after another, when every digest is of a
+// short identity (code not 0): the head, the longest category per axis (the axes' bytes, padded to 8),
+// with a summary item one RunValue per record in order, then the run's cells in the order first met.
+// The job adds it to the table as it would add the digests one by one (add_cross_run).
+struct RunHead {
+    std::uint32_t cells = 0;
+    std::uint32_t records = 0;
+};
+struct RunValue {
+    double x = 0;
+    std::uint16_t cell = 0;  // the run's cell of the record
+    std::uint8_t valid = 0;
+    std::uint8_t spare[5] = {};
+};
+struct RunCell {
+    std::uint64_t code = 0;
+    std::int32_t count = 0;
+    std::uint16_t key_length = 0;
+    std::uint16_t spare = 0;
+};
+inline constexpr std::size_t most_run_cells = 1024;  // a run of more cells is counted record by record
+inline std::size_t run_values_at(int axes) { return sizeof(RunHead) + (static_cast<std::size_t>(axes) + 7) / 8 * 8; }
+
 }  // namespace cross_digest
 
 // What the workers read while a set is counted; made on the job's thread and kept unchanged until the

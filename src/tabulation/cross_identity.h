@@ -36,6 +36,28 @@ inline std::uint64_t load_bytes(const char* p, std::size_t n) {
     return n == 1 ? static_cast<std::uint8_t>(p[0]) : 0;
 }
 
+// A method that takes the value as it is (the common axis).
+inline bool as_is_method(int method) {
+    return method != cross_method::decompose && method != cross_method::rank && method != cross_method::classes;
+}
+
+// The identity of the one combination of a record whose axes k < n all take their values (value(k)) as
+// they are, when it is one number (1 to 7 bytes, as combination_id gives it); 0 for any other record.
+// Its length, the top byte, is also the key's length: each value and its separator.
+template <class Value>
+inline std::uint64_t short_as_is_code(const CrossEntry* entry, int n, Value&& value) {
+    std::uint64_t code = 0;
+    std::size_t at = 0;
+    for (int k = 0; k < n; ++k) {
+        if (!as_is_method(entry[k].method)) return 0;
+        const std::string_view v = value(k);
+        if (at + 1 + v.size() > 7) return 0;
+        code |= (v.size() | load_bytes(v.data(), v.size()) << 8) << (8 * at);
+        at += 1 + v.size();
+    }
+    return at == 0 ? 0 : code | static_cast<std::uint64_t>(at) << 56;
+}
+
 // The identity as one number (code, 0 when it is longer than 7 bytes), or the hash of a longer one.
 struct CellId {
     std::uint64_t code = 0;

@@ -112,6 +112,19 @@ Pass count_set(CrossRun& r, const CrossSet& set) {
     stream_build_lines(r.stream, cross_digest_builder(plan));
     start_pass(r.progress);
     for (r.id = std::max<std::int32_t>(r.out->first_id, 1); r.id <= r.out->last_id; ++r.id) {
+        // A run of records the workers summed up: its ticks, then its records in one step.
+        if (const StreamRun run = stream_run(r.stream, r.id, r.out->last_id);
+            run.records > 0 && stream_run_fits(r.stream, run, cross_run_keys(run.summary))) {
+            for (const std::int32_t end = r.id + run.records; r.id < end; ++r.id)
+                if (!tick(r)) return Pass::stopped;
+            --r.id;
+            take_stream_run(r.stream, run);
+            if (add_cross_run(r.table, axes, set.has_summary, run.summary) == CrossAdd::short_of_memory) {
+                show_error(msg::out_of_memory, box_wait_key, "");
+                return Pass::stopped;
+            }
+            continue;
+        }
         if (!tick(r)) return Pass::stopped;
         std::int32_t length = 0;
         int status = stream_record(r.stream, r.id, length);

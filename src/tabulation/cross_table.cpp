@@ -161,17 +161,45 @@ bool summary_value(const CrossEntry& summary_entry, std::string_view summary, do
     return tab_number(summary.empty() && summary_entry.rule == 2 ? std::string_view("0") : summary, x);
 }
 
+namespace {
+
+// The common record (cross_identity::short_as_is_code): one combination, a key within the limit and
+// no scratch. False, and nothing counted, for any other.
+bool add_short_as_is(CrossTable& t, const CrossSet& set, int n, const std::string_view* values,
+                     std::string_view summary, int& cell) {
+    const std::uint64_t code =
+        cross_identity::short_as_is_code(set.entries.data(), n, [&](int k) { return values[k]; });
+    if (code == 0) return false;
+    for (int k = 0; k < n; ++k) {
+        int& w = t.widths[static_cast<std::size_t>(k)];
+        w = std::max(w, static_cast<int>(values[k].size()));
+    }
+    cell = find_cell(t, false, static_cast<std::size_t>(code >> 56), CellId{code, 0});
+    if (cell < 0) return true;
+    CrossCell& c = t.cells[static_cast<std::size_t>(cell)];
+    ++c.count;
+    if (set.has_summary) {
+        double x = 0;
+        const bool valid = summary_value(set.entries.back(), summary, x);
+        add_summary(c, valid, x);
+    }
+    return true;
+}
+
+}  // namespace
+
 CrossAdd add_cross_record(CrossTable& t, const CrossSet& set, const std::vector<std::string_view>& values,
                           std::string_view summary, CrossTick tick, void* tick_context) {
     const int n = axis_count(set);
+    if (int cell = 0; add_short_as_is(t, set, n, values.data(), summary, cell))
+        return cell < 0 ? CrossAdd::short_of_memory : CrossAdd::done;
     const ClassWords& words = class_words();
     std::size_t key_length = 0;
     for (int k = 0; k < n; ++k) {
         const CrossEntry& e = set.entries[static_cast<std::size_t>(k)];
         const std::string_view value = values[static_cast<std::size_t>(k)];
         // The value as it is, the common axis, without the call.
-        const bool as_is =
-            e.method != cross_method::decompose && e.method != cross_method::rank && e.method != cross_method::classes;
+        const bool as_is = cross_identity::as_is_method(e.method);
         const AxisCategory c = as_is ? AxisCategory{value, value.size(), 1}
                                      : axis_category(e, value, t.class_text[static_cast<std::size_t>(k)], words);
         t.value[static_cast<std::size_t>(k)] = c.value;
@@ -227,6 +255,46 @@ CrossAdd add_cross_digest(CrossTable& t, int axes, bool has_summary, std::string
     ++c.count;
     if (has_summary) add_summary(c, h.valid != 0, h.x);
     return CrossAdd::done;
+}
+
+CrossAdd add_cross_run(CrossTable& t, int axes, bool has_summary, std::string_view run) {
+    using namespace cross_digest;
+    RunHead head;
+    std::memcpy(&head, run.data(), sizeof head);
+    for (int k = 0; k < axes; ++k) {
+        int& w = t.widths[static_cast<std::size_t>(k)];
+        w = std::max(w, static_cast<int>(static_cast<std::uint8_t>(run[sizeof head + static_cast<std::size_t>(k)])));
+    }
+    const char* values = run.data() + run_values_at(axes);
+    const char* cells = values + (has_summary ? head.records * sizeof(RunValue) : 0);
+    // The run's cells in the order first met: the table's new ones come in the order their records would
+    // have made them.
+    std::array<std::int16_t, most_run_cells> to{};
+    for (std::uint32_t c = 0; c < head.cells; ++c) {
+        RunCell rc;
+        std::memcpy(&rc, cells + c * sizeof rc, sizeof rc);
+        const int i = find_cell(t, false, rc.key_length, CellId{rc.code, 0});
+        if (i < 0) return CrossAdd::short_of_memory;
+        to[c] = static_cast<std::int16_t>(i);
+        if (!has_summary) t.cells[static_cast<std::size_t>(i)].count += rc.count;
+    }
+    if (has_summary)
+        for (std::uint32_t r = 0; r < head.records; ++r) {
+            RunValue v;
+            std::memcpy(&v, values + r * sizeof v, sizeof v);
+            CrossCell& c = t.cells[static_cast<std::size_t>(to[v.cell])];
+            ++c.count;
+            add_summary(c, v.valid != 0, v.x);
+        }
+    return CrossAdd::done;
+}
+
+std::int64_t cross_run_keys(std::string_view run) {
+    using namespace cross_digest;
+    RunHead head;
+    std::memcpy(&head, run.data(), sizeof head);
+    // A stored key within the identity's 7 bytes, for each of the run's cells, and cell 999's text.
+    return (head.cells + 1) * std::max(key_bytes(7), key_bytes(1 + special_text(CellKind::other).size()));
 }
 
 namespace {

@@ -99,6 +99,12 @@ CrossAdd add_cross_record(CrossTable& table, const CrossSet& set, const std::vec
 // add_cross_record on the record's fields, for a record of one combination. axes is axis_count(set).
 CrossAdd add_cross_digest(CrossTable& table, int axes, bool has_summary, std::string_view digest);
 
+// Counts a run of records from its summary (cross_digest.h) as add_cross_digest would count their
+// digests one by one.
+CrossAdd add_cross_run(CrossTable& table, int axes, bool has_summary, std::string_view run);
+// The most heap bytes add_cross_run may take for the run's keys.
+std::int64_t cross_run_keys(std::string_view run);
+
 // Lays the keys out in their columns and sorts the cells (order).
 void finish_cross_table(CrossTable& table, const CrossSet& set);
 

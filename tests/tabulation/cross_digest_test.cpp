@@ -2,7 +2,7 @@
 // fields: over sets of every method (single and multi-byte decomposed and ranked values, classes, a
 // summary by both rules, long identities, keys past the limit, more than 999 cells) the result file's
 // bytes, the messages and the heap left are those of a run without workers, with ample memory and with
-// a budget that runs out while keys are stored.
+// budgets that run out while keys are stored, over the whole range and a part of it.
 #include <gtest/gtest.h>
 
 #include "datastore/record_stream.h"
@@ -65,11 +65,11 @@ protected:
 
     // The tables of the script into RESULT.TXT, with budget bytes of heap beyond what is in use (ample
     // when 0).
-    Run run(std::int64_t budget) {
+    Run run(std::int64_t budget, std::int32_t first_id = 1, std::int32_t last_id = 1200) {
         const ScriptStamp stamp = put_script(script);
         TabOutput out;
-        out.first_id = 1;
-        out.last_id = 1200;
+        out.first_id = first_id;
+        out.last_id = last_id;
         out.mode = 3;
         out.result_file = "C:\\RESULT.TXT";
         const std::int64_t used = pc98().mem_used, before = pc98().mem_budget;
@@ -89,23 +89,40 @@ protected:
 
 TEST_F(CrossDigestTest, TheWorkersDigestsCountAsTheFieldsDo) {
     // Without workers, then with workers in blocks of 512 bytes (most records cross a block's end, some
-    // by more than the tail) and of 16 KiB.
+    // by more than the tail) and of 16 KiB, whose runs of records the workers sum up (a range may begin
+    // inside one block and end inside another). The budgets run out while keys are stored, in the
+    // middle of runs.
     const ScanAheadSetting settings[] = {{0, 0, 0}, {2, 512, 160}, {3, 16384, 4096}};
-    const std::int64_t budgets[] = {0, cross_table_bytes + 16 * 7 + 4000};
-    for (const std::int64_t budget : budgets) {
+    const std::int64_t budgets[] = {0, cross_table_bytes + 16 * 7 + 4000, cross_table_bytes + 16 * 7 + 9000};
+    const std::pair<std::int32_t, std::int32_t> ranges[] = {{1, 1200}, {7, 1093}};
+    for (const auto& [first, last] : ranges)
+        for (const std::int64_t budget : budgets) {
+            SCOPED_TRACE(::testing::Message() << budget << " " << first << "-" << last);
+            set_scan_ahead(settings[0]);
+            const Run expected = run(budget, first, last);
+            EXPECT_EQ(expected.out_of_memory, budget != 0);
+            EXPECT_EQ(expected.heap_left, 0);
+            if (budget == 0) {
+                EXPECT_GT(expected.result.size(), 50'000u);
+            }
+            for (std::size_t k = 1; k < std::size(settings); ++k) {
+                SCOPED_TRACE(settings[k].block_bytes);
+                set_scan_ahead(settings[k]);
+                EXPECT_EQ(run(budget, first, last), expected);
+            }
+        }
+}
+
+TEST_F(CrossDigestTest, RunsOfRecordsRunOutOfMemoryWhereTheRecordsWould) {
+    // Budgets a few bytes apart: the heap runs out at a record's values or at a key, early and late, and
+    // the runs the workers summed up must end where the records read one by one would.
+    for (std::int64_t spare = 1500; spare < 14000; spare += 397) {
+        const std::int64_t budget = cross_table_bytes + 16 * 7 + spare;
         SCOPED_TRACE(budget);
-        set_scan_ahead(settings[0]);
+        set_scan_ahead({0, 0, 0});
         const Run expected = run(budget);
-        EXPECT_EQ(expected.out_of_memory, budget != 0);
-        EXPECT_EQ(expected.heap_left, 0);
-        if (budget == 0) {
-            EXPECT_GT(expected.result.size(), 50'000u);
-        }
-        for (std::size_t k = 1; k < std::size(settings); ++k) {
-            SCOPED_TRACE(settings[k].block_bytes);
-            set_scan_ahead(settings[k]);
-            EXPECT_EQ(run(budget), expected);
-        }
+        set_scan_ahead({2, 16384, 4096});
+        EXPECT_EQ(run(budget), expected);
     }
 }
 

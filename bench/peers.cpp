@@ -441,8 +441,9 @@ std::string program_command(const std::string& program, const fs::path& dir, con
 
 // The exports against iconv and cat: the program's CSV export of every item of every record (main menu
 // 3, 4; F6 chooses all), iconv from Shift-JIS to UTF-8 over a copy of that file's bytes (into a file, as
-// the export writes one), the text export, and cat of the data file from the page cache, each a whole
-// process in a random order per round. An export's and iconv's old file is removed outside the timing
+// the export writes one), the text export, cat of the data file from the page cache, and dd of the CSV's
+// bytes into a new file in writes of 1 MiB as the export makes them (what writing the output alone takes),
+// each a whole process in a random order per round. An export's and iconv's old file is removed outside the timing
 // (the export would ask whether to overwrite it, and truncating 127 MB waits for the device here). Prints
 // the rows of the table.
 bool export_rows(const std::string& program, const fs::path& dir, const std::string& prefix, long long records,
@@ -456,21 +457,28 @@ bool export_rows(const std::string& program, const fs::path& dir, const std::str
     fs::copy_file(csv, copy, fs::copy_options::overwrite_existing, ec);
     ok = ok && !ec;
     const double bytes = static_cast<double>(fs::file_size(dir / "SURVEY.RSD"));
-    enum Work { csv_export, iconv, text_export, cat, works };
-    const std::string commands[works] = {"",
-                                         "LC_ALL=C " + prefix + "iconv -f cp932 -t utf-8 '" + copy.string() + "' > '" +
-                                             (dir / "EXPORT.UTF8").string() + "'",
-                                         "", prefix + "cat '" + (dir / "SURVEY.RSD").string() + "' > /dev/null"};
+    enum Work { csv_export, iconv, text_export, cat, write_only, works };
+    const fs::path written = dir / "EXPORT.DD";
+    const std::string commands[works] = {
+        "",
+        "LC_ALL=C " + prefix + "iconv -f cp932 -t utf-8 '" + copy.string() + "' > '" + (dir / "EXPORT.UTF8").string() +
+            "'",
+        "", prefix + "cat '" + (dir / "SURVEY.RSD").string() + "' > /dev/null",
+        prefix + "dd if='" + copy.string() + "' of='" + written.string() + "' bs=1M status=none"};
     std::vector<double> times[works];
     long peak[works] = {};
-    std::vector<int> order = {csv_export, iconv, text_export, cat};
+    std::vector<int> order = {csv_export, iconv, text_export, cat, write_only};
     const double load_before = load_average();
     const auto steal_before = steal_ticks();
     for (int round = 0; round < rounds && ok; ++round) {
         std::shuffle(order.begin(), order.end(), shuffle_seed);
         for (const int w : order) {
             std::string command = commands[w];
-            fs::remove(w == csv_export ? csv : w == text_export ? text : dir / "EXPORT.UTF8", ec);
+            fs::remove(w == csv_export    ? csv
+                       : w == text_export ? text
+                       : w == write_only  ? written
+                                          : dir / "EXPORT.UTF8",
+                       ec);
             ::sync();
             if (w == csv_export || w == text_export) {
                 command = program_command(program, dir, w == csv_export ? csv_keys : text_keys, prefix);
@@ -493,7 +501,7 @@ bool export_rows(const std::string& program, const fs::path& dir, const std::str
     char load[64];
     std::snprintf(load, sizeof load, "%.1f-%.1f, %.1f %%", load_before, load_average(), steal);
     const double csv_s = median(times[csv_export]), iconv_s = median(times[iconv]), text_s = median(times[text_export]),
-                 cat_s = median(times[cat]);
+                 cat_s = median(times[cat]), write_s = median(times[write_only]);
     auto row = [&](const char* work, double s, long kib, const std::string& against, const std::string& ratio) {
         char line[512];
         std::snprintf(line, sizeof line, "| %lld | %s | %s | %.0f ms, %.0f MB/s of data (%.1f MB) | %s | %s | %s |\n",
@@ -507,8 +515,10 @@ bool export_rows(const std::string& program, const fs::path& dir, const std::str
         fixed(iconv_s / text_s, 2));
     row("cat of the data file", cat_s, peak[cat], "the exports' share of its rate",
         "CSV " + fixed(cat_s / csv_s, 2) + ", text " + fixed(cat_s / text_s, 2));
+    row("dd of the CSV's bytes into a new file", write_s, peak[write_only], "its share of cat's rate",
+        fixed(cat_s / write_s, 2));
     std::cout << std::flush;
-    for (const fs::path& f : {csv, text, copy, dir / "EXPORT.UTF8"}) fs::remove(f, ec);
+    for (const fs::path& f : {csv, text, copy, written, dir / "EXPORT.UTF8"}) fs::remove(f, ec);
     return ok;
 }
 

@@ -24,11 +24,65 @@ namespace {
 
 constexpr std::size_t write_block = 1 << 20;
 
-// A chosen item of an export.
+// A chosen item of an export. run: how many chosen items from this one on (at most max_run) are
+// numeric items of neighbouring slots.
 struct ExportItem {
     std::size_t slot;
     bool character_type;
+    int run = 1;
 };
+
+constexpr int max_run = 16;
+
+// The first byte from p to end that is neither a digit nor a comma, or end; the bytes are read 8 at a
+// time (the last 8 overlapping the ones before), so there are at least 8 of them.
+const char* first_not_digit_or_comma(const char* p, const char* end) {
+    using plain_value::ones;
+    for (const char* w = p;; w += 8) {
+        if (w > end - 8) w = end - 8;
+        std::uint64_t x = 0;
+        std::memcpy(&x, w, 8);
+        // 80h in each byte that is a comma (exactly those bytes), then each comma raised by 4 to a '0'.
+        const std::uint64_t y = x ^ (',' * ones);
+        const std::uint64_t commas = ~(((y & (0x7F * ones)) + 0x7F * ones) | y | (0x7F * ones));
+        if (!plain_value::all_digits(x + (commas >> 7) * 4)) {
+            for (;; ++w)
+                if (*w != ',' && static_cast<unsigned char>(*w - '0') > 9) return w;
+        }
+        if (w == end - 8) return end;
+    }
+}
+
+// A CSV line from a record whose separator is a comma: the first values of a run of numeric items that
+// stand one after another in the record (one comma between each two) and are digits only, as they would
+// be written one by one: the record's bytes from the first to the last of them, in one copy, and the
+// comma after them. A record's values never hold its separator (it is split at every one), so each comma
+// of the bytes is one between two values. Gives the end and the number of values taken, or null when
+// fewer than two values or fewer than 8 bytes are of that kind. The record's bytes are record_start ..
+// record_end.
+char* put_digit_run(char* out, const std::string_view* value, int run, std::uintptr_t record_start,
+                    std::uintptr_t record_end, int& taken) {
+    const char* const start = value[0].data();
+    const char* end = start + value[0].size();
+    if (value[0].empty() || reinterpret_cast<std::uintptr_t>(start) < record_start) return nullptr;
+    int m = 1;
+    for (; m < run && value[m].data() == end + 1 && !value[m].empty() &&
+           reinterpret_cast<std::uintptr_t>(end) < record_end && *end == ',';
+         ++m)
+        end = value[m].data() + value[m].size();
+    if (m < 2 || end - start < 8 || reinterpret_cast<std::uintptr_t>(end) > record_end) return nullptr;
+    if (const char* const bad = first_not_digit_or_comma(start, end); bad != end) {
+        m = 0;  // the values wholly before the byte
+        while (value[m].data() + value[m].size() <= bad) ++m;
+        if (m < 2) return nullptr;
+        end = value[m - 1].data() + value[m - 1].size();
+    }
+    const auto n = static_cast<std::size_t>(end - start);
+    std::memcpy(out, start, n);
+    out[n] = ',';
+    taken = m;
+    return out + n + 1;
+}
 
 // The lines of an export gathered in one block of bytes, written when it holds write_block bytes; a line
 // is written straight into it, so the block has room past write_block for the longest line.
@@ -69,7 +123,7 @@ bool flush_lines(DosFile& out, ExportBlock& block, LineRun& run) {
 // length. The record's bytes run from length bytes before the cushion to the cushion's end.
 template <bool csv>
 char* put_export_line(char* out, const std::string_view* field, int item_count, const std::vector<ExportItem>& items,
-                      std::string_view placeholder, std::int32_t length) {
+                      std::string_view placeholder, std::int32_t length, std::uint8_t separator) {
     const std::string_view cushion = field[item_count + 1];
     const auto record_end = reinterpret_cast<std::uintptr_t>(cushion.data()) + cushion.size();
     const std::uintptr_t record_bytes = cushion.size() + static_cast<std::uintptr_t>(std::max(length, 0));
@@ -77,7 +131,17 @@ char* put_export_line(char* out, const std::string_view* field, int item_count, 
     // Where a value may start so that 8 bytes from it stay in the record (none without a cushion).
     const std::uintptr_t word_starts = !cushion.empty() && record_bytes >= 8 ? record_bytes - 8 : 0;
     const bool words = word_starts > 0;
-    for (const ExportItem& item : items) {
+    const bool runs = csv && words && separator == ',';
+    for (auto it = items.begin(); it != items.end(); ++it) {
+        const ExportItem& item = *it;
+        if (runs && item.run > 1) {
+            int taken = 0;
+            if (char* const end = put_digit_run(out, field + item.slot, item.run, record_start, record_end, taken)) {
+                out = end;
+                it += taken - 1;
+                continue;
+            }
+        }
         const std::string_view value = field[item.slot];
         const char* const p = value.data();
         const std::size_t n = value.size();
@@ -113,9 +177,10 @@ char* put_export_line(char* out, const std::string_view* field, int item_count, 
 
 char* put_export_line(char* out, const RecordStream& stream, const std::vector<ExportItem>& items,
                       const ExportSpec& spec, std::int32_t length) {
-    return spec.csv
-               ? put_export_line<true>(out, stream.field.data(), stream.item_count, items, spec.placeholder, length)
-               : put_export_line<false>(out, stream.field.data(), stream.item_count, items, spec.placeholder, length);
+    return spec.csv ? put_export_line<true>(out, stream.field.data(), stream.item_count, items, spec.placeholder,
+                                            length, stream.separator)
+                    : put_export_line<false>(out, stream.field.data(), stream.item_count, items, spec.placeholder,
+                                             length, stream.separator);
 }
 
 // What the reader's workers need to build a Shift-JIS line, a copy of its own that the builder only
@@ -126,12 +191,13 @@ struct alignas(64) ExportLines {
     std::vector<ExportItem> items;
     std::string placeholder;
     int item_count;
+    std::uint8_t separator;  // the records'
 };
 
 template <bool csv>
 char* build_export_line(char* out, const std::string_view* field, std::int32_t length, const void* context) {
     const auto& lines = *static_cast<const ExportLines*>(context);
-    return put_export_line<csv>(out, field, lines.item_count, lines.items, lines.placeholder, length);
+    return put_export_line<csv>(out, field, lines.item_count, lines.items, lines.placeholder, length, lines.separator);
 }
 
 // The workers build the lines while the walk runs; none once it is over (the context is the walk's own).
@@ -167,7 +233,11 @@ int export_range(RecordStream& stream, const ExportSpec& spec, DosFile& out, con
     std::vector<char> line(spec.utf8 ? line_room : 0);
     ExportBlock block;
     block.bytes.resize(write_block + (spec.utf8 ? 3 : 1) * line_room);
-    const auto lines = std::make_unique<const ExportLines>(ExportLines{items, spec.placeholder, n});
+    // Each item's run of numeric neighbours, counted from the last.
+    for (std::size_t k = items.size(); k-- > 1;)
+        if (!items[k - 1].character_type && !items[k].character_type && items[k].slot == items[k - 1].slot + 1)
+            items[k - 1].run = std::min(items[k].run + 1, max_run);
+    const auto lines = std::make_unique<const ExportLines>(ExportLines{items, spec.placeholder, n, stream.separator});
     std::optional<LinesAhead> ahead;
     if (!spec.utf8) ahead.emplace(stream, *lines, spec.csv, line_room);
     LineRun run;
@@ -212,6 +282,7 @@ struct ImportRoom {
     BufferedRecord old;
     std::array<std::uint8_t, table_slots> sizes;  // the bytes each slot ends with
     std::string items;
+    bool every_item = false;  // every item of the definition is chosen
 };
 
 // The common record, read in place: the old record in the plain shape in the data file's read buffer
@@ -224,21 +295,27 @@ Step import_buffered(const ImportValues& csv, int error, std::int32_t id, const 
     const int n = store().definition.item_count;
     ItemTable& values = store().record_values;
     BufferedRecord& old = room.old;
-    if (!heap_ample_for(n + 1) || !buffered_record(id, old)) return Step::fell_back;
+    // With every item chosen the old record gives only its place, length and cushion.
+    if (!heap_ample_for(n + 1) || !buffered_record(id, old, !room.every_item)) return Step::fell_back;
     const std::uint8_t separator = program().env.separator;
     std::array<std::uint8_t, table_slots>& sizes = room.sizes;
     std::string& items = room.items;
     // The new record's bytes, sized first and written in place: runs of chosen items in one piece from the
     // CSV record's values (each already followed by the separator).
     const auto selected = [&](int i) { return (flags[static_cast<std::size_t>(i)] & item_flag::selected) != 0; };
-    std::size_t total = static_cast<std::size_t>(n);
-    const std::uint8_t* value_size = csv.sizes;
-    for (int i = 1; i <= n; ++i) total += selected(i) ? *value_size++ : old.field[static_cast<std::size_t>(i)].size();
+    std::size_t total = csv.size;
+    if (!room.every_item)
+        for (int i = 1; i <= n; ++i)
+            if (!selected(i)) total += old.field[static_cast<std::size_t>(i)].size() + 1;
     items.resize(total);
     char* out = items.data();
     const char* value = csv.bytes;
-    value_size = csv.sizes;
-    for (int i = 1; i <= n;) {
+    const std::uint8_t* value_size = csv.sizes;
+    if (room.every_item) {
+        out = std::copy(value, value + csv.size, out);
+        std::copy(value_size, value_size + n, sizes.begin());
+    }
+    for (int i = room.every_item ? n + 1 : 1; i <= n;) {
         if (selected(i)) {
             const char* const run = value;
             for (; i <= n && selected(i); ++i) {
@@ -290,6 +367,7 @@ int import_ids(DosFile& csv, const ImportSpec& spec, const WalkPoll& poll, std::
     ImportRecords records(csv, chosen, program().env.separator);
     auto room = std::make_unique<ImportRoom>();
     room->items.reserve(static_cast<std::size_t>(n + 1) * (max_text_length + 1) + 2);
+    room->every_item = chosen == n;
     for (std::int32_t id = spec.start; id <= spec.end; ++id) {
         failed_id = id;
         if (poll && poll(id)) return walk::stopped;

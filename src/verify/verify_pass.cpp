@@ -1,6 +1,7 @@
 #include "verify/verify_pass.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 #include "datastore/data_file.h"
@@ -18,8 +19,36 @@ namespace {
 
 constexpr std::int64_t index_step = 4096;  // entries the heap is charged for at a time
 
+// The item counts a builder's context points to: read only, so that the workers reading one share no cache
+// line with what the caller writes as it reads on.
+constexpr auto item_counts = [] {
+    std::array<int, table_slots + 1> counts{};
+    for (int i = 0; i <= table_slots; ++i) counts[static_cast<std::size_t>(i)] = i;
+    return counts;
+}();
+
+// The line the workers build for each record they scan: its row_span, 8 bytes.
+char* build_span(char* out, const std::string_view* field, std::int32_t, const void* items) {
+    const std::int64_t span = row_span(field, *static_cast<const int*>(items));
+    std::memcpy(out, &span, sizeof span);
+    return out + sizeof span;
+}
+
+// The current record's row_span: the workers' when they scanned it (its ends checked against the fields
+// given here), else found here.
+std::int64_t span_of(const RecordStream& s, int items) {
+    const std::string_view line = stream_line(s);
+    std::int64_t span = -1;
+    if (line.size() != sizeof span) return row_span(s.field.data(), items);
+    std::memcpy(&span, line.data(), sizeof span);
+    if (span < 0) return -1;
+    const std::string_view &from = s.field[1], &to = s.field[static_cast<std::size_t>(items)];
+    return to.data() + to.size() - from.data() == span ? span : row_span(s.field.data(), items);
+}
+
 struct Streams {
     RecordStream first, second;
+    int items = 0;
     ~Streams() {
         close_record_stream(first);
         close_record_stream(second);
@@ -79,7 +108,8 @@ PassEnd pass_by_id(const VerifyPair& pair, const VerifySettings& s, const PassSi
         const std::string key = key_text_of(s, id, {});
         bool go = true;
         if (in_first && in_second) {
-            go = sink.pair({id, id, key, static_cast<std::uint64_t>(id), &fields_of(st.first), &fields_of(st.second)});
+            go = sink.pair({id, id, key, static_cast<std::uint64_t>(id), &fields_of(st.first), &fields_of(st.second),
+                            span_of(st.first, st.items), span_of(st.second, st.items)});
         } else if (in_first) {
             go = sink.unverified(id, key);
         } else {
@@ -112,7 +142,9 @@ PassEnd pass_by_key(const VerifyPair& pair, const VerifySettings& s, const PassI
             const std::int32_t match = other.first->id;
             if (read_into(st.second, 2, match, failure) != PassEnd::done) return PassEnd::failed;
             if (stream_field(st.second, k) != key) go = sink.unverified(id, key);  // the digests met by chance
-            else go = sink.pair({id, match, key, text_digest(key), &fields_of(st.first), &fields_of(st.second)});
+            else
+                go = sink.pair({id, match, key, text_digest(key), &fields_of(st.first), &fields_of(st.second),
+                                span_of(st.first, st.items), span_of(st.second, st.items)});
         }
         if (!go) return PassEnd::stopped;
     }
@@ -132,6 +164,17 @@ PassEnd pass_by_key(const VerifyPair& pair, const VerifySettings& s, const PassI
 }
 
 }  // namespace
+
+std::int64_t row_span(const std::string_view* field, int items) {
+    if (items < 1 || field[1].data() == nullptr) return -1;
+    // The gaps are tested all together, without a branch per value.
+    std::uintptr_t gaps = 0;
+    for (int i = 1; i < items; ++i)
+        gaps |= (reinterpret_cast<std::uintptr_t>(field[i].data()) + field[i].size() + 1) ^
+                reinterpret_cast<std::uintptr_t>(field[i + 1].data());
+    if (gaps != 0) return -1;
+    return static_cast<std::int64_t>(field[items].data() + field[items].size() - field[1].data());
+}
 
 std::pair<const KeyEntry*, const KeyEntry*> key_range(const KeyIndex& index, std::string_view key_value) {
     const std::uint64_t d = text_digest(key_value);
@@ -170,6 +213,10 @@ PassEnd run_pass(const VerifyPair& pair, const VerifySettings& s, const PassInde
         failure = {2, 0, io::file_not_found};
         return PassEnd::failed;
     }
+    st->items = std::clamp(pair.first.items, 0, table_slots);
+    const LineBuilder spans{build_span, &item_counts[static_cast<std::size_t>(st->items)], sizeof(std::int64_t), false,
+                            sizeof(std::int64_t)};
+    for (RecordStream* r : {&st->first, &st->second}) stream_build_lines(*r, spans);
     return keyed_by_id(s) ? pass_by_id(pair, s, sink, *st, failure) : pass_by_key(pair, s, index, sink, *st, failure);
 }
 

@@ -26,7 +26,14 @@ struct PairRecords {
     std::uint64_t code = 0;  // as the tables hold it (key_code)
     const RecordFields* first = nullptr;
     const RecordFields* second = nullptr;
+    // Each record's row_span, found by the reader's workers where they scanned the record.
+    std::int64_t first_span = -1, second_span = -1;
 };
+
+// The bytes from the first value's start to the last one's end when the values of items 1 .. items lie one
+// after another with one separator between them (as the streaming reader gives a record of its window);
+// -1 when they do not.
+std::int64_t row_span(const std::string_view* field, int items);
 
 // What a pass tells; a call that returns false stops the pass (PassEnd::stopped).
 struct PassSink {

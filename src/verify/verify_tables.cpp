@@ -42,7 +42,8 @@ void add_decision(DecisionTable& table, const DecisionEntry& d) { table.sorted.p
 
 void seal_decisions(DecisionTable& table) {
     std::vector<DecisionEntry>& v = table.sorted;
-    std::stable_sort(v.begin(), v.end(), before);
+    // A journal is mostly written in keying order: one already in order is only checked.
+    if (!std::is_sorted(v.begin(), v.end(), before)) std::stable_sort(v.begin(), v.end(), before);
     // Of equal keys and items the later in the journal counts: keep the last of each run.
     std::size_t out = 0;
     for (std::size_t i = 0; i < v.size(); ++i) {

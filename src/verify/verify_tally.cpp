@@ -34,22 +34,6 @@ std::int64_t record_bytes(const RecordFields& values, int items, int cushion, st
     return n;
 }
 
-// The bytes from the first value's start to the last one's end when the values lie one after another with
-// one separator between them (as the streaming reader gives a record of its window); -1 when they do not.
-// The gaps are tested all together, without a branch per value.
-std::int64_t row_span(const RecordFields& r, int items) {
-    if (items < 1 || r[1].data() == nullptr) return -1;
-    std::uintptr_t gaps = 0;
-    for (int i = 1; i < items; ++i) {
-        const std::string_view& v = r[static_cast<std::size_t>(i)];
-        gaps |= (reinterpret_cast<std::uintptr_t>(v.data()) + v.size() + 1) ^
-                reinterpret_cast<std::uintptr_t>(r[static_cast<std::size_t>(i) + 1].data());
-    }
-    if (gaps != 0) return -1;
-    const std::string_view& last = r[static_cast<std::size_t>(items)];
-    return static_cast<std::int64_t>(last.data() + last.size() - r[1].data());
-}
-
 // Whether two records hold the same values (the keyer item aside): in one comparison when each record's
 // values lie in a row (spans from row_span), else value by value.
 bool same_values(const RecordFields& a, const RecordFields& b, int items, int keyer_item, std::int64_t span_a,
@@ -123,38 +107,35 @@ PassEnd tally_pass(const VerifyJob& job, const VerifyPair& pair, const PassIndex
         const DecisionRange decided = decisions.of(key);
         bool open = false, go = true;
         std::int64_t compared = 0, first_wrong = 0, second_wrong = 0;
-        const std::int64_t second_span = row_span(*p.second, items);
         if (decided.first == decided.last &&
-            same_values(*p.first, *p.second, items, keyer_item, keyer_item == 0 ? row_span(*p.first, items) : -1,
-                        second_span)) {
+            same_values(*p.first, *p.second, items, keyer_item, p.first_span, p.second_span)) {
             // The common record: B as A, nothing decided.
             compared = compared_per_pair;
             ++plain_pairs;  // each item's count of these is added at the end
         } else {
-            compare_pair(job, decided, *p.first, *p.second, items,
-                         [&](int item, FieldState state, const DecisionEntry* last) {
-                             ItemTally& t = tally.items[static_cast<std::size_t>(item)];
-                             ++compared;
-                             ++t.compared;
-                             if (state == FieldState::equal) return;
-                             ++tally.differences;
-                             ++t.differences;
-                             if (state == FieldState::open) {
-                                 ++tally.open_fields;
-                                 open = true;
-                             } else if (last->decision == 1) {
-                                 ++t.second_wrong;
-                                 ++second_wrong;
-                             } else if (last->decision == 2) {
-                                 ++t.first_wrong;
-                                 ++first_wrong;
-                             } else {
-                                 ++t.both_wrong;
-                                 ++first_wrong;
-                                 ++second_wrong;
-                             }
-                             if (go && listing.difference) go = listing.difference(p, item, state, last);
-                         });
+            compare_pair(job, decided, p, items, [&](int item, FieldState state, const DecisionEntry* last) {
+                ItemTally& t = tally.items[static_cast<std::size_t>(item)];
+                ++compared;
+                ++t.compared;
+                if (state == FieldState::equal) return;
+                ++tally.differences;
+                ++t.differences;
+                if (state == FieldState::open) {
+                    ++tally.open_fields;
+                    open = true;
+                } else if (last->decision == 1) {
+                    ++t.second_wrong;
+                    ++second_wrong;
+                } else if (last->decision == 2) {
+                    ++t.first_wrong;
+                    ++first_wrong;
+                } else {
+                    ++t.both_wrong;
+                    ++first_wrong;
+                    ++second_wrong;
+                }
+                if (go && listing.difference) go = listing.difference(p, item, state, last);
+            });
         }
         tally.fields += compared;
         KeyerTally& a = keyer_entry(tally.keyers, first_keyer_at, first_keyer_of(job, *p.first));
@@ -166,7 +147,7 @@ PassEnd tally_pass(const VerifyJob& job, const VerifyPair& pair, const PassIndex
         ++(open ? tally.open_records : tally.verified);
         if (go && listing.pair) go = listing.pair(p);
         // The verified set takes B's values, and A's keyer item (the first entry's keyer).
-        tally.second_set_bytes += record_bytes(*p.second, items, pair.first.cushion, second_span);
+        tally.second_set_bytes += record_bytes(*p.second, items, pair.first.cushion, p.second_span);
         if (keyer_item > 0)
             tally.second_set_bytes +=
                 static_cast<std::int64_t>((*p.first)[static_cast<std::size_t>(keyer_item)].size()) -
@@ -184,7 +165,7 @@ PassEnd tally_pass(const VerifyJob& job, const VerifyPair& pair, const PassIndex
             ++tally.undecided;
         } else if (last->decision == 1) {
             ++tally.kept;
-            tally.second_set_bytes += record_bytes(fields, items, pair.first.cushion, row_span(fields, items));
+            tally.second_set_bytes += record_bytes(fields, items, pair.first.cushion, row_span(fields.data(), items));
         } else {
             ++tally.dropped;
         }

@@ -1,6 +1,7 @@
 // When a field and a record are settled: worked out from A, B and the journal's decisions each time.
 #include <gtest/gtest.h>
 
+#include "datastore/record_stream.h"
 #include "verify_fixture.h"
 
 namespace talyx::testing_verify {
@@ -107,6 +108,79 @@ INSTANTIATE_TEST_SUITE_P(
                     3,
                     {{"1", "5", kou}, {"1", "4", otsu}, {"2", "", hei}, {"1", "", ""}}}),
     [](const ::testing::TestParamInfo<SettledCase>& row) { return std::string(row.param.name); });
+
+// Everything a tally counts, in one text.
+std::string whole(const VerifyTally& t) {
+    std::string s =
+        summary(t) + " | fields " + std::to_string(t.fields) + " bytes " + std::to_string(t.second_set_bytes);
+    for (const ItemTally& i : t.items)
+        s += " | " + std::to_string(i.compared) + " " + std::to_string(i.differences) + " " +
+             std::to_string(i.first_wrong) + " " + std::to_string(i.second_wrong) + " " + std::to_string(i.both_wrong);
+    for (const KeyerTally& k : t.keyers)
+        s += " | " + k.name + " " + std::to_string(k.keyed) + " " + std::to_string(k.wrong);
+    return s;
+}
+
+class ScannedAhead : public VerifyTest {
+protected:
+    void TearDown() override {
+        set_scan_ahead({});
+        VerifyTest::TearDown();
+    }
+};
+
+// The reader's workers find whether each record's values lie in a row; the tally is the same as when the
+// reader reads alone, with blocks that cut records, a record of B moved to the end of its file, empty values
+// and decisions, differences in the items before and between decided ones, and records of B alone (record 350
+// moved, with values that reopen its two decided fields).
+TEST_F(ScannedAhead, TheTallyIsTheSameAsTheReaderAlonesWithBlocksCuttingRecords) {
+    Records a, b;
+    std::vector<std::string> lines;
+    for (int id = 1; id <= 700; ++id) {
+        const std::string q1 = id % 3 == 0 ? "2" : "1", q2 = id % 5 == 0 ? "" : std::to_string(id * 37 % 1000);
+        a.push_back({q1, q2, std::string(static_cast<std::size_t>(id % 11), 'v')});
+        b.push_back(a.back());
+        const std::string key = std::to_string(id), q3 = a.back()[2];
+        if (id % 7 == 0) {  // Q2 differs, decided at every other one
+            b.back()[1] += "9";
+            if (id % 14 == 0) lines.push_back(decision(key, 2, q2, q2 + "9", 2, q2 + "9"));
+        }
+        if (id % 10 == 0) {  // Q3 differs, decided; at every other one Q1 differs too, before it, undecided
+            b.back()[2] += "z";
+            lines.push_back(decision(key, 3, q3, q3 + "z", 2, q3 + "z"));
+            if (id % 20 == 0) b.back()[0] = q1 == "1" ? "2" : "1";
+        }
+    }
+    for (int id = 701; id <= 720; ++id) {
+        b.push_back({"1", "", "w"});
+        if (id % 2 == 0) lines.push_back(decision(std::to_string(id), 0, "", "", 1, ""));
+    }
+    first(a);
+    test::SetFiles f = test::verify_records(b);
+    const auto moved = static_cast<std::uint32_t>(f.rsd.size());  // record 350's copy saved at the end
+    f.rsd += test::verify_record({"1", "moved", "m"});
+    for (int k = 0; k < 4; ++k)
+        f.eps[349 * 4 + static_cast<std::size_t>(k)] = static_cast<char>(moved >> (8 * k) & 0xFF);
+    put("SURVEY2.EDF", test::verify_definition());
+    put("SURVEY2.RSD", f.rsd);
+    put("SURVEY2.EPS", f.eps);
+    journal(lines);
+    const ScanAheadSetting settings[] = {{0, 0, 0}, {2, 512, 160}, {3, 4096, 1024}};
+    std::string expected;
+    for (const ScanAheadSetting& setting : settings) {
+        SCOPED_TRACE(setting.block_bytes);
+        set_scan_ahead(setting);
+        VerifyTally t;
+        ASSERT_TRUE(tally(t)) << test::screen_text();
+        if (setting.workers == 0) expected = whole(t);
+        else EXPECT_EQ(whole(t), expected);
+    }
+    EXPECT_EQ(expected.substr(0, expected.find(" | fields")),
+              "verified 614 unverified 0 open 86 | B alone 20 kept 10 dropped 0 undecided 10 | keys 0 | differences "
+              "205 open fields 87");
+    EXPECT_NE(expected.find(" | 0 0 0 0 0 | 700 35 0 0 0 | 700 100 49 0 0 | 700 70 69 0 0 | "), std::string::npos)
+        << expected;
+}
 
 }  // namespace
 }  // namespace talyx::testing_verify

@@ -2,7 +2,9 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <string>
+#include <type_traits>
 
 #include "datastore/data_file.h"
 #include "datastore/record_stream.h"
@@ -95,13 +97,49 @@ bool start_tally(SimpleTally& job, RecordStream& s, const std::vector<int>& item
     return true;
 }
 
-// Reads every record of the range, calling count for each. False when ESC stopped the pass or a record
-// could not be read (reported, with its ID shown first).
-template <class Count, class Position>
-bool read_range(RecordStream& s, const TabOutput& out, Count&& count, Position&& position) {
+// A tally whose records the reader's workers make into lines counts the lines of a run in one step
+// (count_run); the others read every record's fields.
+struct NoRuns {
+    void operator()(std::string_view, std::int32_t) const {}
+    static constexpr bool used = false;
+};
+// The records of a run counted line after line: count_line counts one record's line from its start and
+// gives its end.
+template <class CountLine>
+struct LineRuns {
+    const CountLine& count_line;
+    void operator()(std::string_view lines, std::int32_t records) const {
+        const char* at = lines.data();
+        for (std::int32_t r = 0; r < records; ++r) at = count_line(at);
+    }
+    static constexpr bool used = true;
+};
+// No lines: every record is counted from its fields.
+struct NoLines {
+    const char* operator()(const char* at) const { return at; }
+};
+
+// Reads every record of the range, calling count for each (or count_run for a run of records the workers
+// scanned together, when the tally has lines: polled at the same records). False when ESC stopped the
+// pass or a record could not be read (reported, with its ID shown first).
+template <class Count, class Position, class CountRun = NoRuns>
+bool read_range(RecordStream& s, const TabOutput& out, Count&& count, Position&& position, CountRun&& count_run = {}) {
     TallyProgress progress;
     start_pass(progress);
+    const bool ahead = scan_ahead_workers(s) > 0;
     for (std::int32_t id = std::max(out.first_id, 1); out.first_id >= 1 && id <= out.last_id; ++id) {
+        if constexpr (std::decay_t<CountRun>::used) {
+            if (const StreamRun run = ahead ? stream_run(s, id, out.last_id) : StreamRun{};
+                run.records > 0 && stream_run_fits(s, run, 0)) {
+                for (const std::int32_t end = id + run.records; id < end; ++id)
+                    if (poll_due(progress) && poll_for_escape(progress, position_col, position_row, position(id)))
+                        return false;
+                --id;
+                take_stream_run(s, run);
+                count_run(run.lines, run.records);
+                continue;
+            }
+        }
         if (poll_due(progress) && poll_for_escape(progress, position_col, position_row, position(id))) return false;
         std::int32_t length = 0;
         const int status = stream_record(s, id, length);
@@ -143,23 +181,38 @@ void report_route_failure(const SimpleTally& job) {
 // The pass of a tally: opens the data set and the result file, then gives every marked item's value of
 // every record of the range to count with that item's table. False when it could not start or stopped
 // (ESC or a read error): then no block is written.
-template <class Table, class Count, class Position>
+// A tally with lines gives their builder and count_line (LineRuns): a record the workers made into a
+// line is counted from it, a run from its lines.
+template <class Table, class Count, class Position, class CountLine>
 bool count_records(SimpleTally& job, const std::vector<int>& items, std::vector<Table>& tables, Count&& count,
-                   Position&& position) {
+                   Position&& position, const LineBuilder& builder, CountLine&& count_line) {
     RecordStream s;
     if (!start_tally(job, s, items)) return false;
-    const bool read = read_range(
-        s, job.out,
-        [&](const RecordStream& r) {
-            for (std::size_t k = 0; k < items.size(); ++k) count(tables[k], stream_field(r, items[k]));
-        },
-        position);
+    constexpr bool with_lines = !std::is_same_v<std::decay_t<CountLine>, NoLines>;
+    if (with_lines) stream_build_lines(s, builder);
+    const LineRuns<std::decay_t<CountLine>> runs{count_line};
+    const auto count_record = [&](const RecordStream& r) {
+        if constexpr (with_lines) {
+            if (const std::string_view line = stream_line(r); !line.empty()) return runs(line, 1);
+        }
+        for (std::size_t k = 0; k < items.size(); ++k) count(tables[k], stream_field(r, items[k]));
+    };
+    bool read = false;
+    if constexpr (with_lines) read = read_range(s, job.out, count_record, position, runs);
+    else read = read_range(s, job.out, count_record, position);
+    stream_build_lines(s, {});
     if (!read) {
         stop_tally(s);
         return false;
     }
     close_record_stream(s);
     return true;
+}
+
+template <class Table, class Count, class Position>
+bool count_records(SimpleTally& job, const std::vector<int>& items, std::vector<Table>& tables, Count&& count,
+                   Position&& position) {
+    return count_records(job, items, tables, count, position, LineBuilder{}, NoLines{});
 }
 
 std::string padded(std::string label, std::size_t width) {
@@ -280,6 +333,47 @@ void add_value(SumTally& t, double x) {
     if (x < t.lowest) t.lowest = x;
 }
 
+// A value counted in a sum: a number, or 0 for an empty value when the rule says so.
+bool sum_value(std::string_view v, bool empty_is_zero, double& x) {
+    if (!v.empty()) return tab_number(v, x);
+    x = 0;
+    return empty_is_zero;
+}
+
+// The reader's workers read the values of a sum into lines: per item a byte (1: a value) and the value.
+struct alignas(64) SumLinePlan {  // on a line of its own: the workers read it at every record
+    const std::vector<int>& items;
+    bool empty_is_zero = false;
+};
+char* build_sum_line(char* out, const std::string_view* field, std::int32_t, const void* context) {
+    const auto& plan = *static_cast<const SumLinePlan*>(context);
+    for (const int item : plan.items) {
+        double x = 0;
+        const bool valid = sum_value(field[item], plan.empty_is_zero, x);
+        *out++ = valid ? 1 : 0;
+        if (!valid) continue;
+        std::memcpy(out, &x, sizeof x);
+        out += sizeof x;
+    }
+    return out;
+}
+// Every run of lines is counted as it stands: the summary only says so.
+char* build_sum_run(char* out, std::size_t, const char*, std::size_t, const void*) {
+    *out = 1;
+    return out + 1;
+}
+LineBuilder sum_line_builder(const SumLinePlan& plan) {
+    LineBuilder b;
+    b.build = build_sum_line;
+    b.context = &plan;
+    b.room = plan.items.size() * (1 + sizeof(double));
+    b.only_line = true;
+    b.per_record = b.room;
+    b.run = build_sum_run;
+    b.run_room = 1;
+    return b;
+}
+
 void tally_sums(SimpleTally& job) {
     std::vector<int> items = marked_items(job);
     HeapCharge charge;
@@ -291,13 +385,21 @@ void tally_sums(SimpleTally& job) {
     const bool empty_is_zero = job.null_rule == 2;
     const auto count = [&](SumTally& t, std::string_view v) {
         double x = 0;
-        if (v.empty()) {
-            if (empty_is_zero) add_value(t, 0);
-        } else if (tab_number(v, x)) {
+        if (sum_value(v, empty_is_zero, x)) add_value(t, x);
+    };
+    const SumLinePlan plan{items, empty_is_zero};
+    const auto count_line = [&](const char* at) {
+        for (SumTally& t : tables) {
+            const bool valid = *at++ != 0;
+            if (!valid) continue;
+            double x = 0;
+            std::memcpy(&x, at, sizeof x);
+            at += sizeof x;
             add_value(t, x);
         }
+        return at;
     };
-    if (!count_records(job, items, tables, count, id_text)) return;
+    if (!count_records(job, items, tables, count, id_text, sum_line_builder(plan), count_line)) return;
     const std::string title = block_title(sj("単純集計：数値処理 / ID = "), job.out.first_id, job.out.last_id);
     for (std::size_t k = 0; k < items.size(); ++k) {
         const SumTally& t = tables[k];

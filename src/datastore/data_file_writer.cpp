@@ -212,7 +212,8 @@ struct WriteSite {
 // The steps every write of a record begins with: the free space of the data drive measured once, the
 // sizes, the ID's place among the pointer entries, and a gathered run passed on first when the checks
 // around the old record would read outside the read buffer. False when the write cannot go on.
-bool prepare_write(std::int32_t id, std::int32_t old_length, WriteSite& w) {
+// known_offset: the pointer entry of id as the caller has just read it (-1: read it here).
+bool prepare_write(std::int32_t id, std::int32_t old_length, WriteSite& w, std::int32_t known_offset = -1) {
     measure_data_drive();
     DosFile& data = store().data_set.data;
     store().data_set.known_lf = -1;
@@ -220,7 +221,8 @@ bool prepare_write(std::int32_t id, std::int32_t old_length, WriteSite& w) {
     const std::int64_t entries = w.pointer_size / 4;
     if (id < 1 || id > entries + 1) return false;  // IDs have no gaps: only an existing ID or the next one
     w.existing = id <= entries;
-    if (w.existing && read_pointer_entry(id, w.old_offset) != io::ok) return false;
+    if (w.existing && known_offset >= 0) w.old_offset = known_offset;
+    else if (w.existing && read_pointer_entry(id, w.old_offset) != io::ok) return false;
 
     // The checks below read around the old record: outside the read buffer they would pass a gathered
     // run on unseen, so it is flushed first, and its failure is this record's.
@@ -326,7 +328,54 @@ bool write_record(ItemTable& values, std::int32_t id, std::int32_t old_length) {
     return ok;
 }
 
-bool buffered_record(std::int32_t id, BufferedRecord& r) {
+namespace {
+
+// The set bits of a mask of sixteen bits.
+int bits_set(std::uint32_t m) {
+    m -= m >> 1 & 0x5555u;
+    m = (m & 0x3333u) + (m >> 2 & 0x3333u);
+    m = (m + (m >> 4)) & 0x0F0Fu;
+    return static_cast<int>((m + (m >> 8)) & 0x1Fu);
+}
+
+// The separators before the first CR counted sixteen bytes at a time, for a record of at most 255 bytes
+// before its CR (none of its fields can then be longer): true when there are n, the first CR at q and
+// the last of them at last. False when there are not n, or when the CR is not found within 255 bytes
+// (q null) or comes later (q beyond them): nothing is known of such a record then.
+bool short_record_shape(const char* first, const char* stop, char separator, int n, const char*& q, const char*& last) {
+    int separators = 0;
+    last = nullptr;
+    q = nullptr;
+    for (const char* piece = first; piece < stop && piece - first <= max_text_length; piece += 16) {
+        std::uint32_t seps = 0, crs = 0;
+        const std::ptrdiff_t k_end = std::min<std::ptrdiff_t>(16, stop - piece);
+#if defined(__SSE2__)
+        if (k_end == 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(piece));
+            seps = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(separator))));
+            crs = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(cr))));
+        } else
+#endif
+        {
+            for (std::ptrdiff_t k = 0; k < k_end; ++k) {
+                seps |= static_cast<std::uint32_t>(piece[k] == separator) << k;
+                crs |= static_cast<std::uint32_t>(piece[k] == cr) << k;
+            }
+        }
+        if (crs != 0) seps &= (crs & (~crs + 1)) - 1;
+        separators += bits_set(seps);
+        if (seps != 0) last = piece + (31 - __builtin_clz(seps));
+        if (crs != 0) {
+            q = piece + __builtin_ctz(crs);
+            return q - first <= max_text_length && separators == n;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+bool buffered_record(std::int32_t id, BufferedRecord& r, bool every_field) {
     const DataSet& set = store().data_set;
     const int n = store().definition.item_count;
     const char separator = static_cast<char>(program().env.separator);
@@ -343,6 +392,19 @@ bool buffered_record(std::int32_t id, BufferedRecord& r) {
     const char* const first = f.buffer.data() + (p - start);
     if (from < p && (first[-2] != cr || first[-1] != lf)) return false;
     const char* const stop = f.buffer.data() + f.buffer_len;
+    if (!every_field) {
+        const char* q = nullptr;
+        const char* last = nullptr;
+        if (short_record_shape(first, stop, separator, n, q, last)) {
+            if (q + 1 == stop || q[1] != lf) return false;
+            const char* const cushion = n == 0 ? first : last + 1;
+            r.field[static_cast<std::size_t>(n + 1)] = std::string_view(cushion, static_cast<std::size_t>(q - cushion));
+            r.offset = p;
+            r.length = static_cast<std::int32_t>(q - first) + 1;
+            return true;
+        }
+        if (q != nullptr && q - first <= max_text_length) return false;  // a short record of another shape
+    }
     // The separators and CRs found sixteen bytes at a time (a mask per piece), the fields between them.
     const char* value = first;
     const char* q = nullptr;  // the CR that ends the cushion
@@ -380,9 +442,29 @@ bool buffered_record(std::int32_t id, BufferedRecord& r) {
     return true;
 }
 
+RecordFill fill_for_record(std::int32_t id, int& error) {
+    error = 0;
+    const DataSet& set = store().data_set;
+    DosFile& f = store().data_set.data;
+    if (!set.open || !f.pending.empty()) return RecordFill::not_due;
+    std::int32_t p = 0;
+    if (read_pointer_entry(id, p) != io::ok || p < 0) return RecordFill::not_due;
+    const std::int64_t from = std::max<std::int64_t>(static_cast<std::int64_t>(p) - 2, 0);
+    const std::int64_t most = std::min<std::int64_t>(
+        (static_cast<std::int64_t>(store().definition.item_count) + 1) * (max_text_length + 1) + 2, 16 * 1024);
+    const std::int64_t end = f.buffer_start + static_cast<std::int64_t>(f.buffer_len);
+    if (from == f.buffer_start || (from > f.buffer_start && p + most <= end)) return RecordFill::not_due;
+    if (const int rc = file_fill_from(f, from); rc != io::ok) {
+        error = rc;
+        return RecordFill::failed;
+    }
+    return RecordFill::filled;
+}
+
 Rewrite rewrite_in_place(ItemTable& values, std::int32_t id, const BufferedRecord& r, std::string& items) {
     WriteSite w;
-    if (!prepare_write(id, r.length, w)) return Rewrite::failed;
+    // r was read through the pointer entry of id just now (buffered_record), and nothing has moved it.
+    if (!prepare_write(id, r.length, w, r.offset)) return Rewrite::failed;
     if (!fits_in_place(w, static_cast<std::int64_t>(items.size()), r.length)) return Rewrite::not_in_place;
     return write_over_old(values, w, r.length, items) ? Rewrite::written : Rewrite::failed;
 }

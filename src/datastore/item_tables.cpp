@@ -1,6 +1,7 @@
 #include "datastore/item_tables.h"
 
 #include <algorithm>
+#include <array>
 
 #include "datastore/store_state.h"
 #include "machine/memory_budget.h"
@@ -77,15 +78,22 @@ bool heap_ample_for(int slots) {
 }
 
 void charge_sizes(ItemTable& table, std::span<const std::uint8_t> sizes) {
+    // The nodes of each size (a slot holds at most 255 bytes), looked up rather than divided.
+    static constexpr auto nodes_of = [] {
+        std::array<std::uint16_t, 256> t{};
+        for (std::size_t n = 0; n < t.size(); ++n)
+            t[n] = static_cast<std::uint16_t>((n + node_text_bytes - 1) / node_text_bytes);
+        return t;
+    }();
     std::int64_t held = 0, kept = 0;
+    std::uint16_t* const nodes = table.nodes.data() + 1;
     for (std::size_t k = 0; k < sizes.size(); ++k) {
-        const std::size_t slot = k + 1;
-        held += table.nodes[slot];
-        const int nodes = text_nodes(sizes[k]);
-        table.nodes[slot] = static_cast<std::uint16_t>(nodes);
-        kept += nodes;
-        if (!table.text[slot].empty()) table.text[slot].clear();
+        held += nodes[k];
+        nodes[k] = nodes_of[sizes[k]];
+        kept += nodes[k];
     }
+    for (std::size_t slot = 1; slot <= sizes.size(); ++slot)
+        if (!table.text[slot].empty()) table.text[slot].clear();
     // As empty_slots gives the nodes back, then the tallies take what the stores end with.
     if (held > 0) mem_give(held * node_bytes);
     if (kept > 0) mem_take(kept * node_bytes);  // within the free bytes: the heap is ample

@@ -5,6 +5,7 @@
 // in order; either way every value, every I/O error and where it is met stay as the file reading gives
 // them.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -20,6 +21,7 @@ namespace talyx {
 struct ImportValues {
     const char* bytes = nullptr;
     const std::uint8_t* sizes = nullptr;
+    std::size_t size = 0;  // the bytes of all of them, separators included
 };
 
 // Reads the chosen fields of one record (fields in a row from the reader's place), each cleaned

@@ -316,6 +316,7 @@ struct ImportRoom {
     BufferedRecord old;
     std::array<std::uint8_t, table_slots> sizes;  // the bytes each slot ends with
     std::string items;
+    bool every_item = false;  // every item of the definition is chosen
 };
 
 // The common record, read in place: the old record in the plain shape in the data file's read buffer
@@ -328,21 +329,36 @@ Step import_buffered(const ImportValues& csv, int error, std::int32_t id, const 
     const int n = store().definition.item_count;
     ItemTable& values = store().record_values;
     BufferedRecord& old = room.old;
-    if (!heap_ample_for(n + 1) || !buffered_record(id, old)) return Step::fell_back;
+    // With every item chosen the old record gives only its place, length and cushion.
+    if (!heap_ample_for(n + 1)) return Step::fell_back;
+    if (!buffered_record(id, old, !room.every_item)) {
+        int fill_error = 0;
+        const RecordFill fill = fill_for_record(id, fill_error);
+        if (fill == RecordFill::failed) {
+            rc = fill_error;
+            return Step::failed;
+        }
+        if (fill == RecordFill::not_due || !buffered_record(id, old, !room.every_item)) return Step::fell_back;
+    }
     const std::uint8_t separator = program().env.separator;
     std::array<std::uint8_t, table_slots>& sizes = room.sizes;
     std::string& items = room.items;
     // The new record's bytes, sized first and written in place: runs of chosen items in one piece from the
     // CSV record's values (each already followed by the separator).
     const auto selected = [&](int i) { return (flags[static_cast<std::size_t>(i)] & item_flag::selected) != 0; };
-    std::size_t total = static_cast<std::size_t>(n);
-    const std::uint8_t* value_size = csv.sizes;
-    for (int i = 1; i <= n; ++i) total += selected(i) ? *value_size++ : old.field[static_cast<std::size_t>(i)].size();
+    std::size_t total = csv.size;
+    if (!room.every_item)
+        for (int i = 1; i <= n; ++i)
+            if (!selected(i)) total += old.field[static_cast<std::size_t>(i)].size() + 1;
     items.resize(total);
     char* out = items.data();
     const char* value = csv.bytes;
-    value_size = csv.sizes;
-    for (int i = 1; i <= n;) {
+    const std::uint8_t* value_size = csv.sizes;
+    if (room.every_item) {
+        out = std::copy(value, value + csv.size, out);
+        std::copy(value_size, value_size + n, sizes.begin());
+    }
+    for (int i = room.every_item ? n + 1 : 1; i <= n;) {
         if (selected(i)) {
             const char* const run = value;
             for (; i <= n && selected(i); ++i) {
@@ -394,6 +410,7 @@ int import_ids(DosFile& csv, const ImportSpec& spec, const WalkPoll& poll, std::
     ImportRecords records(csv, chosen, program().env.separator);
     auto room = std::make_unique<ImportRoom>();
     room->items.reserve(static_cast<std::size_t>(n + 1) * (max_text_length + 1) + 2);
+    room->every_item = chosen == n;
     for (std::int32_t id = spec.start; id <= spec.end; ++id) {
         failed_id = id;
         if (poll && poll(id)) return walk::stopped;
@@ -436,7 +453,14 @@ int check_records(std::int32_t start, std::int32_t last, std::int32_t& failed_id
     auto room = std::make_unique<ImportRoom>();
     for (std::int32_t id = start; id <= last; ++id) {
         failed_id = id;
-        if (heap_ample_for(n + 1) && buffered_record(id, room->old)) {
+        bool buffered = heap_ample_for(n + 1) && buffered_record(id, room->old);
+        if (!buffered && heap_ample_for(n + 1)) {
+            int error = 0;
+            const RecordFill fill = fill_for_record(id, error);
+            if (fill == RecordFill::failed) return error;
+            buffered = fill == RecordFill::filled && buffered_record(id, room->old);
+        }
+        if (buffered) {
             for (int i = 1; i <= n + 1; ++i)
                 room->sizes[static_cast<std::size_t>(i - 1)] =
                     static_cast<std::uint8_t>(room->old.field[static_cast<std::size_t>(i)].size());

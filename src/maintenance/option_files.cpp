@@ -1,5 +1,5 @@
-// The option jobs' file work: the scan of a data file's lines for its pointer file, the two filters and
-// the conversion of a CSV file, each streaming its input in large blocks.
+// The option jobs' file work: the scan of a data file's lines for its pointer file and the two filters,
+// each streaming its input in large blocks (the conversion of a CSV file: csv_conversion.cpp).
 #include "maintenance/option_files.h"
 
 #include <algorithm>
@@ -11,7 +11,7 @@
 #include "dos/dos_files.h"
 #include "dos/path_utils.h"
 #include "jobkit/block_writer.h"
-#include "jobkit/csv_format.h"
+#include "maintenance/option_files_internal.h"
 #include "program/file_utils.h"
 #include "text/sjis.h"
 
@@ -70,25 +70,6 @@ std::size_t scan_lines(LineScan& s, const char* bytes, std::size_t n, bool final
     return i;
 }
 
-// Finishes a new file written beside destination: complete, then moved into place; the spare is removed
-// after any failure.
-int put_in_place(int rc, BlockWriter& out, const std::string& spare, const std::string& destination) {
-    if (rc == option_file::done && (out.failed || !finish_blocks(out))) rc = option_file::write_failed;
-    close_quietly(out.file);
-    if (rc == option_file::done && replace_file(spare, destination) != io::ok) rc = option_file::write_failed;
-    if (rc != option_file::done) ignore_status(dos_delete(spare));
-    return rc;
-}
-
-// The spare beside a file, created: false when it cannot be.
-bool create_beside(const std::string& destination, BlockWriter& out, std::string& spare) {
-    spare = spare_name(directory_part(expand_path(destination)));
-    if (file_create(out.file, spare) == io::ok) return true;
-    close_quietly(out.file);
-    ignore_status(dos_delete(spare));
-    return false;
-}
-
 std::size_t drop_end_marks(const char* in, std::size_t n, char* out) {
     std::size_t j = 0;
     const char* end = in + n;
@@ -134,37 +115,26 @@ std::size_t drop_blanks(const char* in, std::size_t n, char* out, std::uint8_t& 
     return j;
 }
 
-// One field of the conversion: converted from UTF-8 when the file is; inside a quoted part the separator
-// (noted), a CR and an LF become blanks. An unquoted field holds no CR or LF (they end it).
-struct ConvertScratch {
-    std::string sjis, value;
-};
+}  // namespace
 
-void put_converted(BlockWriter& out, std::string_view raw, bool quoted, bool utf8, std::uint8_t separator,
-                   ConvertScratch& scratch, bool& separator_seen) {
-    if (utf8) {
-        bool ascii = true;
-        for (const char c : raw) ascii = ascii && static_cast<std::uint8_t>(c) < 0x80;
-        if (!ascii) {
-            scratch.sjis = utf8_value_to_sjis(raw);
-            raw = scratch.sjis;
-        }
-    }
-    if (!quoted) {
-        put_bytes(out, raw);
-        return;
-    }
-    std::string& value = scratch.value;
-    value.assign(raw);
-    for (char& c : value) {
-        const auto b = static_cast<std::uint8_t>(c);
-        if (b == separator) separator_seen = true;
-        if (b == separator || b == cr || b == lf) c = ' ';
-    }
-    put_bytes(out, value);
+// Finishes a new file written beside destination: complete, then moved into place; the spare is removed
+// after any failure.
+int put_in_place(int rc, BlockWriter& out, const std::string& spare, const std::string& destination) {
+    if (rc == option_file::done && (out.failed || !finish_blocks(out))) rc = option_file::write_failed;
+    close_quietly(out.file);
+    if (rc == option_file::done && replace_file(spare, destination) != io::ok) rc = option_file::write_failed;
+    if (rc != option_file::done) ignore_status(dos_delete(spare));
+    return rc;
 }
 
-}  // namespace
+// The spare beside a file, created: false when it cannot be.
+bool create_beside(const std::string& destination, BlockWriter& out, std::string& spare) {
+    spare = spare_name(directory_part(expand_path(destination)));
+    if (file_create(out.file, spare) == io::ok) return true;
+    close_quietly(out.file);
+    ignore_status(dos_delete(spare));
+    return false;
+}
 
 int rebuild_pointer_file(const std::string& data, const std::string& pointers, PointerRebuild& found,
                          std::size_t block) {
@@ -246,58 +216,6 @@ int filter_data_file(const std::string& data, const std::string& work, DataFilte
     if (rc == option_file::done && !finish_blocks(out)) rc = option_file::write_failed;
     close_quietly(out.file);
     return rc;
-}
-
-int convert_csv_file(const std::string& csv, const std::string& output, std::uint8_t separator, CsvConversion& result) {
-    result = {};
-    DosFile in;
-    if (const int rc = file_open(in, csv, OpenMode::read); rc != io::ok) return rc;
-    BlockWriter out;
-    std::string spare;
-    if (!create_beside(output, out, spare)) {
-        close_quietly(in);
-        return option_file::write_failed;
-    }
-    CsvReader reader;
-    reader.source.file = &in;
-    reader.drop_eof_marks = true;
-    reader.quote_only_at_start = true;
-    start_csv_reader(reader);
-    const char between = static_cast<char>(separator);
-    std::string raw;
-    ConvertScratch scratch;
-    bool line_start = true;
-    int rc = option_file::done;
-    for (;;) {
-        std::string_view field;
-        FieldEnd end = FieldEnd::end_of_data;
-        if (next_plain_field(reader, field)) {
-            end = reader.last_end;
-        } else {
-            end = read_csv_field(reader, raw);
-            field = raw;
-        }
-        if (reader.source.error != 0) break;
-        if (end == FieldEnd::end_of_data && line_start && field.empty() && !reader.quoted) break;
-        put_converted(out, field, reader.quoted, reader.utf8, separator, scratch, result.separator_in_quotes);
-        if (end == FieldEnd::comma) {
-            put_bytes(out, &between, 1);
-            line_start = false;
-        } else {
-            put_bytes(out, "\r\n", 2);
-            ++result.lines;
-            if (end == FieldEnd::end_of_data) break;
-            skip_to_next_record(reader);
-            line_start = true;
-        }
-        if (out.failed) {
-            rc = option_file::write_failed;
-            break;
-        }
-    }
-    if (rc == option_file::done && reader.source.error != 0) rc = reader.source.error;
-    close_quietly(in);
-    return put_in_place(rc, out, spare, output);
 }
 
 }  // namespace talyx

@@ -48,6 +48,7 @@ enum class DataFilter {
 struct CsvConversion {
     std::int64_t lines = 0;            // data-file lines written
     bool separator_in_quotes = false;  // a separator inside a quoted part became a blank
+    std::int64_t lines_ahead = 0;      // of the lines, those the reader's workers converted
 };
 
 // The CSV file converted into a data file output, replacing it when it exists: each field as read (a
@@ -56,7 +57,8 @@ struct CsvConversion {
 // for the end of the data at a line's start, so an empty CSV file gives an empty data file). Inside a
 // quoted part the separator, a CR and an LF become blanks; in an unquoted value the separator is copied.
 // No cushion item, no pointer file. The CSV file is read whole before output is replaced, so it may be
-// the same file.
+// the same file. On a large file the records are converted on the reader's lent workers in blocks, with
+// the same bytes, counts and errors.
 [[nodiscard]] int convert_csv_file(const std::string& csv, const std::string& output, std::uint8_t separator,
                                    CsvConversion& result);
 

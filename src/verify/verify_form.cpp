@@ -165,7 +165,7 @@ std::int32_t next_open_record(VerifyForm& f, std::int32_t from) {
     PassSink sink;
     sink.pair = [&](const PairRecords& p) {
         bool open = false;
-        compare_pair(f.job, decisions_of(f.job.decisions, p.code), *p.first, *p.second, item_count(),
+        compare_pair(f.job, decisions_of(f.job.decisions, p.code), p, item_count(),
                      [&](int, FieldState state, const DecisionEntry*) { open = open || state == FieldState::open; });
         return !open || take(p.second_id);
     };

@@ -113,30 +113,29 @@ PassEnd tally_pass(const VerifyJob& job, const VerifyPair& pair, const PassIndex
             compared = compared_per_pair;
             ++plain_pairs;  // each item's count of these is added at the end
         } else {
-            compare_pair(job, decided, *p.first, *p.second, items,
-                         [&](int item, FieldState state, const DecisionEntry* last) {
-                             ItemTally& t = tally.items[static_cast<std::size_t>(item)];
-                             ++compared;
-                             ++t.compared;
-                             if (state == FieldState::equal) return;
-                             ++tally.differences;
-                             ++t.differences;
-                             if (state == FieldState::open) {
-                                 ++tally.open_fields;
-                                 open = true;
-                             } else if (last->decision == 1) {
-                                 ++t.second_wrong;
-                                 ++second_wrong;
-                             } else if (last->decision == 2) {
-                                 ++t.first_wrong;
-                                 ++first_wrong;
-                             } else {
-                                 ++t.both_wrong;
-                                 ++first_wrong;
-                                 ++second_wrong;
-                             }
-                             if (go && listing.difference) go = listing.difference(p, item, state, last);
-                         });
+            compare_pair(job, decided, p, items, [&](int item, FieldState state, const DecisionEntry* last) {
+                ItemTally& t = tally.items[static_cast<std::size_t>(item)];
+                ++compared;
+                ++t.compared;
+                if (state == FieldState::equal) return;
+                ++tally.differences;
+                ++t.differences;
+                if (state == FieldState::open) {
+                    ++tally.open_fields;
+                    open = true;
+                } else if (last->decision == 1) {
+                    ++t.second_wrong;
+                    ++second_wrong;
+                } else if (last->decision == 2) {
+                    ++t.first_wrong;
+                    ++first_wrong;
+                } else {
+                    ++t.both_wrong;
+                    ++first_wrong;
+                    ++second_wrong;
+                }
+                if (go && listing.difference) go = listing.difference(p, item, state, last);
+            });
         }
         tally.fields += compared;
         KeyerTally& a = keyer_entry(tally.keyers, first_keyer_at, first_keyer_of(job, *p.first));

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "datastore/record_stream.h"
 #include "maintenance/maintenance_survey.h"
 #include "support/dos_fixture.h"
 #include "text/sjis.h"
@@ -174,6 +175,66 @@ TEST_F(OptionFiles, TheConversionReadsFieldsAsTheImportDoesAndWritesOneDataLineP
     ASSERT_EQ(convert_csv_file("C:\\SAME.RSD", "C:\\SAME.RSD", '\t', result), option_file::done);
     EXPECT_EQ(get("SAME.RSD"), "a,b\tc\r\n");
     EXPECT_EQ(test::host_names(root), (std::vector<std::string>{"IN.CSV", "OUT.RSD", "SAME.RSD"}));
+}
+
+// On a large file the workers convert blocks of records: every byte, count and notice as the caller's own
+// reading gives them, for files whose quotes, lone CRs, 1Ah and stray quotes put the blocks' cuts in the
+// wrong place, in blocks far smaller than a record and larger than many.
+TEST_F(OptionFiles, TheWorkersConvertAsTheCallersReadingDoes) {
+    struct Case {
+        const char* name;
+        std::string csv;
+        std::uint8_t separator;
+        bool regular;  // every record ends with an LF outside quotes: the workers convert nearly all of them
+    };
+    auto repeated = [](const std::string& lines, int times) {
+        std::string out;
+        for (int k = 0; k < times; ++k) out += lines;
+        return out;
+    };
+    std::string varied;
+    for (int k = 0; k < 300; ++k)
+        varied += std::to_string(k) + ",\"q" + std::string(static_cast<std::size_t>(k % 37), 'x') + "\"\"y\",\"a\r\nb" +
+                  std::to_string(k % 5) + "\"\r\n";
+    const Case cases[] = {
+        {"plain and quoted, CR LF inside quotes", varied, ',', true},
+        {"a tab separator inside and outside quotes", repeated("a\tb,\"c\td\",e\r\n", 200), '\t', true},
+        {"a record longer than any block", repeated("a," + std::string(300, 'L') + ",c\r\n", 40), ',', true},
+        {"stray and inner quotes", repeated("\"ab\"c,d\"e,f\r\na\"b\",\"x\"\n", 100), ',', false},
+        {"lone CRs, LF ends, empty lines", repeated("a\rb,c\nd,e\r\rf\r\n\r\n", 100), ',', false},
+        {"1Ah anywhere",
+         repeated("\x1A"
+                  "a\x1A,\"b\"\x1A"
+                  "c\r\x1A\n",
+                  150),
+         ',', false},
+        {"an open quote to the end", repeated("a,b\r\n", 300) + "\"open,x\r\ny,z\r\n", ',', true},
+        {"a UTF-8 file", "\xEF\xBB\xBF" + repeated("\xE3\x81\x82,\" b,\"\r\n", 200), ',', true},
+        {"no LF at the end", repeated("x,y\r\n", 300) + "last,one", ',', true},
+    };
+    const ScanAheadSetting settings[] = {{1, 16, 0}, {3, 64, 0}, {2, 4096, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        put("IN.CSV", c.csv);
+        set_scan_ahead({0, 0, 0});
+        CsvConversion want;
+        ASSERT_EQ(convert_csv_file("C:\\IN.CSV", "C:\\OUT.RSD", c.separator, want), option_file::done);
+        EXPECT_EQ(want.lines_ahead, 0);
+        const std::string data = get("OUT.RSD");
+        for (const ScanAheadSetting& s : settings) {
+            SCOPED_TRACE(s.block_bytes);
+            set_scan_ahead(s);
+            CsvConversion got;
+            ASSERT_EQ(convert_csv_file("C:\\IN.CSV", "C:\\OUT.RSD", c.separator, got), option_file::done);
+            EXPECT_EQ(get("OUT.RSD"), data);
+            EXPECT_EQ(got.lines, want.lines);
+            EXPECT_EQ(got.separator_in_quotes, want.separator_in_quotes);
+            if (c.regular) {
+                EXPECT_GT(got.lines_ahead, want.lines * 8 / 10);
+            }
+        }
+    }
+    set_scan_ahead({});
 }
 
 }  // namespace

@@ -131,7 +131,8 @@ protected:
 
 // The reader's workers find whether each record's values lie in a row; the tally is the same as when the
 // reader reads alone, with blocks that cut records, a record of B moved to the end of its file, empty values
-// and decisions, and records of B alone (record 350 moved, with a value that reopens its decided field).
+// and decisions, differences in the items before and between decided ones, and records of B alone (record 350
+// moved, with values that reopen its two decided fields).
 TEST_F(ScannedAhead, TheTallyIsTheSameAsTheReaderAlonesWithBlocksCuttingRecords) {
     Records a, b;
     std::vector<std::string> lines;
@@ -139,9 +140,15 @@ TEST_F(ScannedAhead, TheTallyIsTheSameAsTheReaderAlonesWithBlocksCuttingRecords)
         const std::string q1 = id % 3 == 0 ? "2" : "1", q2 = id % 5 == 0 ? "" : std::to_string(id * 37 % 1000);
         a.push_back({q1, q2, std::string(static_cast<std::size_t>(id % 11), 'v')});
         b.push_back(a.back());
-        if (id % 7 == 0) {
+        const std::string key = std::to_string(id), q3 = a.back()[2];
+        if (id % 7 == 0) {  // Q2 differs, decided at every other one
             b.back()[1] += "9";
-            if (id % 14 == 0) lines.push_back(decision(std::to_string(id), 2, q2, q2 + "9", 2, q2 + "9"));
+            if (id % 14 == 0) lines.push_back(decision(key, 2, q2, q2 + "9", 2, q2 + "9"));
+        }
+        if (id % 10 == 0) {  // Q3 differs, decided; at every other one Q1 differs too, before it, undecided
+            b.back()[2] += "z";
+            lines.push_back(decision(key, 3, q3, q3 + "z", 2, q3 + "z"));
+            if (id % 20 == 0) b.back()[0] = q1 == "1" ? "2" : "1";
         }
     }
     for (int id = 701; id <= 720; ++id) {
@@ -169,8 +176,10 @@ TEST_F(ScannedAhead, TheTallyIsTheSameAsTheReaderAlonesWithBlocksCuttingRecords)
         else EXPECT_EQ(whole(t), expected);
     }
     EXPECT_EQ(expected.substr(0, expected.find(" | fields")),
-              "verified 649 unverified 0 open 51 | B alone 20 kept 10 dropped 0 undecided 10 | keys 0 | differences "
-              "101 open fields 52");
+              "verified 614 unverified 0 open 86 | B alone 20 kept 10 dropped 0 undecided 10 | keys 0 | differences "
+              "205 open fields 87");
+    EXPECT_NE(expected.find(" | 0 0 0 0 0 | 700 35 0 0 0 | 700 100 49 0 0 | 700 70 69 0 0 | "), std::string::npos)
+        << expected;
 }
 
 }  // namespace

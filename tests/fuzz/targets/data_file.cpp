@@ -97,13 +97,19 @@ void check_stream_against_reader(std::int32_t count, const ScanAheadSetting& sca
 }
 
 // Where buffered_record takes a record from the data file's read buffer (just filled by read_record),
-// it gives read_record's length and values.
+// it gives read_record's length and values; its form without every field answers the same.
 void check_buffered_against_reader(std::int32_t count) {
     const std::int32_t last = std::min(count, ids_checked);
     for (std::int32_t id = 1; id <= last; ++id) {
         const Read r = read_id(id);
-        BufferedRecord b;
-        if (!buffered_record(id, b)) continue;
+        BufferedRecord b, lean;
+        const bool taken = buffered_record(id, b);
+        fuzz::check(buffered_record(id, lean, false) == taken, "the two forms of a buffered record answer apart");
+        if (!taken) continue;
+        fuzz::check(lean.length == b.length && lean.offset == b.offset &&
+                        lean.field[static_cast<std::size_t>(store().definition.item_count + 1)] ==
+                            b.field[static_cast<std::size_t>(store().definition.item_count + 1)],
+                    "the two forms of a buffered record give another length, place or cushion");
         fuzz::check(r.status == 0 && b.length == r.length && b.offset == entry_of(id),
                     "a buffered record and read_record differ in status, length or place");
         for (std::size_t i = 0; i < r.values.size(); ++i)

@@ -112,6 +112,13 @@ struct BufferedRecord {
 // changed: read_record is the way to read it). Without every_field only the offset, the length and the
 // cushion (field N + 1) are set, the answer the same.
 [[nodiscard]] bool buffered_record(std::int32_t id, BufferedRecord& r, bool every_field = true);
+// With the data set open, before buffered_record is asked again for a record it refused: the read
+// buffer filled with a whole buffer's worth from just before record id when the buffer does not hold
+// all that a plain record there may take (up to 16 KiB) and no written bytes wait. not_due when nothing
+// was done (the record's shape was at fault, bytes wait or its pointer entry does not read: read_record
+// is the way then); failed with the I/O code of the fill (read_record would meet it there too).
+enum class RecordFill { filled, not_due, failed };
+[[nodiscard]] RecordFill fill_for_record(std::int32_t id, int& error);
 // Within a pass: record id, read as r (by buffered_record, its pointer entry not written since: r.offset
 // stands for it), rewritten in place with items, the values of items 1 .. N each
 // followed by the separator (none holding CR or the separator, fewer bytes than r.length), exactly as

@@ -442,6 +442,25 @@ bool buffered_record(std::int32_t id, BufferedRecord& r, bool every_field) {
     return true;
 }
 
+RecordFill fill_for_record(std::int32_t id, int& error) {
+    error = 0;
+    const DataSet& set = store().data_set;
+    DosFile& f = store().data_set.data;
+    if (!set.open || !f.pending.empty()) return RecordFill::not_due;
+    std::int32_t p = 0;
+    if (read_pointer_entry(id, p) != io::ok || p < 0) return RecordFill::not_due;
+    const std::int64_t from = std::max<std::int64_t>(static_cast<std::int64_t>(p) - 2, 0);
+    const std::int64_t most = std::min<std::int64_t>(
+        (static_cast<std::int64_t>(store().definition.item_count) + 1) * (max_text_length + 1) + 2, 16 * 1024);
+    const std::int64_t end = f.buffer_start + static_cast<std::int64_t>(f.buffer_len);
+    if (from == f.buffer_start || (from > f.buffer_start && p + most <= end)) return RecordFill::not_due;
+    if (const int rc = file_fill_from(f, from); rc != io::ok) {
+        error = rc;
+        return RecordFill::failed;
+    }
+    return RecordFill::filled;
+}
+
 Rewrite rewrite_in_place(ItemTable& values, std::int32_t id, const BufferedRecord& r, std::string& items) {
     WriteSite w;
     // r was read through the pointer entry of id just now (buffered_record), and nothing has moved it.

@@ -400,8 +400,10 @@ StreamRun stream_run(RecordStream& s, std::int32_t id, std::int32_t last_id) {
     if (hit.block == nullptr) return {};
     const stream_scan::BlockFound& f = hit.block->found;
     const stream_scan::RunFound& run = f.run_found[hit.share];
-    return {std::string_view(f.runs[hit.share].data(), run.summary_len), static_cast<std::int32_t>(hit.to - hit.from),
-            (std::int64_t{run.most_pieces} + 1) * node_bytes};
+    const stream_scan::AheadRecord& last = f.records[hit.to - 1];  // a share's lines start at its first record
+    return {std::string_view(f.runs[hit.share].data(), run.summary_len),
+            std::string_view(f.lines[hit.share].data(), last.line_at + last.line_len),
+            static_cast<std::int32_t>(hit.to - hit.from), (std::int64_t{run.most_pieces} + 1) * node_bytes};
 }
 
 bool stream_run_fits(const RecordStream& s, const StreamRun& run, std::int64_t spare) {

@@ -143,6 +143,7 @@ inline std::string_view stream_line(const RecordStream& s) { return s.line; }
 // A run of records the workers scanned and summed up (LineBuilder::run), from the next ID on.
 struct StreamRun {
     std::string_view summary;  // what the run builder made
+    std::string_view lines;    // the records' lines, one after another
     std::int32_t records = 0;  // IDs id .. id + records - 1; 0: no run here
     std::int64_t need = 0;     // free bytes every record's values need, with the spare node
 };

@@ -281,6 +281,15 @@ int file_write_line(DosFile& f, std::string_view text) {
     return write_bytes(f, "\r\n", 2);
 }
 
+int file_fill_from(DosFile& f, std::int64_t at) {
+    if (f.fd < 0) return io::file_not_open;
+    if (at < 0) return io::seek_error;
+    if (!f.pending.empty()) return io::access_denied;
+    if (int fault = dosfs::take_fault(FaultOp::read)) return fault;
+    f.pos = at;
+    return fill_buffer(f, buffer_size);
+}
+
 int file_seek(DosFile& f, std::int64_t pos) {
     if (f.fd < 0) return io::file_not_open;
     if (pos < 0) return io::seek_error;

@@ -95,6 +95,10 @@ inline int file_read_byte(DosFile& f, std::uint8_t& b) {
 [[nodiscard]] int file_write(DosFile& f, const void* data, std::size_t n);
 [[nodiscard]] int file_write(DosFile& f, std::string_view bytes);
 [[nodiscard]] int file_seek(DosFile& f, std::int64_t pos);
+// Fills the read buffer with a whole buffer's worth of bytes from at, for a pass that reads on from
+// there (a seek and a read fill only a page at first); the position moves to at. Refused with
+// io::access_denied, nothing done, while written bytes wait in the write run. Counted as a refill.
+[[nodiscard]] int file_fill_from(DosFile& f, std::int64_t at);
 std::int64_t file_pos(const DosFile& f);
 [[nodiscard]] int file_length(DosFile& f, std::int64_t& size);
 [[nodiscard]] int file_truncate(DosFile& f);  // at the current position
@@ -200,7 +204,7 @@ void set_drive_map(const std::vector<DriveMapping>& map);  // tests
 // The lock calls (dos_lock_file: lock) are counted apart; they are no file operation of the kill points,
 // and an injected error makes the file system refuse the lock (io::lock_violation: as held elsewhere).
 // Reads (read) are counted apart too, and are no kill point either: every file_read call and every
-// refill of a file's read buffer (file_read_byte, file_read_line, file_at_end) on the calling thread; a
+// refill of a file's read buffer (file_read_byte, file_read_line, file_at_end, file_fill_from) on the calling thread; a
 // failed one reads nothing. file_read_at, the streaming reader's workers' call, is not counted.
 enum class FaultOp { write, flush, close, rename, sync, lock, read };
 void inject_fault(FaultOp op, int nth, int error);

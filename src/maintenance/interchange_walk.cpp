@@ -296,7 +296,16 @@ Step import_buffered(const ImportValues& csv, int error, std::int32_t id, const 
     ItemTable& values = store().record_values;
     BufferedRecord& old = room.old;
     // With every item chosen the old record gives only its place, length and cushion.
-    if (!heap_ample_for(n + 1) || !buffered_record(id, old, !room.every_item)) return Step::fell_back;
+    if (!heap_ample_for(n + 1)) return Step::fell_back;
+    if (!buffered_record(id, old, !room.every_item)) {
+        int fill_error = 0;
+        const RecordFill fill = fill_for_record(id, fill_error);
+        if (fill == RecordFill::failed) {
+            rc = fill_error;
+            return Step::failed;
+        }
+        if (fill == RecordFill::not_due || !buffered_record(id, old, !room.every_item)) return Step::fell_back;
+    }
     const std::uint8_t separator = program().env.separator;
     std::array<std::uint8_t, table_slots>& sizes = room.sizes;
     std::string& items = room.items;
@@ -410,7 +419,14 @@ int check_records(std::int32_t start, std::int32_t last, std::int32_t& failed_id
     auto room = std::make_unique<ImportRoom>();
     for (std::int32_t id = start; id <= last; ++id) {
         failed_id = id;
-        if (heap_ample_for(n + 1) && buffered_record(id, room->old)) {
+        bool buffered = heap_ample_for(n + 1) && buffered_record(id, room->old);
+        if (!buffered && heap_ample_for(n + 1)) {
+            int error = 0;
+            const RecordFill fill = fill_for_record(id, error);
+            if (fill == RecordFill::failed) return error;
+            buffered = fill == RecordFill::filled && buffered_record(id, room->old);
+        }
+        if (buffered) {
             for (int i = 1; i <= n + 1; ++i)
                 room->sizes[static_cast<std::size_t>(i - 1)] =
                     static_cast<std::uint8_t>(room->old.field[static_cast<std::size_t>(i)].size());

@@ -111,9 +111,10 @@ Pass count_set(CrossRun& r, const CrossSet& set) {
     } digests{r.stream};
     stream_build_lines(r.stream, cross_digest_builder(plan));
     start_pass(r.progress);
+    const bool ahead = scan_ahead_workers(r.stream) > 0;
     for (r.id = std::max<std::int32_t>(r.out->first_id, 1); r.id <= r.out->last_id; ++r.id) {
         // A run of records the workers summed up: its ticks, then its records in one step.
-        if (const StreamRun run = stream_run(r.stream, r.id, r.out->last_id);
+        if (const StreamRun run = ahead ? stream_run(r.stream, r.id, r.out->last_id) : StreamRun{};
             run.records > 0 && stream_run_fits(r.stream, run, cross_run_keys(run.summary))) {
             for (const std::int32_t end = r.id + run.records; r.id < end; ++r.id)
                 if (!tick(r)) return Pass::stopped;

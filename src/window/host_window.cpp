@@ -387,6 +387,15 @@ const Host* window_host(std::string& reason) {
             sdl->Quit();
             return nullptr;
         }
+        // Where SDL finds no display it falls back on a driver that shows nothing, and the program would
+        // wait for keys in a window no one sees: only a driver named in SDL_VIDEODRIVER may be such a one.
+        const char* asked = std::getenv("SDL_VIDEODRIVER");
+        const std::string driver = sdl->GetCurrentVideoDriver() != nullptr ? sdl->GetCurrentVideoDriver() : "";
+        if ((asked == nullptr || asked[0] == '\0') && (driver == "offscreen" || driver == "dummy")) {
+            reason = "no display for a window (SDL has only its " + driver + " driver)";
+            sdl->Quit();
+            return nullptr;
+        }
         std::atexit(quit_sdl_at_exit);
         wh.started = true;
     }

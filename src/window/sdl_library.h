@@ -14,6 +14,7 @@ namespace talyx {
     F(InitSubSystem) \
     F(Quit) \
     F(GetError) \
+    F(GetCurrentVideoDriver) \
     F(SetHint) \
     F(GetTicks) \
     F(GetDisplayUsableBounds) \

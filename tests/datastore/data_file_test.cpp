@@ -183,6 +183,51 @@ TEST_F(DataFileTest, BufferedRecordsTakeOnlyThePlainShape) {
     }
 }
 
+// A pass through many records: where one runs past the read buffer, or lies beyond it, a fill from it
+// takes whole buffers on, and the record is then taken as read_record gives it; a record of another shape
+// inside the buffer is no reason to fill. A failed fill gives its I/O code.
+TEST_F(DataFileTest, AFillTakesTheBufferOnPastRecordsThatRunBeyondIt) {
+    std::string data;
+    std::vector<std::int32_t> offsets;
+    for (int k = 1; k <= 4000; ++k) {
+        offsets.push_back(static_cast<std::int32_t>(data.size()));
+        data += k == 2500 ? "A,B\r\n" : std::to_string(k) + "," + std::to_string(k * 7) + ",x,*****\r\n";
+    }
+    put("SURVEY.RSD", data);
+    put("SURVEY.EPS", pointer_bytes(offsets));
+    ASSERT_TRUE(open_data_set());
+    std::int32_t length = 0;
+    int status = -1;
+    read_record(store().record_values, 1, length, status);  // a page from the start
+    int fills = 0;
+    for (std::int32_t id = 1; id <= 4000; ++id) {
+        SCOPED_TRACE(id);
+        BufferedRecord r;
+        bool taken = buffered_record(id, r, false);
+        if (!taken) {
+            int error = -1;
+            const RecordFill fill = fill_for_record(id, error);
+            EXPECT_EQ(error, 0);
+            EXPECT_EQ(fill, id == 2500 ? RecordFill::not_due : RecordFill::filled);
+            fills += fill == RecordFill::filled;
+            taken = buffered_record(id, r, false);
+        }
+        EXPECT_EQ(taken, id != 2500);
+        if (taken) {
+            EXPECT_EQ(r.offset, offsets[static_cast<std::size_t>(id - 1)]);
+            EXPECT_EQ(r.field[4], "*****");
+        }
+    }
+    EXPECT_LE(fills, 4);  // about 100 KB of records: whole buffers, not a page each
+    // Beyond the buffer again, with a read fault armed: the fill fails with its code, nothing taken.
+    inject_fault(FaultOp::read, 2, io::device_io_error);  // the pointer entry, then the fill
+    int error = 0;
+    EXPECT_EQ(fill_for_record(1, error), RecordFill::failed);
+    EXPECT_EQ(error, io::device_io_error);
+    clear_faults();
+    close_data_set();
+}
+
 // A value that runs the heap short ends the record there (status 2): the value keeps what its nodes
 // took, the later slots stay empty, and the count stops at that separator.
 TEST_F(DataFileTest, ShortageWhileReadingEndsTheRecord) {

@@ -101,6 +101,27 @@ TEST_F(DosFileIo, LargeBlocksAndByteReadsMatchTheHostFile) {
 
 // A read after a seek fills a page, a read that goes on fills the whole buffer: reads of every size across
 // those ends give the host file's bytes, also right after a write into the buffer.
+// A fill from an offset holds a whole buffer from there (reads within it need the host no more); it is
+// refused while written bytes wait.
+TEST_F(DosFileIo, AFillFromAnOffsetHoldsAWholeBuffer) {
+    std::string bytes;
+    for (int i = 0; i < 150000; ++i) bytes += static_cast<char>(i * 7 + i / 253);
+    put("FILL.BIN", bytes);
+    DosFile f;
+    ASSERT_EQ(file_open(f, "C:\\FILL.BIN", OpenMode::read_write), io::ok);
+    ASSERT_EQ(file_fill_from(f, 70000), io::ok);
+    EXPECT_EQ(file_pos(f), 70000);
+    EXPECT_EQ(f.buffer_start, 70000);
+    EXPECT_EQ(f.buffer_len, std::size_t{65536});
+    EXPECT_EQ(std::string_view(f.buffer.data(), f.buffer_len), std::string_view(bytes).substr(70000, 65536));
+    ASSERT_EQ(file_fill_from(f, 140000), io::ok);  // near the end: what there is
+    EXPECT_EQ(f.buffer_len, std::size_t{10000});
+    ASSERT_EQ(file_write(f, "W"), io::ok);
+    EXPECT_EQ(file_fill_from(f, 0), io::access_denied);
+    EXPECT_EQ(file_pos(f), 140001);
+    EXPECT_EQ(file_close(f), io::ok);
+}
+
 TEST_F(DosFileIo, ReadsAfterSeeksMatchTheHostFileAcrossFillEnds) {
     std::string bytes;
     for (int i = 0; i < 150000; ++i) bytes += static_cast<char>(i * 13 + i / 251);

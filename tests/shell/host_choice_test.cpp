@@ -48,6 +48,23 @@ TEST(HostChoice, AWindowWithoutADisplayIsRefused) {
     EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
     EXPECT_EQ(r.out, "");
 }
+
+// No display at all: SDL would fall back on a driver that shows nothing; unless SDL_VIDEODRIVER names it,
+// that is no display either.
+TEST(HostChoice, ADriverThatShowsNothingIsNoDisplay) {
+    test::TempDir runtime;  // no compositor's socket in it (and libwayland says nothing of a missing one)
+    test::RunOptions o;
+    o.env = {{"TALYX_DISPLAY", "window"},
+             {"SDL_VIDEODRIVER", ""},
+             {"DISPLAY", ""},
+             {"WAYLAND_DISPLAY", ""},
+             {"XDG_RUNTIME_DIR", runtime.path.string()}};
+    const test::RunResult r = test::run_talyx(o);
+    EXPECT_EQ(r.status, 125);
+    EXPECT_EQ(r.err.rfind("TALYX: TALYX_DISPLAY=window: no display for a window (", 0), 0u) << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+    EXPECT_EQ(r.out, "");
+}
 #endif
 
 // A library that is there but cannot be loaded (an empty file first on LD_LIBRARY_PATH): the run that

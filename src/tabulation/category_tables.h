@@ -31,25 +31,28 @@ struct ByteTally {
     std::int32_t empty = 0;
 };
 
+// n more of byte b: the byte takes the next slot when it has none, or counts in "その他" once the slots
+// are taken.
+inline void count_byte(ByteTally& t, std::uint8_t b, std::int32_t n) {
+    int s = t.slot_of[b];
+    if (s == 0) {
+        if (t.used == decomposition_slots) {
+            t.overflow += n;
+            return;
+        }
+        s = ++t.used;
+        t.slot_of[b] = static_cast<std::uint8_t>(s);
+        t.byte_of[static_cast<std::size_t>(s)] = b;
+    }
+    t.count[static_cast<std::size_t>(s)] += n;
+}
+
 inline void count_bytes(ByteTally& t, std::string_view value) {
     if (value.empty()) {
         ++t.empty;
         return;
     }
-    for (const char c : value) {
-        const auto b = static_cast<std::uint8_t>(c);
-        int s = t.slot_of[b];
-        if (s == 0) {
-            if (t.used == decomposition_slots) {
-                ++t.overflow;
-                continue;
-            }
-            s = ++t.used;
-            t.slot_of[b] = static_cast<std::uint8_t>(s);
-            t.byte_of[static_cast<std::size_t>(s)] = b;
-        }
-        ++t.count[static_cast<std::size_t>(s)];
-    }
+    for (const char c : value) count_byte(t, static_cast<std::uint8_t>(c), 1);
 }
 
 // A key of the rank and as-is tables. Text keys hold their bytes; a rank pattern holds the position

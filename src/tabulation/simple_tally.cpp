@@ -97,38 +97,26 @@ bool start_tally(SimpleTally& job, RecordStream& s, const std::vector<int>& item
     return true;
 }
 
-// A tally whose records the reader's workers make into lines counts the lines of a run in one step
-// (count_run); the others read every record's fields.
-struct NoRuns {
-    void operator()(std::string_view, std::int32_t) const {}
-    static constexpr bool used = false;
-};
-// The records of a run counted line after line: count_line counts one record's line from its start and
-// gives its end.
-template <class CountLine>
-struct LineRuns {
-    const CountLine& count_line;
-    void operator()(std::string_view lines, std::int32_t records) const {
-        const char* at = lines.data();
-        for (std::int32_t r = 0; r < records; ++r) at = count_line(at);
-    }
-    static constexpr bool used = true;
-};
-// No lines: every record is counted from its fields.
+// What a tally has the reader's workers make of its records (the sum and the decomposition; the others
+// read every record's fields): used, the line builder (builder), the counting of one record's line from
+// its start, giving its end (line), and of a run of records the workers scanned together (run).
 struct NoLines {
-    const char* operator()(const char* at) const { return at; }
+    static constexpr bool used = false;
+    LineBuilder builder() const { return {}; }
+    const char* line(const char* at) const { return at; }
+    void run(const StreamRun&) const {}
 };
 
 // Reads every record of the range, calling count for each (or count_run for a run of records the workers
 // scanned together, when the tally has lines: polled at the same records). False when ESC stopped the
 // pass or a record could not be read (reported, with its ID shown first).
-template <class Count, class Position, class CountRun = NoRuns>
-bool read_range(RecordStream& s, const TabOutput& out, Count&& count, Position&& position, CountRun&& count_run = {}) {
+template <class Count, class Position, class Lines = NoLines>
+bool read_range(RecordStream& s, const TabOutput& out, Count&& count, Position&& position, const Lines& lines = {}) {
     TallyProgress progress;
     start_pass(progress);
     const bool ahead = scan_ahead_workers(s) > 0;
     for (std::int32_t id = std::max(out.first_id, 1); out.first_id >= 1 && id <= out.last_id; ++id) {
-        if constexpr (std::decay_t<CountRun>::used) {
+        if constexpr (Lines::used) {
             if (const StreamRun run = ahead ? stream_run(s, id, out.last_id) : StreamRun{};
                 run.records > 0 && stream_run_fits(s, run, 0)) {
                 for (const std::int32_t end = id + run.records; id < end; ++id)
@@ -136,7 +124,7 @@ bool read_range(RecordStream& s, const TabOutput& out, Count&& count, Position&&
                         return false;
                 --id;
                 take_stream_run(s, run);
-                count_run(run.lines, run.records);
+                lines.run(run);
                 continue;
             }
         }
@@ -181,25 +169,24 @@ void report_route_failure(const SimpleTally& job) {
 // The pass of a tally: opens the data set and the result file, then gives every marked item's value of
 // every record of the range to count with that item's table. False when it could not start or stopped
 // (ESC or a read error): then no block is written.
-// A tally with lines gives their builder and count_line (LineRuns): a record the workers made into a
-// line is counted from it, a run from its lines.
-template <class Table, class Count, class Position, class CountLine>
+// A tally with lines (NoLines tells what it gives): a record the workers made into a line is counted
+// from it, a run of them in one step.
+template <class Table, class Count, class Position, class Lines = NoLines>
 bool count_records(SimpleTally& job, const std::vector<int>& items, std::vector<Table>& tables, Count&& count,
-                   Position&& position, const LineBuilder& builder, CountLine&& count_line) {
+                   Position&& position, const Lines& lines = {}) {
     RecordStream s;
     if (!start_tally(job, s, items)) return false;
-    constexpr bool with_lines = !std::is_same_v<std::decay_t<CountLine>, NoLines>;
-    if (with_lines) stream_build_lines(s, builder);
-    const LineRuns<std::decay_t<CountLine>> runs{count_line};
+    if (Lines::used) stream_build_lines(s, lines.builder());
     const auto count_record = [&](const RecordStream& r) {
-        if constexpr (with_lines) {
-            if (const std::string_view line = stream_line(r); !line.empty()) return runs(line, 1);
+        if constexpr (Lines::used) {
+            if (const std::string_view line = stream_line(r); !line.empty()) {
+                (void)lines.line(line.data());
+                return;
+            }
         }
         for (std::size_t k = 0; k < items.size(); ++k) count(tables[k], stream_field(r, items[k]));
     };
-    bool read = false;
-    if constexpr (with_lines) read = read_range(s, job.out, count_record, position, runs);
-    else read = read_range(s, job.out, count_record, position);
+    const bool read = read_range(s, job.out, count_record, position, lines);
     stream_build_lines(s, {});
     if (!read) {
         stop_tally(s);
@@ -209,12 +196,6 @@ bool count_records(SimpleTally& job, const std::vector<int>& items, std::vector<
     return true;
 }
 
-template <class Table, class Count, class Position>
-bool count_records(SimpleTally& job, const std::vector<int>& items, std::vector<Table>& tables, Count&& count,
-                   Position&& position) {
-    return count_records(job, items, tables, count, position, LineBuilder{}, NoLines{});
-}
-
 std::string padded(std::string label, std::size_t width) {
     if (label.size() < width) label.append(width - label.size(), ' ');
     return label;
@@ -222,12 +203,101 @@ std::string padded(std::string label, std::size_t width) {
 
 // ---- one-character decomposition
 
+// The reader's workers copy the decomposed values into lines (per item its length and bytes), and sum a
+// run of them up: per item its empty values and its bytes with their counts, in the order first met (so
+// the merge gives the slots in the order the records would). Runs for up to 8 items.
+constexpr std::size_t most_run_items = 8;
+struct alignas(64) ByteLinePlan {  // on a line of its own: the workers read it at every record
+    const std::vector<int>& items;
+};
+char* build_byte_line(char* out, const std::string_view* field, std::int32_t, const void* context) {
+    for (const int item : static_cast<const ByteLinePlan*>(context)->items) {
+        const std::string_view v = field[item];
+        *out++ = static_cast<char>(v.size());
+        std::memcpy(out, v.data(), v.size());
+        out += v.size();
+    }
+    return out;
+}
+char* build_byte_run(char* out, std::size_t, const char* lines, std::size_t records, const void* context) {
+    const std::size_t n = static_cast<const ByteLinePlan*>(context)->items.size();
+    std::array<std::array<std::uint32_t, 256>, most_run_items> count{};
+    std::array<std::array<std::uint8_t, 256>, most_run_items> order;
+    std::array<std::uint32_t, most_run_items> empty{}, met{};
+    const char* at = lines;
+    for (std::size_t r = 0; r < records; ++r)
+        for (std::size_t k = 0; k < n; ++k) {
+            const std::size_t length = static_cast<std::uint8_t>(*at++);
+            if (length == 0) ++empty[k];
+            for (std::size_t i = 0; i < length; ++i) {
+                const auto b = static_cast<std::uint8_t>(at[i]);
+                if (count[k][b]++ == 0) order[k][met[k]++] = b;
+            }
+            at += length;
+        }
+    for (std::size_t k = 0; k < n; ++k) {  // per item: empty, bytes met, then each byte and its count
+        std::memcpy(out, &empty[k], 4);
+        std::memcpy(out + 4, &met[k], 4);
+        out += 8;
+        for (std::uint32_t j = 0; j < met[k]; ++j) {
+            const std::uint8_t b = order[k][j];
+            *out = static_cast<char>(b);
+            std::memcpy(out + 1, &count[k][b], 4);
+            out += 5;
+        }
+    }
+    return out;
+}
+LineBuilder byte_line_builder(const ByteLinePlan& plan) {
+    LineBuilder b;
+    b.build = build_byte_line;
+    b.context = &plan;
+    b.room = plan.items.size() * 256;
+    b.only_line = true;
+    b.per_record = plan.items.size() * 8;
+    if (plan.items.size() <= most_run_items) {
+        b.run = build_byte_run;
+        b.run_room = plan.items.size() * (8 + 256 * 5);
+    }
+    return b;
+}
+struct ByteLines {
+    const ByteLinePlan& plan;
+    std::vector<ByteTally>& tables;
+    static constexpr bool used = true;
+    LineBuilder builder() const { return byte_line_builder(plan); }
+    const char* line(const char* at) const {
+        for (ByteTally& t : tables) {
+            const std::size_t length = static_cast<std::uint8_t>(*at++);
+            count_bytes(t, std::string_view(at, length));
+            at += length;
+        }
+        return at;
+    }
+    void run(const StreamRun& run) const {
+        const char* at = run.summary.data();
+        for (ByteTally& t : tables) {
+            std::uint32_t empty = 0, met = 0;
+            std::memcpy(&empty, at, 4);
+            std::memcpy(&met, at + 4, 4);
+            at += 8;
+            t.empty += static_cast<std::int32_t>(empty);
+            for (std::uint32_t j = 0; j < met; ++j, at += 5) {
+                std::int32_t n = 0;
+                std::memcpy(&n, at + 1, 4);
+                count_byte(t, static_cast<std::uint8_t>(*at), n);
+            }
+        }
+    }
+};
+
 void tally_decomposition(SimpleTally& job) {
     std::vector<int> items = marked_items(job);
     HeapCharge charge;
     if (!take_item_tables(job, items, decomposition_table, charge)) return;
     std::vector<ByteTally> tables(items.size());
-    if (!count_records(job, items, tables, count_bytes, id_text)) return;
+    const ByteLinePlan plan{items};
+    if (!count_records(job, items, tables, count_bytes, id_text, ByteLines{plan, tables})) return;
     const std::string title = block_title(sj("単純集計：１字分解 / ID = "), job.out.first_id, job.out.last_id);
     for (std::size_t k = 0; k < items.size(); ++k)
         put_block(job, decomposition_block(tables[k], title, item_heading(items[k])));
@@ -374,6 +444,27 @@ LineBuilder sum_line_builder(const SumLinePlan& plan) {
     return b;
 }
 
+struct SumLines {
+    const SumLinePlan& plan;
+    std::vector<SumTally>& tables;
+    static constexpr bool used = true;
+    LineBuilder builder() const { return sum_line_builder(plan); }
+    const char* line(const char* at) const {
+        for (SumTally& t : tables) {
+            if (*at++ == 0) continue;
+            double x = 0;
+            std::memcpy(&x, at, sizeof x);
+            at += sizeof x;
+            add_value(t, x);
+        }
+        return at;
+    }
+    void run(const StreamRun& run) const {
+        const char* at = run.lines.data();
+        for (std::int32_t r = 0; r < run.records; ++r) at = line(at);
+    }
+};
+
 void tally_sums(SimpleTally& job) {
     std::vector<int> items = marked_items(job);
     HeapCharge charge;
@@ -388,18 +479,8 @@ void tally_sums(SimpleTally& job) {
         if (sum_value(v, empty_is_zero, x)) add_value(t, x);
     };
     const SumLinePlan plan{items, empty_is_zero};
-    const auto count_line = [&](const char* at) {
-        for (SumTally& t : tables) {
-            const bool valid = *at++ != 0;
-            if (!valid) continue;
-            double x = 0;
-            std::memcpy(&x, at, sizeof x);
-            at += sizeof x;
-            add_value(t, x);
-        }
-        return at;
-    };
-    if (!count_records(job, items, tables, count, id_text, sum_line_builder(plan), count_line)) return;
+    const SumLines lines{plan, tables};
+    if (!count_records(job, items, tables, count, id_text, lines)) return;
     const std::string title = block_title(sj("単純集計：数値処理 / ID = "), job.out.first_id, job.out.last_id);
     for (std::size_t k = 0; k < items.size(); ++k) {
         const SumTally& t = tables[k];

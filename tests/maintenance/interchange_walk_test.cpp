@@ -256,6 +256,8 @@ TEST_F(InterchangeWalkTest, RecordsOfEveryShapeComeOutAsThePlainImportWritesThem
         "o,p\r\n"
         "new,record";
     expect_same({"shapes", 3, r.data, pointer_bytes(r.offsets), csv, {2, 3}, 1, 10});
+    // Every item chosen: the old records give only their place, length and cushion.
+    expect_same({"shapes, every item", 3, r.data, pointer_bytes(r.offsets), csv, {1, 2, 3}, 1, 10});
     const std::string odd_quotes = "\"ab\"c,d\r\n\"a\"b\",x\r\n\"\"\"q\"\r\n\"\",\"open";
     expect_same({"quotes of every kind", 3, r.data, pointer_bytes(r.offsets), "p,q\r\n" + odd_quotes, {2, 3}, 1, 5});
     // Short values that need cleaning: a CR, LF or separator inside, a blank or tab at either end, a byte
@@ -283,6 +285,7 @@ TEST_F(InterchangeWalkTest, ManyRecordsAcrossReadBufferBoundsAndAUtf8File) {
         csv += w + "," + (id % 7 == 0 ? "\xE3\x81\x82" : std::to_string(id)) + "\r\n";
     }
     expect_same({"many", 3, r.data, pointer_bytes(r.offsets), csv, {2, 3}, 1, 3000});
+    expect_same({"many, every item", 3, r.data, pointer_bytes(r.offsets), csv, {1, 2, 3}, 1, 3000});
 }
 
 TEST_F(InterchangeWalkTest, ExportLinesAreTheValuesJoinedOneByOneAcrossTheWriteBlock) {

@@ -3,7 +3,7 @@
 # make run-verify - talyx-verify, the verified double entry, on the same data directory and settings
 # make test  - configure, build and run every test
 # make bench - build and run the benchmarks
-# make bench-peers - the program against gawk, mawk, datamash and DuckDB at 100,000 to 10,000,000 records
+# make bench-peers - the program against gawk, mawk, datamash, DuckDB and iconv at 100,000 to 10,000,000 records
 # make fuzz  - build the fuzz targets with clang and run each for FUZZ_SECONDS (default 60)
 # make test-asan - every test under AddressSanitizer and UndefinedBehaviorSanitizer (build dir build-asan)
 # make test-tsan - the data store, tabulation and maintenance tests under ThreadSanitizer (build dir build-tsan)

@@ -3,8 +3,9 @@
 // mawk, GNU datamash and DuckDB (through its Node API, when tools/bench_peers.sh installed it) doing the
 // same work, each run as a whole process, in a random order per round, with all the cores, on two cores
 // and on one (taskset, whose mask the program counts as its cores). The first round of each leg checks
-// that every tool's counts agree with the program's RESULT.TXT. Prints one table of medians, ratios,
-// peak memory, the load and the CPU steal.
+// that every tool's counts agree with the program's RESULT.TXT. Before the tasks of each leg, the CSV and
+// text exports against iconv, cat and dd (export_rows). Prints one table of medians, ratios, peak memory,
+// the load and the CPU steal. --works chooses the tasks, the exports or both.
 //
 //   bench_peers [--records=100000,1000000,10000000] [--rounds=5] [--legs=all,2,1] [--duckdb=DIR]
 //               [--work=DIR] [--keep] [--works=tasks,exports]

@@ -1,6 +1,6 @@
 #!/bin/sh
-# make bench-peers: the program against gawk, mawk, GNU datamash and DuckDB on the generated survey
-# (bench/peers.cpp). Installs the tools that are missing: gawk, mawk and datamash from Debian's packages,
+# make bench-peers: the program against gawk, mawk, GNU datamash and DuckDB on the generated survey, and
+# its exports against iconv (bench/peers.cpp). Installs the tools that are missing: gawk, mawk and datamash from Debian's packages,
 # DuckDB's Node API from the npm registry into a scratch folder (skipped, with a note, without node and
 # npm). Arguments go to bench_peers (for example --records=1000000 --rounds=7 --legs=all,2,1).
 set -eu

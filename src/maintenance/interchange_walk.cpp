@@ -24,8 +24,8 @@ namespace {
 
 constexpr std::size_t write_block = 1 << 20;
 
-// A chosen item of an export. run: how many chosen items from this one on (at most max_run) are
-// numeric items of neighbouring slots.
+// A chosen item of an export. run: how many chosen items from this one on (at most max_run) are items
+// of neighbouring slots (CSV: numeric items).
 struct ExportItem {
     std::size_t slot;
     bool character_type;
@@ -34,33 +34,65 @@ struct ExportItem {
 
 constexpr int max_run = 16;
 
-// The first byte from p to end that is neither a digit nor a comma, or end; the bytes are read 8 at a
-// time (the last 8 overlapping the ones before), so there are at least 8 of them.
-const char* first_not_digit_or_comma(const char* p, const char* end) {
+// 80h in each byte of x that is a comma, exactly those bytes.
+inline std::uint64_t comma_bytes(std::uint64_t x) {
     using plain_value::ones;
+    const std::uint64_t y = x ^ (',' * ones);
+    return ~(((y & (0x7F * ones)) + 0x7F * ones) | y | (0x7F * ones));
+}
+
+// Whether a byte of a run's values goes out as it stands: CSV a digit, text anything but a blank.
+template <bool csv>
+bool plain_byte(char c) {
+    return csv ? static_cast<unsigned char>(c - '0') <= 9 : c != ' ';
+}
+
+// The first byte from p to end that is neither a comma nor plain (plain_byte), or end; the bytes are read
+// 8 at a time (the last 8 overlapping the ones before), so there are at least 8 of them.
+template <bool csv>
+const char* first_not_plain(const char* p, const char* end) {
     for (const char* w = p;; w += 8) {
         if (w > end - 8) w = end - 8;
         std::uint64_t x = 0;
         std::memcpy(&x, w, 8);
-        // 80h in each byte that is a comma (exactly those bytes), then each comma raised by 4 to a '0'.
-        const std::uint64_t y = x ^ (',' * ones);
-        const std::uint64_t commas = ~(((y & (0x7F * ones)) + 0x7F * ones) | y | (0x7F * ones));
-        if (!plain_value::all_digits(x + (commas >> 7) * 4)) {
+        // CSV: each comma raised by 4 to a '0', then digits alone; text: no blank (a comma is none).
+        if (csv ? !plain_value::all_digits(x + (comma_bytes(x) >> 7) * 4) : plain_value::has_byte(x, ' ')) {
             for (;; ++w)
-                if (*w != ',' && static_cast<unsigned char>(*w - '0') > 9) return w;
+                if (*w != ',' && !plain_byte<csv>(*w)) return w;
         }
         if (w == end - 8) return end;
     }
 }
 
-// A CSV line from a record whose separator is a comma: the first values of a run of numeric items that
-// stand one after another in the record (one comma between each two) and are digits only, as they would
-// be written one by one: the record's bytes from the first to the last of them, in one copy, and the
-// comma after them. A record's values never hold its separator (it is split at every one), so each comma
-// of the bytes is one between two values. Gives the end and the number of values taken, or null when
-// fewer than two values or fewer than 8 bytes are of that kind. The record's bytes are record_start ..
-// record_end.
-char* put_digit_run(char* out, const std::string_view* value, int run, std::uintptr_t record_start,
+// n bytes of a run copied to out, CSV as they stand, text with each comma made a blank (8 at a time, the
+// last 8 overlapping the ones before, or one by one when there are fewer).
+template <bool csv>
+void copy_run(char* out, const char* p, std::size_t n) {
+    if constexpr (csv) {
+        std::memcpy(out, p, n);
+    } else if (n < 8) {
+        for (std::size_t k = 0; k < n; ++k) out[k] = p[k] == ',' ? ' ' : p[k];
+    } else {
+        for (std::size_t k = 0;; k += 8) {
+            if (k > n - 8) k = n - 8;
+            std::uint64_t x = 0;
+            std::memcpy(&x, p + k, 8);
+            x -= (comma_bytes(x) >> 7) * (',' - ' ');
+            std::memcpy(out + k, &x, 8);
+            if (k == n - 8) return;
+        }
+    }
+}
+
+// A line from a record whose separator is a comma: the first values of a run of items (CSV: numeric
+// items) that stand one after another in the record (one comma between each two) and go out as they
+// stand (CSV: digits alone; text: no blank), as they would be written one by one: the record's bytes
+// from the first to the last of them in one copy (text: each comma a blank), and the separator after
+// them. A record's values never hold its separator (it is split at every one), so each comma of the bytes
+// is one between two values. Gives the end and the number of values taken, or null when fewer than two
+// values or fewer than 8 bytes are of that kind. The record's bytes are record_start .. record_end.
+template <bool csv>
+char* put_plain_run(char* out, const std::string_view* value, int run, std::uintptr_t record_start,
                     std::uintptr_t record_end, int& taken) {
     const char* const start = value[0].data();
     const char* end = start + value[0].size();
@@ -71,15 +103,15 @@ char* put_digit_run(char* out, const std::string_view* value, int run, std::uint
          ++m)
         end = value[m].data() + value[m].size();
     if (m < 2 || end - start < 8 || reinterpret_cast<std::uintptr_t>(end) > record_end) return nullptr;
-    if (const char* const bad = first_not_digit_or_comma(start, end); bad != end) {
+    if (const char* const bad = first_not_plain<csv>(start, end); bad != end) {
         m = 0;  // the values wholly before the byte
         while (value[m].data() + value[m].size() <= bad) ++m;
         if (m < 2) return nullptr;
         end = value[m - 1].data() + value[m - 1].size();
     }
     const auto n = static_cast<std::size_t>(end - start);
-    std::memcpy(out, start, n);
-    out[n] = ',';
+    copy_run<csv>(out, start, n);
+    out[n] = csv ? ',' : ' ';
     taken = m;
     return out + n + 1;
 }
@@ -131,12 +163,13 @@ char* put_export_line(char* out, const std::string_view* field, int item_count, 
     // Where a value may start so that 8 bytes from it stay in the record (none without a cushion).
     const std::uintptr_t word_starts = !cushion.empty() && record_bytes >= 8 ? record_bytes - 8 : 0;
     const bool words = word_starts > 0;
-    const bool runs = csv && words && separator == ',';
+    const bool runs = words && separator == ',';
     for (auto it = items.begin(); it != items.end(); ++it) {
         const ExportItem& item = *it;
         if (runs && item.run > 1) {
             int taken = 0;
-            if (char* const end = put_digit_run(out, field + item.slot, item.run, record_start, record_end, taken)) {
+            if (char* const end =
+                    put_plain_run<csv>(out, field + item.slot, item.run, record_start, record_end, taken)) {
                 out = end;
                 it += taken - 1;
                 continue;
@@ -235,7 +268,8 @@ int export_range(RecordStream& stream, const ExportSpec& spec, DosFile& out, con
     block.bytes.resize(write_block + (spec.utf8 ? 3 : 1) * line_room);
     // Each item's run of numeric neighbours, counted from the last.
     for (std::size_t k = items.size(); k-- > 1;)
-        if (!items[k - 1].character_type && !items[k].character_type && items[k].slot == items[k - 1].slot + 1)
+        if ((!spec.csv || (!items[k - 1].character_type && !items[k].character_type)) &&
+            items[k].slot == items[k - 1].slot + 1)
             items[k - 1].run = std::min(items[k].run + 1, max_run);
     const auto lines = std::make_unique<const ExportLines>(ExportLines{items, spec.placeholder, n, stream.separator});
     std::optional<LinesAhead> ahead;

@@ -256,6 +256,8 @@ TEST_F(InterchangeWalkTest, RecordsOfEveryShapeComeOutAsThePlainImportWritesThem
         "o,p\r\n"
         "new,record";
     expect_same({"shapes", 3, r.data, pointer_bytes(r.offsets), csv, {2, 3}, 1, 10});
+    // Every item chosen: the old records give only their place, length and cushion.
+    expect_same({"shapes, every item", 3, r.data, pointer_bytes(r.offsets), csv, {1, 2, 3}, 1, 10});
     const std::string odd_quotes = "\"ab\"c,d\r\n\"a\"b\",x\r\n\"\"\"q\"\r\n\"\",\"open";
     expect_same({"quotes of every kind", 3, r.data, pointer_bytes(r.offsets), "p,q\r\n" + odd_quotes, {2, 3}, 1, 5});
     // Short values that need cleaning: a CR, LF or separator inside, a blank or tab at either end, a byte
@@ -283,6 +285,7 @@ TEST_F(InterchangeWalkTest, ManyRecordsAcrossReadBufferBoundsAndAUtf8File) {
         csv += w + "," + (id % 7 == 0 ? "\xE3\x81\x82" : std::to_string(id)) + "\r\n";
     }
     expect_same({"many", 3, r.data, pointer_bytes(r.offsets), csv, {2, 3}, 1, 3000});
+    expect_same({"many, every item", 3, r.data, pointer_bytes(r.offsets), csv, {1, 2, 3}, 1, 3000});
 }
 
 TEST_F(InterchangeWalkTest, ExportLinesAreTheValuesJoinedOneByOneAcrossTheWriteBlock) {
@@ -433,14 +436,15 @@ TEST_F(InterchangeWalkTest, ExportLinesAreTheValuesJoinedOneByOneAcrossTheWriteB
     }
 }
 
-// Many neighbouring numeric items, whose values of digits the CSV export copies in runs straight from the
-// record: every run cut where a value is empty, not digits alone, or of a character item, runs longer than
-// the longest copied at once, runs shorter than 8 bytes; and a record separator other than the comma
-// (no runs). The file is the values joined one by one, with and without the reader's workers.
-TEST_F(InterchangeWalkTest, RunsOfNumericNeighboursComeOutAsTheirValuesJoinedOneByOne) {
-    const std::vector<std::string> kinds = {
-        "1",   "23", "456", "7890", "12345678", "123456789012", "1.5", "",
-        "007", "-3", " 4",  "9x",   "5",        "66",           "1e2", std::string(40, '8')};
+// Many neighbouring items, whose values the exports copy in runs straight from the record when they go
+// out as they stand (CSV: numeric items' digits; text: values without blanks): every run cut where a
+// value is empty, not of that kind, or (CSV) of a character item, runs longer than the longest copied at
+// once, runs shorter than 8 bytes; and a record separator other than the comma (no runs). The file is
+// the values joined one by one, with and without the reader's workers.
+TEST_F(InterchangeWalkTest, RunsOfNeighbouringValuesComeOutAsTheirValuesJoinedOneByOne) {
+    const std::vector<std::string> kinds = {"1",   "23", "456", "7890", "12345678",   "123456789012",
+                                            "1.5", "",   "007", "-3",   " 4",         "9x",
+                                            "5",   "66", "1e2", "a b",  sj("全角ｶﾅ"), std::string(40, '8')};
     constexpr int items = 20;
     for (const char separator : {',', '\t'}) {
         SCOPED_TRACE(separator == ',' ? "comma" : "tab");
@@ -463,32 +467,37 @@ TEST_F(InterchangeWalkTest, RunsOfNumericNeighboursComeOutAsTheirValuesJoinedOne
         for (int i = 1; i <= items; ++i) flags[static_cast<std::size_t>(i)] = item_flag::selected;
         flags[static_cast<std::size_t>(items)] = 0;  // the last item not chosen
         flags[9] |= item_flag::character_type;       // a character item within the run
-        std::string want;
-        ASSERT_TRUE(open_data_set());
-        for (std::int32_t id = 1; id <= records; ++id) {
-            std::int32_t length = 0;
-            int status = -1;
-            read_record(store().record_values, id, length, status);
-            ASSERT_EQ(status, 0);
-            for (int i = 1; i < items; ++i)
-                want += (i > 1 ? "," : "") + csv_value(fetch_text(store().record_values, i), i == 9);
-            want += "\r\n";
-        }
-        close_data_set();
-        release_table(store().record_values);
-        for (const ScanAheadSetting& setting : {ScanAheadSetting{0, 0, 0}, ScanAheadSetting{2, 4096, 512}}) {
-            SCOPED_TRACE(setting.workers);
-            set_scan_ahead(setting);
-            RecordStream stream;
-            DosFile out;
-            ASSERT_TRUE(open_record_stream(stream));
-            ASSERT_EQ(file_create(out, "C:\\OUT.CSV"), io::ok);
-            std::int32_t at = 0;
-            EXPECT_EQ(export_range(stream, {1, records, &flags, true, false, "*"}, out, nullptr, at), walk::done);
-            close_record_stream(stream);
-            set_scan_ahead({});
-            EXPECT_EQ(file_close(out), io::ok);
-            EXPECT_TRUE(get("OUT.CSV") == want);
+        for (const bool csv : {true, false}) {
+            SCOPED_TRACE(csv ? "CSV" : "text");
+            std::string want;
+            ASSERT_TRUE(open_data_set());
+            for (std::int32_t id = 1; id <= records; ++id) {
+                std::int32_t length = 0;
+                int status = -1;
+                read_record(store().record_values, id, length, status);
+                ASSERT_EQ(status, 0);
+                for (int i = 1; i < items; ++i) {
+                    const std::string& v = fetch_text(store().record_values, i);
+                    want += (i > 1 ? (csv ? "," : " ") : "") + (csv ? csv_value(v, i == 9) : text_export_value(v, "*"));
+                }
+                want += "\r\n";
+            }
+            close_data_set();
+            release_table(store().record_values);
+            for (const ScanAheadSetting& setting : {ScanAheadSetting{0, 0, 0}, ScanAheadSetting{2, 4096, 512}}) {
+                SCOPED_TRACE(setting.workers);
+                set_scan_ahead(setting);
+                RecordStream stream;
+                DosFile out;
+                ASSERT_TRUE(open_record_stream(stream));
+                ASSERT_EQ(file_create(out, "C:\\OUT.TXT"), io::ok);
+                std::int32_t at = 0;
+                EXPECT_EQ(export_range(stream, {1, records, &flags, csv, false, "*"}, out, nullptr, at), walk::done);
+                close_record_stream(stream);
+                set_scan_ahead({});
+                EXPECT_EQ(file_close(out), io::ok);
+                EXPECT_TRUE(get("OUT.TXT") == want);
+            }
         }
     }
 }

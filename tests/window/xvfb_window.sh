@@ -58,7 +58,7 @@ PROGRAM=$!
 PIDS+=($PROGRAM)
 window_id() { xdotool search --name '^TALYX$' 2>/dev/null | head -1; }
 has_window() { [ -n "$(window_id)" ]; }
-if ! wait_until 100 has_window; then
+if ! wait_until 300 has_window; then  # 30 s: a loaded machine or a sanitizer build starts slowly
     if grep -q "built without SDL2" "$WORK/window.err"; then echo "xvfb_window: skipped: built without SDL2"; exit 77; fi
     fail "no window appeared: $(cat "$WORK/window.err")"
     exit 1

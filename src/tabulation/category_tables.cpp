@@ -53,30 +53,35 @@ std::uint64_t short_code(std::string_view key) {
     return n == 1 ? code | static_cast<std::uint8_t>(p[0]) : code;
 }
 
-void add_to(KeyTally& t, std::uint64_t hash, auto&& same, auto&& fill) {
+// n more of a key: its entry's count, a new entry while there are entries left, else "その他".
+void add_to(KeyTally& t, std::uint64_t hash, auto&& same, auto&& fill, std::int32_t n = 1) {
     std::size_t at = hash & index_mask;
     while (std::uint16_t e = t.index[at]) {
         if (same(e)) {
-            ++t.count[e];
+            t.count[e] += n;
             return;
         }
         at = (at + 1) & index_mask;
     }
     if (t.used == key_entries) {
-        ++t.overflow;
+        t.overflow += n;
         return;
     }
     const int e = ++t.used;
     t.index[at] = static_cast<std::uint16_t>(e);
     fill(e);
-    t.count[static_cast<std::size_t>(e)] = 1;
+    t.count[static_cast<std::size_t>(e)] = n;
 }
 
-void count_text(KeyTally& t, std::string_view key) {
+}  // namespace
+
+std::string_view as_is_key(std::string_view value) { return value.substr(0, key_length(value)); }
+
+void count_key(KeyTally& t, std::string_view key, std::int32_t n) {
     const std::size_t length = key.size();
     if (length == 1) {  // a single choice: its entry straight from the byte
         if (const std::uint16_t e = t.single[static_cast<std::uint8_t>(key[0])]) {
-            ++t.count[e];
+            t.count[e] += n;
             return;
         }
     }
@@ -91,7 +96,8 @@ void count_text(KeyTally& t, std::string_view key) {
                 k.length = static_cast<std::uint8_t>(length);
                 t.code[static_cast<std::size_t>(e)] = code;
                 if (length == 1) t.single[static_cast<std::uint8_t>(key[0])] = static_cast<std::uint16_t>(e);
-            });
+            },
+            n);
         return;
     }
     add_to(
@@ -107,8 +113,11 @@ void count_text(KeyTally& t, std::string_view key) {
             KeyEntry& k = t.entry[static_cast<std::size_t>(e)];
             std::memcpy(k.text.data(), key.data(), length);
             k.length = static_cast<std::uint8_t>(length);
-        });
+        },
+        n);
 }
+
+namespace {
 
 void count_pattern(KeyTally& t, int position, int byte, int length) {
     add_to(
@@ -171,7 +180,7 @@ void count_value(KeyTally& t, std::string_view value) {
         return;
     }
     if (!t.rank) {
-        count_text(t, value.substr(0, key_length(value)));
+        count_key(t, as_is_key(value), 1);
         return;
     }
     // A pattern of a value longer than a key keeps 72 bytes of it: positions beyond are placeholders

@@ -81,6 +81,10 @@ struct KeyTally {
 };
 
 void clear_key_tally(KeyTally& t, bool rank);
+// The as-is key of a non-empty value: the value cut to 72 bytes, never inside a character.
+std::string_view as_is_key(std::string_view value);
+// n more of an as-is key.
+void count_key(KeyTally& t, std::string_view key, std::int32_t n);
 // One value of the item: as-is counts the value, rank one pattern per byte position.
 void count_value(KeyTally& t, std::string_view value);
 

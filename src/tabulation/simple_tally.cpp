@@ -102,6 +102,7 @@ bool start_tally(SimpleTally& job, RecordStream& s, const std::vector<int>& item
 // its start, giving its end (line), and of a run of records the workers scanned together (run).
 struct NoLines {
     static constexpr bool used = false;
+    static constexpr std::size_t least_workers = 1;  // fewer workers: the fields are counted
     LineBuilder builder() const { return {}; }
     const char* line(const char* at) const { return at; }
     void run(const StreamRun&) const {}
@@ -176,7 +177,7 @@ bool count_records(SimpleTally& job, const std::vector<int>& items, std::vector<
                    Position&& position, const Lines& lines = {}) {
     RecordStream s;
     if (!start_tally(job, s, items)) return false;
-    if (Lines::used) stream_build_lines(s, lines.builder());
+    if (Lines::used && scan_ahead_workers(s) >= lines.least_workers) stream_build_lines(s, lines.builder());
     const auto count_record = [&](const RecordStream& r) {
         if constexpr (Lines::used) {
             if (const std::string_view line = stream_line(r); !line.empty()) {
@@ -262,6 +263,7 @@ LineBuilder byte_line_builder(const ByteLinePlan& plan) {
     return b;
 }
 struct ByteLines {
+    static constexpr std::size_t least_workers = 1;
     const ByteLinePlan& plan;
     std::vector<ByteTally>& tables;
     static constexpr bool used = true;
@@ -307,6 +309,120 @@ void tally_decomposition(SimpleTally& job) {
 
 // ---- one-character rank and as-is: all marked items in one pass
 
+// As-is: the reader's workers cut each value to its key into lines (per item the key's length, 0 for an
+// empty value, and its bytes), and sum a run of them up: per item its empty values and its keys with
+// their counts in the order first met (so the merge gives the entries, and "その他", as the records
+// would). Runs for up to 8 items of at most 256 different keys each in the run.
+constexpr std::size_t most_run_keys = 256;
+struct alignas(64) KeyLinePlan {  // on a line of its own: the workers read it at every record
+    const std::vector<int>& items;
+};
+char* build_key_line(char* out, const std::string_view* field, std::int32_t, const void* context) {
+    for (const int item : static_cast<const KeyLinePlan*>(context)->items) {
+        const std::string_view v = field[item];
+        const std::string_view key = v.empty() ? v : as_is_key(v);
+        *out++ = static_cast<char>(key.size());
+        std::memcpy(out, key.data(), key.size());
+        out += key.size();
+    }
+    return out;
+}
+char* build_key_run(char* out, std::size_t, const char* lines, std::size_t records, const void* context) {
+    const std::size_t n = static_cast<const KeyLinePlan*>(context)->items.size();
+    constexpr std::size_t slots = 2 * most_run_keys;                         // a power of two
+    std::array<std::array<std::uint16_t, slots>, most_run_items> slot;       // a key + 1, 0 free
+    std::array<std::array<const char*, most_run_keys>, most_run_items> key;  // its length byte in the lines
+    std::array<std::array<std::uint32_t, most_run_keys>, most_run_items> count;
+    std::array<std::uint32_t, most_run_items> empty{}, met{};
+    for (std::size_t k = 0; k < n; ++k) slot[k].fill(0);
+    const char* at = lines;
+    for (std::size_t r = 0; r < records; ++r)
+        for (std::size_t k = 0; k < n; ++k) {
+            const char* const here = at;
+            const std::size_t length = static_cast<std::uint8_t>(*at++);
+            const std::string_view text(at, length);
+            at += length;
+            if (length == 0) {
+                ++empty[k];
+                continue;
+            }
+            std::uint64_t h = 1469598103934665603ull;
+            for (const char c : text) h = (h ^ static_cast<std::uint8_t>(c)) * 1099511628211ull;
+            std::size_t s = (h ^ (h >> 29)) & (slots - 1);
+            for (; slot[k][s] != 0; s = (s + 1) & (slots - 1)) {
+                const char* other = key[k][slot[k][s] - 1];
+                if (static_cast<std::uint8_t>(*other) == length && std::memcmp(other + 1, text.data(), length) == 0)
+                    break;
+            }
+            if (slot[k][s] == 0) {
+                if (met[k] == most_run_keys) return out;  // too many keys for a run
+                key[k][met[k]] = here;
+                count[k][met[k]] = 0;
+                slot[k][s] = static_cast<std::uint16_t>(++met[k]);
+            }
+            ++count[k][slot[k][s] - 1];
+        }
+    for (std::size_t k = 0; k < n; ++k) {  // per item: empty, keys met, then each key and its count
+        std::memcpy(out, &empty[k], 4);
+        std::memcpy(out + 4, &met[k], 4);
+        out += 8;
+        for (std::uint32_t j = 0; j < met[k]; ++j) {
+            const std::size_t length = static_cast<std::uint8_t>(*key[k][j]);
+            std::memcpy(out, key[k][j], 1 + length);
+            std::memcpy(out + 1 + length, &count[k][j], 4);
+            out += 1 + length + 4;
+        }
+    }
+    return out;
+}
+LineBuilder key_line_builder(const KeyLinePlan& plan) {
+    LineBuilder b;
+    b.build = build_key_line;
+    b.context = &plan;
+    b.room = plan.items.size() * (1 + key_bytes);
+    b.only_line = true;
+    b.per_record = plan.items.size() * 8;
+    if (plan.items.size() <= most_run_items) {
+        b.run = build_key_run;
+        b.run_room = plan.items.size() * (8 + most_run_keys * (1 + key_bytes + 4));
+    }
+    return b;
+}
+struct KeyLines {
+    // On two cores the one worker would make the lines and their runs while the caller waits for it.
+    static constexpr std::size_t least_workers = 2;
+    const KeyLinePlan& plan;
+    std::vector<KeyTally>& tables;
+    static constexpr bool used = true;
+    LineBuilder builder() const { return key_line_builder(plan); }
+    const char* line(const char* at) const {
+        for (KeyTally& t : tables) {
+            const std::size_t length = static_cast<std::uint8_t>(*at++);
+            if (length == 0) ++t.empty;
+            else count_key(t, std::string_view(at, length), 1);
+            at += length;
+        }
+        return at;
+    }
+    void run(const StreamRun& run) const {
+        const char* at = run.summary.data();
+        for (KeyTally& t : tables) {
+            std::uint32_t empty = 0, met = 0;
+            std::memcpy(&empty, at, 4);
+            std::memcpy(&met, at + 4, 4);
+            at += 8;
+            t.empty += static_cast<std::int32_t>(empty);
+            for (std::uint32_t j = 0; j < met; ++j) {
+                const std::size_t length = static_cast<std::uint8_t>(*at);
+                std::int32_t n = 0;
+                std::memcpy(&n, at + 1 + length, 4);
+                count_key(t, std::string_view(at + 1, length), n);
+                at += 1 + length + 4;
+            }
+        }
+    }
+};
+
 void tally_keys(SimpleTally& job, bool rank) {
     std::vector<int> items = marked_items(job);
     HeapCharge charge;
@@ -317,9 +433,12 @@ void tally_keys(SimpleTally& job, bool rank) {
     std::vector<KeyTally> tables(items.size());
     for (KeyTally& t : tables) clear_key_tally(t, rank);
     const std::string first_item = std::to_string(items.front());
-    if (!count_records(job, items, tables, count_value, [&](std::int32_t id) {
-            return cut_text(first_item + "-" + std::to_string(id) + std::string(12, ' '), 14);
-        }))
+    const auto position = [&](std::int32_t id) {
+        return cut_text(first_item + "-" + std::to_string(id) + std::string(12, ' '), 14);
+    };
+    const KeyLinePlan plan{items};
+    if (!(rank ? count_records(job, items, tables, count_value, position)
+               : count_records(job, items, tables, count_value, position, KeyLines{plan, tables})))
         return;
     const std::string title = block_title(rank ? sj("単純集計：１字順位 / ID = ") : sj("単純集計：無加工   / ID = "),
                                           job.out.first_id, job.out.last_id);
@@ -445,6 +564,7 @@ LineBuilder sum_line_builder(const SumLinePlan& plan) {
 }
 
 struct SumLines {
+    static constexpr std::size_t least_workers = 1;
     const SumLinePlan& plan;
     std::vector<SumTally>& tables;
     static constexpr bool used = true;

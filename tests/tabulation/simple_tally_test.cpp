@@ -110,25 +110,31 @@ TEST_F(SimpleTallyTest, SumAndMeanUnderBothEmptyValueRules) {
 }
 
 TEST_F(SimpleTallyTest, TheWorkersLinesCountAsTheFieldsDo) {
-    // 1,200 records: numbers of every form (decimals whose sums round, empty, not a number, huge) and
-    // values of up to 4 bytes from over 50 different bytes (the decomposition's "その他"); the reader's
-    // workers in blocks of 512 bytes (records across their ends) and of 16 KiB (runs of whole shares),
-    // over the whole range and a part, for the sum under both empty-value rules and the decomposition.
+    // 1,200 records: numbers of every form (decimals whose sums round, empty, not a number, huge), over
+    // 198 different values (as-is "その他"), values of up to 4 bytes from over 50 different bytes (the
+    // decomposition's "その他") and values past the 72 bytes of a key, a character across the cut; the
+    // reader's workers in blocks of 512 bytes (records across their ends) and of 16 KiB (runs of whole
+    // shares), over the whole range and a part, for the sum under both empty-value rules, the
+    // decomposition and as-is.
     const char* forms[] = {"0.1", "", "x", "1e300", "-2.35", "7", "99999999999999999", "0.3", "-0.1", "1e-7"};
     std::vector<std::string> records;
     for (int r = 0; r < 1200; ++r) {
         std::string bytes;
         for (int i = 0; i < r % 5; ++i)
             bytes += static_cast<char>(r % 3 == 0 ? 'A' + (r + i) % 26 : 0x80 + (r * 7 + i) % 128);
+        const std::string long_value = r % 4 == 0   ? std::string(71, 'a') + "\x82\xa0" + std::to_string(r % 3)
+                                       : r % 4 == 1 ? std::string(80 + r % 2, 'b')
+                                                    : std::string();
         records.push_back(std::string(forms[r % 10]) + "," + std::to_string(r % 37) + "." + std::to_string(r % 7) +
-                          "," + forms[(r * 7) % 10] + "," + bytes + ",*");
+                          "," + forms[(r * 7) % 10] + "," + bytes + "," + long_value + ",*");
     }
-    use_records({"A", "B", "C", "D"}, records);
+    use_records({"A", "B", "C", "D", "E"}, records);
     struct Case {
         TallyMethod method;
         int null_rule;
     };
-    const Case cases[] = {{TallyMethod::sums, 1}, {TallyMethod::sums, 2}, {TallyMethod::decomposition, 1}};
+    const Case cases[] = {
+        {TallyMethod::sums, 1}, {TallyMethod::sums, 2}, {TallyMethod::decomposition, 1}, {TallyMethod::as_is, 1}};
     const ScanAheadSetting settings[] = {{0, 0, 0}, {2, 512, 160}, {3, 16384, 4096}};
     for (const Case& c : cases)
         for (const auto& [first, last] : {std::pair{1, 1200}, std::pair{7, 1093}}) {
@@ -137,7 +143,7 @@ TEST_F(SimpleTallyTest, TheWorkersLinesCountAsTheFieldsDo) {
             std::string expected;
             for (const ScanAheadSetting& setting : settings) {
                 set_scan_ahead(setting);
-                SimpleTally job = make_job(c.method, {1, 2, 3, 4});
+                SimpleTally job = make_job(c.method, {1, 2, 3, 4, 5});
                 job.null_rule = c.null_rule;
                 job.out.first_id = first;
                 job.out.last_id = last;

@@ -52,15 +52,21 @@ using stream_scan::AheadRecord;
 using stream_scan::auto_block;
 using stream_scan::auto_tail;
 using stream_scan::CallerPlace;
-using stream_scan::ring_blocks;
 using stream_scan::ScanTask;
 using stream_scan::WorkerRoom;
 namespace ahead_state = stream_scan::ahead_state;
 
 constexpr std::int64_t auto_threshold = std::int64_t{2} << 20;
-constexpr unsigned max_auto_workers = 6;
-constexpr std::size_t share_records = 4096;  // a share is worth waking a worker for
-constexpr std::size_t max_shares = 255;      // a record names its share in a byte
+// One worker per counted core beyond the caller's, at most this many: with the tallies' per-record work on
+// the workers, 14 of them keep about ten cores busy on a pass of 15.
+constexpr unsigned max_auto_workers = 14;
+// A share is worth waking a worker for; a block of 1 MiB (some 8,000 records of 127 bytes) gives four, so
+// that the blocks in flight hold a few shares for every worker.
+constexpr std::size_t share_records = 2048;
+// The ring: six blocks, more with more workers (eight for 14), its memory (about 2 MB a block in flight)
+// bounded with the workers.
+std::size_t ring_for(unsigned workers) { return std::max<std::size_t>(6, workers / 2 + 1); }
+constexpr std::size_t max_shares = 255;  // a record names its share in a byte
 constexpr std::size_t max_records_per_block = std::size_t{1} << 16;
 constexpr std::size_t max_places_per_block = std::size_t{1} << 19;  // 2 MiB of places
 constexpr std::size_t max_block = std::size_t{8} << 20;             // places pack offsets in 24 bits
@@ -455,6 +461,7 @@ ScanAheadHold start_workers(unsigned n) {
     static const bool fork_handler = pthread_atfork(let_go_before_fork, nullptr, nullptr) == 0;
     (void)fork_handler;
     ScanAheadHold a(new ScanAhead);
+    a->ring.resize(ring_for(n));
     // The workers take no signal sent to the program (the terminal's handlers run on the caller's
     // thread); a fault of their own still reaches them.
     sigset_t quiet, before;
@@ -566,7 +573,7 @@ RunHit ahead_run(RecordStream& s, std::int32_t id, std::int32_t last_id) {
             return {&b, i, to, k};
         }
         fill_block(a, s, b);  // read through: on to the next block
-        at.current = (at.current + 1) % ring_blocks;
+        at.current = (at.current + 1) % a.ring.size();
     }
 }
 
@@ -600,7 +607,7 @@ AheadHit ahead_record_moving_on(RecordStream& s, std::int32_t id) {
         const auto i = static_cast<std::size_t>(id - b.plan.first_id);
         if (i < b.plan.count) return hit_of(a, b, i);
         fill_block(a, s, b);  // this block is read through: it takes the next one
-        at.current = (at.current + 1) % ring_blocks;
+        at.current = (at.current + 1) % a.ring.size();
     }
 }
 

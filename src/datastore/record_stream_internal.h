@@ -149,8 +149,7 @@ inline constexpr std::uint8_t left = 3;  // crosses the block's end, or not at a
 
 inline constexpr std::size_t auto_block = std::size_t{1} << 20;
 inline constexpr std::size_t auto_tail = std::size_t{64} << 10;  // more than the longest record of 512 items
-inline constexpr std::size_t ring_blocks = 6;
-inline constexpr std::size_t ahead_distance = 8;  // records: how far ahead the caller prefetches
+inline constexpr std::size_t ahead_distance = 8;                 // records: how far ahead the caller prefetches
 
 // The scan ahead's state is laid out by who writes it: what the caller's thread writes per record
 // (CallerPlace), what the workers write (each block's found part), what both only read while a pass runs
@@ -288,7 +287,7 @@ struct ScanAhead {
     std::condition_variable done;   // a block finished, or the last busy task while dropping
     stream_scan::TaskCount queued;  // one count per task queued, and one per worker at the stop
 
-    std::array<stream_scan::AheadBlock, stream_scan::ring_blocks> ring;
+    std::vector<stream_scan::AheadBlock> ring;  // sized to the workers when they start
     stream_scan::PassSettings pass;
     stream_scan::CallerPlace caller;
     std::unique_ptr<stream_scan::WorkerRoom> caller_room;  // the caller's thread's, for the tasks it does

@@ -356,7 +356,7 @@ TEST_F(RecordStreamTest, KeptWorkersServeTheNextOpenAndAForkedChildStartsItsOwn)
     EXPECT_EQ(by_stream(3000), expected);  // the parent, whose kept workers went before the fork
 }
 
-// The automatic setting starts one worker per counted core beside the caller's (at most six), none on
+// The automatic setting starts one worker per counted core beside the caller's (at most 14), none on
 // one core, and reads the same either way.
 TEST_F(RecordStreamTest, AutomaticWorkersFollowTheCountedCores) {
     use_layout(3, ',', 2);
@@ -364,7 +364,7 @@ TEST_F(RecordStreamTest, AutomaticWorkersFollowTheCountedCores) {
     put("SURVEY.RSD", records_in_order(80000, 30, pointers));  // over 2 MiB
     put("SURVEY.EPS", pointer_bytes(pointers));
     const std::vector<Read> expected = by_read_record(80000);
-    const std::pair<unsigned, std::size_t> cases[] = {{1, 0}, {2, 1}, {3, 2}, {15, 6}};
+    const std::pair<unsigned, std::size_t> cases[] = {{1, 0}, {2, 1}, {3, 2}, {15, 14}, {32, 14}};
     for (const auto& [cores, workers] : cases) {
         SCOPED_TRACE(cores);
         set_counted_cores(cores);

@@ -119,22 +119,6 @@ void count_key(KeyTally& t, std::string_view key, std::int32_t n) {
 
 namespace {
 
-void count_pattern(KeyTally& t, int position, int byte, int length) {
-    add_to(
-        t, hash_pattern(position, byte, length),
-        [&](int e) {
-            const KeyEntry& k = t.entry[static_cast<std::size_t>(e)];
-            return k.position == position && k.byte == byte && k.length == length;
-        },
-        [&](int e) {
-            KeyEntry& k = t.entry[static_cast<std::size_t>(e)];
-            k.pattern = true;
-            k.position = static_cast<std::uint8_t>(position);
-            k.byte = static_cast<std::uint8_t>(byte);
-            k.length = static_cast<std::uint8_t>(length);
-        });
-}
-
 // Element k (0-based) of a key as the sort sees it: a byte, or the placeholder above every byte.
 int element(const KeyEntry& e, int k) {
     if (!e.pattern) return static_cast<std::uint8_t>(e.text[static_cast<std::size_t>(k)]);
@@ -160,6 +144,23 @@ std::string key_text(const KeyEntry& e) {
 
 }  // namespace
 
+void count_pattern(KeyTally& t, int position, int byte, int length, std::int32_t n) {
+    add_to(
+        t, hash_pattern(position, byte, length),
+        [&](int e) {
+            const KeyEntry& k = t.entry[static_cast<std::size_t>(e)];
+            return k.position == position && k.byte == byte && k.length == length;
+        },
+        [&](int e) {
+            KeyEntry& k = t.entry[static_cast<std::size_t>(e)];
+            k.pattern = true;
+            k.position = static_cast<std::uint8_t>(position);
+            k.byte = static_cast<std::uint8_t>(byte);
+            k.length = static_cast<std::uint8_t>(length);
+        },
+        n);
+}
+
 void clear_key_tally(KeyTally& t, bool rank) {
     t.rank = rank;
     for (int e = 1; e <= t.used; ++e) {
@@ -183,22 +184,7 @@ void count_value(KeyTally& t, std::string_view value) {
         count_key(t, as_is_key(value), 1);
         return;
     }
-    // A pattern of a value longer than a key keeps 72 bytes of it: positions beyond are placeholders
-    // only, and a lead byte at the last kept position goes with its character.
-    const int length = static_cast<int>(value.size());
-    const int kept = static_cast<int>(std::min<std::size_t>(value.size(), key_bytes));
-    for (int p = 1; p <= length; ++p) {
-        const auto b = static_cast<std::uint8_t>(value[static_cast<std::size_t>(p - 1)]);
-        if (length <= kept) {
-            count_pattern(t, p, b, length);
-        } else if (p < kept || (p == kept && !is_sjis_lead(b))) {
-            count_pattern(t, p, b, kept);
-        } else if (p == kept) {
-            count_pattern(t, 0, 0, kept - 1);
-        } else {
-            count_pattern(t, 0, 0, kept);
-        }
-    }
+    for_each_rank_pattern(value, [&](int p, int b, int l) { count_pattern(t, p, b, l, 1); });
 }
 
 BlockLines decomposition_block(const ByteTally& t, std::string_view title, std::string_view item_line) {

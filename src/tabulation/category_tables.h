@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tabulation/result_block.h"
+#include "text/sjis.h"
 
 namespace talyx {
 
@@ -85,6 +86,28 @@ void clear_key_tally(KeyTally& t, bool rank);
 std::string_view as_is_key(std::string_view value);
 // n more of an as-is key.
 void count_key(KeyTally& t, std::string_view key, std::int32_t n);
+// n more of a rank pattern: the byte at position (0: none), placeholders elsewhere, length long.
+void count_pattern(KeyTally& t, int position, int byte, int length, std::int32_t n);
+// The rank's patterns of a non-empty value, one per byte position, as f(position, byte, length). A
+// value longer than a key keeps 72 bytes of it: positions beyond are placeholders only, and a lead byte
+// at the last kept position goes with its character.
+template <class F>
+void for_each_rank_pattern(std::string_view value, F&& f) {
+    const int length = static_cast<int>(value.size());
+    const int kept = static_cast<int>(value.size() < key_bytes ? value.size() : key_bytes);
+    for (int p = 1; p <= length; ++p) {
+        const auto b = static_cast<std::uint8_t>(value[static_cast<std::size_t>(p - 1)]);
+        if (length <= kept) {
+            f(p, b, length);
+        } else if (p < kept || (p == kept && !is_sjis_lead(b))) {
+            f(p, b, kept);
+        } else if (p == kept) {
+            f(0, 0, kept - 1);
+        } else {
+            f(0, 0, kept);
+        }
+    }
+}
 // One value of the item: as-is counts the value, rank one pattern per byte position.
 void count_value(KeyTally& t, std::string_view value);
 

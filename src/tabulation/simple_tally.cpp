@@ -423,6 +423,105 @@ struct KeyLines {
     }
 };
 
+// Rank: the workers copy the values into lines as for the decomposition, and sum a run of them up: per
+// item its empty values and its patterns with their counts in the order first met (so the merge gives the
+// entries, and "その他", as the records would). Runs for up to 8 items of at most 512 different patterns
+// each in the run.
+constexpr std::size_t most_run_patterns = 512;
+std::uint32_t pattern_code(int position, int byte, int length) {
+    return static_cast<std::uint32_t>(position) | static_cast<std::uint32_t>(byte) << 8 |
+           static_cast<std::uint32_t>(length) << 16;
+}
+char* build_rank_run(char* out, std::size_t, const char* lines, std::size_t records, const void* context) {
+    const std::size_t n = static_cast<const ByteLinePlan*>(context)->items.size();
+    constexpr std::size_t slots = 2 * most_run_patterns;                // a power of two
+    std::array<std::array<std::uint16_t, slots>, most_run_items> slot;  // a pattern + 1, 0 free
+    std::array<std::array<std::uint32_t, most_run_patterns>, most_run_items> code;
+    std::array<std::array<std::uint32_t, most_run_patterns>, most_run_items> count;
+    std::array<std::uint32_t, most_run_items> empty{}, met{};
+    for (std::size_t k = 0; k < n; ++k) slot[k].fill(0);
+    bool full = false;
+    const char* at = lines;
+    for (std::size_t r = 0; r < records && !full; ++r)
+        for (std::size_t k = 0; k < n; ++k) {
+            const std::size_t length = static_cast<std::uint8_t>(*at++);
+            const std::string_view value(at, length);
+            at += length;
+            if (length == 0) {
+                ++empty[k];
+                continue;
+            }
+            for_each_rank_pattern(value, [&](int position, int byte, int kept) {
+                if (full) return;
+                const std::uint32_t c = pattern_code(position, byte, kept);
+                std::size_t s = ((c * 0x9E3779B1u) >> 16) & (slots - 1);
+                for (; slot[k][s] != 0 && code[k][slot[k][s] - 1] != c; s = (s + 1) & (slots - 1)) {}
+                if (slot[k][s] == 0) {
+                    if (met[k] == most_run_patterns) {
+                        full = true;  // too many patterns for a run
+                        return;
+                    }
+                    code[k][met[k]] = c;
+                    count[k][met[k]] = 0;
+                    slot[k][s] = static_cast<std::uint16_t>(++met[k]);
+                }
+                ++count[k][slot[k][s] - 1];
+            });
+        }
+    if (full) return out;
+    for (std::size_t k = 0; k < n; ++k) {  // per item: empty, patterns met, then each pattern and its count
+        std::memcpy(out, &empty[k], 4);
+        std::memcpy(out + 4, &met[k], 4);
+        out += 8;
+        for (std::uint32_t j = 0; j < met[k]; ++j, out += 8) {
+            std::memcpy(out, &code[k][j], 4);
+            std::memcpy(out + 4, &count[k][j], 4);
+        }
+    }
+    return out;
+}
+struct RankLines {
+    static constexpr std::size_t least_workers = 1;
+    const ByteLinePlan& plan;
+    std::vector<KeyTally>& tables;
+    static constexpr bool used = true;
+    LineBuilder builder() const {
+        LineBuilder b = byte_line_builder(plan);
+        b.run = nullptr;
+        if (plan.items.size() <= most_run_items) {
+            b.run = build_rank_run;
+            b.run_room = plan.items.size() * (8 + most_run_patterns * 8);
+        }
+        return b;
+    }
+    const char* line(const char* at) const {
+        for (KeyTally& t : tables) {
+            const std::size_t length = static_cast<std::uint8_t>(*at++);
+            count_value(t, std::string_view(at, length));
+            at += length;
+        }
+        return at;
+    }
+    void run(const StreamRun& run) const {
+        const char* at = run.summary.data();
+        for (KeyTally& t : tables) {
+            std::uint32_t empty = 0, met = 0;
+            std::memcpy(&empty, at, 4);
+            std::memcpy(&met, at + 4, 4);
+            at += 8;
+            t.empty += static_cast<std::int32_t>(empty);
+            for (std::uint32_t j = 0; j < met; ++j, at += 8) {
+                std::uint32_t c = 0;
+                std::int32_t n = 0;
+                std::memcpy(&c, at, 4);
+                std::memcpy(&n, at + 4, 4);
+                count_pattern(t, static_cast<int>(c & 0xFF), static_cast<int>(c >> 8 & 0xFF), static_cast<int>(c >> 16),
+                              n);
+            }
+        }
+    }
+};
+
 void tally_keys(SimpleTally& job, bool rank) {
     std::vector<int> items = marked_items(job);
     HeapCharge charge;
@@ -437,7 +536,8 @@ void tally_keys(SimpleTally& job, bool rank) {
         return cut_text(first_item + "-" + std::to_string(id) + std::string(12, ' '), 14);
     };
     const KeyLinePlan plan{items};
-    if (!(rank ? count_records(job, items, tables, count_value, position)
+    const ByteLinePlan rank_plan{items};
+    if (!(rank ? count_records(job, items, tables, count_value, position, RankLines{rank_plan, tables})
                : count_records(job, items, tables, count_value, position, KeyLines{plan, tables})))
         return;
     const std::string title = block_title(rank ? sj("単純集計：１字順位 / ID = ") : sj("単純集計：無加工   / ID = "),

@@ -115,7 +115,7 @@ TEST_F(SimpleTallyTest, TheWorkersLinesCountAsTheFieldsDo) {
     // decomposition's "その他") and values past the 72 bytes of a key, a character across the cut; the
     // reader's workers in blocks of 512 bytes (records across their ends) and of 16 KiB (runs of whole
     // shares), over the whole range and a part, for the sum under both empty-value rules, the
-    // decomposition and as-is.
+    // decomposition, as-is and the rank (over 198 patterns: "その他").
     const char* forms[] = {"0.1", "", "x", "1e300", "-2.35", "7", "99999999999999999", "0.3", "-0.1", "1e-7"};
     std::vector<std::string> records;
     for (int r = 0; r < 1200; ++r) {
@@ -133,8 +133,11 @@ TEST_F(SimpleTallyTest, TheWorkersLinesCountAsTheFieldsDo) {
         TallyMethod method;
         int null_rule;
     };
-    const Case cases[] = {
-        {TallyMethod::sums, 1}, {TallyMethod::sums, 2}, {TallyMethod::decomposition, 1}, {TallyMethod::as_is, 1}};
+    const Case cases[] = {{TallyMethod::sums, 1},
+                          {TallyMethod::sums, 2},
+                          {TallyMethod::decomposition, 1},
+                          {TallyMethod::as_is, 1},
+                          {TallyMethod::rank, 1}};
     const ScanAheadSetting settings[] = {{0, 0, 0}, {2, 512, 160}, {3, 16384, 4096}};
     for (const Case& c : cases)
         for (const auto& [first, last] : {std::pair{1, 1200}, std::pair{7, 1093}}) {

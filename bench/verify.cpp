@@ -262,16 +262,20 @@ void cleanup(benchmark::State& state) {
     report_peak(state, set, records, [&] { return run_cleanup(set); });
 }
 
-// The entry screen's save of a record of B in place, alone.
-void entry_save(benchmark::State& state) {
-    const auto records = static_cast<std::int32_t>(state.range(0));
-    const auto set = use_sets(records);
-    start(set, "");
+// B as the entry screen has it (the sets of records records), its record id read into the record on screen.
+void open_second_at(benchmark::State& state, std::int32_t records, std::int32_t id, std::int32_t& length) {
+    start(use_sets(records), "");
     program().current_target = "C:\\SURVEY2.EDF";
     load_definition();
     count_records();
-    std::int32_t id = records / 2, length = 0;
     if (!load_record(store().record_values, id, length)) state.SkipWithError("cannot read the record");
+}
+
+// The entry screen's save of a record of B in place, alone.
+void entry_save(benchmark::State& state) {
+    const auto records = static_cast<std::int32_t>(state.range(0));
+    std::int32_t id = records / 2, length = 0;
+    open_second_at(state, records, id, length);
     for (auto _ : state) {
         const RecordSave saved = save_record(store().record_values, id, length);
         if (!saved.ok) state.SkipWithError("a save failed");
@@ -292,13 +296,8 @@ bool change_first_value() {
 // The entry screen's f2 on B, without the key loop: the changed record saved in place, the next one read.
 void entry_step(benchmark::State& state) {
     const auto records = static_cast<std::int32_t>(state.range(0));
-    const auto set = use_sets(records);
-    start(set, "");
-    program().current_target = "C:\\SURVEY2.EDF";
-    load_definition();
-    count_records();
     std::int32_t id = records / 2, length = 0;
-    if (!load_record(store().record_values, id, length)) state.SkipWithError("cannot read the record");
+    open_second_at(state, records, id, length);
     for (auto _ : state) {
         if (!change_first_value()) break;
         const RecordSave saved = save_record(store().record_values, id, length, true);  // as f2 saves

@@ -6,6 +6,7 @@
 #include "dos/dos_files.h"
 #include "dos/path_utils.h"
 #include "jobkit/base_name.h"
+#include "jobkit/new_data_set.h"
 #include "program/environment.h"
 #include "program/file_selector.h"
 #include "program/file_set_note.h"
@@ -27,16 +28,6 @@ constexpr int directory_limit = 67;
 constexpr int write_protected_state = 224;
 
 bool is_data_set_extension(const std::string& ext) { return ext == ".RSD" || ext == ".EPS"; }
-
-// An existing data or pointer file that holds something: a new definition would orphan or wipe it.
-bool holds_data(const std::string& path) { return file_exists(path) && file_size(path) > 0; }
-
-// Creates an empty file; false when the create or the close failed.
-bool create_empty(const std::string& path) {
-    DosFile f;
-    if (file_create(f, path) != io::ok) return false;
-    return file_close(f) == io::ok;
-}
 
 // Checks a typed path before anything is written; false after the message that refuses it. The new
 // set's lock is taken (into lock) before its name is tested, so that two programs cannot both save it.
@@ -75,23 +66,16 @@ bool write_data_set(const PathParts& p) {
     const std::string path = p.directory + p.name + p.extension;
     const std::string pointer = p.directory + p.name + ".EPS";
     const std::string data = p.directory + p.name + ".RSD";
-    const bool pointer_existed = file_exists(pointer), data_existed = file_exists(data);
-    const auto remove_made = [&] {
-        if (!pointer_existed) ignore_status(dos_delete(pointer));
-        if (!data_existed) ignore_status(dos_delete(data));
-    };
-    std::string failed;
-    if (!create_empty(pointer)) failed = pointer;
-    else if (!create_empty(data)) failed = data;
-    if (!failed.empty()) {
+    const NewDataFiles made = note_new_data_files(pointer, data);
+    if (const std::string failed = create_new_data_files(made); !failed.empty()) {
         show_error(msg::write_failed, box_left_open, failed);
-        remove_made();
+        remove_made(made);
         return false;
     }
     const std::string old_target = program().current_target;
     program().current_target = path;
     if (!write_definition()) {
-        remove_made();
+        remove_made(made);
         program().current_target = old_target;
         return false;
     }

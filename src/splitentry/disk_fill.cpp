@@ -8,6 +8,7 @@
 #include "dos/dos_files.h"
 #include "dos/path_utils.h"
 #include "jobkit/job_window.h"
+#include "jobkit/new_data_set.h"
 #include "program/environment.h"
 #include "program/file_utils.h"
 #include "program/messages.h"
@@ -65,12 +66,6 @@ Environment disk_environment() {
 
 std::int64_t environment_size(const Environment& e, const std::string& target) {
     return static_cast<std::int64_t>(e.data_dir.size() + target.size() + e.work_file.size()) + 6 * 2 + 6 + 1 + 1;
-}
-
-bool create_empty(const std::string& path) {
-    DosFile f;
-    if (file_create(f, path) != io::ok) return false;
-    return file_close(f) == io::ok;
 }
 
 void remove_made(const std::vector<DiskFile>& files) {

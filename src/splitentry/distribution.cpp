@@ -6,6 +6,7 @@
 #include "dos/path_utils.h"
 #include "jobkit/base_name.h"
 #include "jobkit/data_set_job.h"
+#include "jobkit/new_data_set.h"
 #include "jobkit/tab_output.h"
 #include "program/file_utils.h"
 #include "program/messages.h"
@@ -34,8 +35,6 @@ bool refuse_program_drive(char letter) {
     }
     return false;
 }
-
-bool holds_data(const std::string& path) { return file_exists(path) && file_size(path) > 0; }
 
 // Waits until the disk's drive is ready; false on ESC at its message.
 bool drive_made_ready(char letter) {

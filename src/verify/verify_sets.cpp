@@ -4,6 +4,7 @@
 #include "datastore/definition.h"
 #include "datastore/store_state.h"
 #include "dos/path_utils.h"
+#include "jobkit/new_data_set.h"
 #include "jobkit/tab_output.h"
 #include "program/file_utils.h"
 #include "program/messages.h"
@@ -30,14 +31,6 @@ std::string without_csv_flags(const std::string& attr) {
 
 // The passes read A and B side by side: each stream's scan ahead takes a quarter of the usual block.
 constexpr std::size_t pass_block = std::size_t{256} << 10;
-
-bool holds_data(const std::string& path) { return file_exists(path) && file_size(path) > 0; }
-
-bool create_empty(const std::string& path) {
-    DosFile f;
-    if (file_create(f, path) != io::ok) return false;
-    return file_close(f) == io::ok;
-}
 
 // The target swapped for path while f runs (the title too), then put back.
 template <typename F>
@@ -133,17 +126,10 @@ bool make_second_set(const std::string& second_path) {
         show_error(msg::file_exists, box_wait_key, "");
         return false;
     }
-    const bool pointer_existed = file_exists(pointer), data_existed = file_exists(data);
-    const auto remove_made = [&] {
-        if (!pointer_existed) ignore_status(dos_delete(pointer));
-        if (!data_existed) ignore_status(dos_delete(data));
-    };
     // The two empty files first and the definition last, so that a definition always has its files.
-    std::string failed;
-    if (!create_empty(pointer)) failed = pointer;
-    else if (!create_empty(data)) failed = data;
-    if (!failed.empty()) {
-        remove_made();
+    const NewDataFiles made = note_new_data_files(pointer, data);
+    if (const std::string failed = create_new_data_files(made); !failed.empty()) {
+        remove_made(made);
         show_error(msg::write_failed, box_wait_key, failed);
         return false;
     }
@@ -154,7 +140,7 @@ bool make_second_set(const std::string& second_path) {
     const bool written = with_target(second_path, [] { return write_definition(); });
     d.backup_base = backup_base;
     d.csv_settings = csv_settings;
-    if (!written) remove_made();
+    if (!written) remove_made(made);
     return written;
 }
 

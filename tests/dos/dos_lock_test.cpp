@@ -3,9 +3,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <csignal>
-
 #include "support/dos_fixture.h"
+#include "support/other_program.h"
 
 namespace talyx {
 namespace {
@@ -67,27 +66,16 @@ TEST_F(DosLockTest, AHeldLockChangesItsKindAndTwoPathsOfOneFileNameOneHostFile) 
 }
 
 TEST_F(DosLockTest, AKilledHolderGivesTheLockUpAtOnce) {
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    const pid_t holder = ::fork();
-    if (holder == 0) {
-        DosLock mine;
-        const char taken = dos_lock_file(lock_path, LockKind::exclusive, mine) == io::ok ? 'y' : 'n';
-        if (::write(ready[1], &taken, 1) != 1) ::_exit(3);
-        ::pause();
-        ::_exit(0);
-    }
-    char taken = 0;
-    ASSERT_EQ(::read(ready[0], &taken, 1), 1);
-    EXPECT_EQ(taken, 'y');
+    test::OtherProgram holder([] {
+        static DosLock mine;  // held until the holder is killed
+        return dos_lock_file(lock_path, LockKind::exclusive, mine) == io::ok;
+    });
+    EXPECT_TRUE(holder.taken);
     DosLock mine;
     EXPECT_EQ(dos_lock_file(lock_path, LockKind::shared, mine), io::lock_violation);
-    ::kill(holder, SIGKILL);
-    ::waitpid(holder, nullptr, 0);
+    holder.end();
     EXPECT_EQ(dos_lock_file(lock_path, LockKind::exclusive, mine), io::ok);
     dos_unlock_file(mine);
-    ::close(ready[0]);
-    ::close(ready[1]);
 }
 
 TEST_F(DosLockTest, WhereNoLockCanBeHadTheCallSaysSoWithoutRefusing) {

@@ -5,13 +5,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "program/program_state.h"
 #include "support/dos_fixture.h"
+#include "support/other_program.h"
 #include "support/session.h"
 #include "support/snapshots.h"
 
@@ -61,21 +61,12 @@ TEST_F(JobLocks, AJobRunByAnotherUsesItsLockAndTheLockIsAsStrongAsItsStrongestUs
 }
 
 TEST_F(JobLocks, ASetAnotherProgramHoldsIsRefusedWithItsPathAndNoLocksMeansUnlocked) {
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    const pid_t other = ::fork();
-    if (other == 0) {
+    test::OtherProgram other([] {
         reset_program_state();
-        JobLock lock;
-        const char taken =
-            take_lock(data_set_lock_path(target), LockKind::shared, lock) == LockOutcome::taken ? 'y' : 'n';
-        if (::write(ready[1], &taken, 1) != 1) ::_exit(3);
-        ::pause();
-        ::_exit(0);
-    }
-    char taken = 0;
-    ASSERT_EQ(::read(ready[0], &taken, 1), 1);
-    ASSERT_EQ(taken, 'y');
+        static JobLock lock;  // held until the other program is killed
+        return take_lock(data_set_lock_path(target), LockKind::shared, lock) == LockOutcome::taken;
+    });
+    ASSERT_TRUE(other.taken);
     {
         JobLock reader;
         EXPECT_TRUE(lock_data_set(target, LockKind::shared, reader));  // readers go on together
@@ -92,12 +83,9 @@ TEST_F(JobLocks, ASetAnotherProgramHoldsIsRefusedWithItsPathAndNoLocksMeansUnloc
     EXPECT_TRUE(lock_data_set(target, LockKind::exclusive, writer));
     EXPECT_FALSE(writer.held());
     clear_faults();
-    ::kill(other, SIGKILL);
-    ::waitpid(other, nullptr, 0);
+    other.end();
     EXPECT_TRUE(lock_data_set(target, LockKind::exclusive, writer));
     EXPECT_TRUE(writer.held());
-    ::close(ready[0]);
-    ::close(ready[1]);
 }
 
 }  // namespace

@@ -1,10 +1,8 @@
 // Numbered messages, the working notice and the work-file check.
 #include "program/messages.h"
 
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <string>
 #include <vector>
 
@@ -15,6 +13,7 @@
 #include "program/program_state.h"
 #include "program/site_config.h"
 #include "support/drive_fixture.h"
+#include "support/other_program.h"
 #include "support/printer_sink.h"
 #include "support/session.h"
 #include "support/shell_session.h"
@@ -183,32 +182,21 @@ TEST_F(WorkFileCheck, AWorkFileAnotherProgramUsesIsRefusedAsInUse) {
     std::filesystem::create_directories(drives.a / "WORK");
     set_free_space_override('A', 100000);
     test::write_host_file((drives.a / "WORK" / "TEMPFILE.$$$").string(), "kept");
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    const pid_t other = ::fork();
-    if (other == 0) {  // another program whose job checked the same work file
+    test::OtherProgram other([] {  // another program whose job checked the same work file
         reset_program_state();
         program().env.work_file = "A:\\WORK\\TEMPFILE.$$$";
-        const char taken = lock_work_file() ? 'y' : 'n';
-        if (::write(ready[1], &taken, 1) != 1) ::_exit(3);
-        ::pause();
-        ::_exit(0);
-    }
-    char taken = 0;
-    ASSERT_EQ(::read(ready[0], &taken, 1), 1);
-    ASSERT_EQ(taken, 'y');
+        return lock_work_file();
+    });
+    ASSERT_TRUE(other.taken);
     for (const char* spelling : {"A:\\WORK\\TEMPFILE.$$$", "a:\\work\\tempfile.$$$"}) {
         EXPECT_EQ(check(spelling), std::make_pair(false, std::string("一時作業用ファイルを作成できません。使用中")));
     }
     EXPECT_EQ(test::read_host_file((drives.a / "WORK" / "TEMPFILE.$$$").string()), "kept");
-    ::kill(other, SIGKILL);  // the other program ends: its lock goes with it
-    ::waitpid(other, nullptr, 0);
+    other.end();  // the other program ends: its lock goes with it
     EXPECT_EQ(check("A:\\WORK\\TEMPFILE.$$$"), std::make_pair(true, std::string()));
     EXPECT_TRUE(program().work_lock.held());
     release_work_file_lock();
     EXPECT_FALSE(program().work_lock.held());
-    ::close(ready[0]);
-    ::close(ready[1]);
     set_free_space_override('A', -1);
 }
 

@@ -1,10 +1,8 @@
 // Two programs on one data set: every job of the real program against another program that holds the
 // set's lock, exclusive (a writer) or shared (a reader).
-#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <string>
 #include <vector>
 
@@ -15,40 +13,14 @@
 #include "host/host_headless.h"
 #include "maintenance/maintenance_survey.h"
 #include "program/program_state.h"
+#include "support/other_program.h"
 #include "support/session.h"
 #include "support/snapshots.h"
 
 namespace talyx {
 namespace {
 
-// Another program holding a lock on a host file, as the program's own lock call takes it, until it goes.
-struct OtherProgram {
-    pid_t pid = -1;
-    OtherProgram(const std::string& lock_file, bool exclusive) {
-        int ready[2];
-        if (::pipe(ready) != 0) return;
-        pid = ::fork();
-        if (pid == 0) {
-            const int fd = ::open(lock_file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-            struct flock l {};
-            l.l_type = exclusive ? F_WRLCK : F_RDLCK;
-            l.l_whence = SEEK_SET;
-            const char taken = fd >= 0 && ::fcntl(fd, F_OFD_SETLK, &l) == 0 ? 'y' : 'n';
-            if (::write(ready[1], &taken, 1) != 1) ::_exit(3);
-            ::pause();
-            ::_exit(0);
-        }
-        char taken = 0;
-        if (::read(ready[0], &taken, 1) != 1 || taken != 'y') ADD_FAILURE() << "the other program has no lock";
-        ::close(ready[0]);
-        ::close(ready[1]);
-    }
-    ~OtherProgram() {
-        if (pid <= 0) return;
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, nullptr, 0);
-    }
-};
+using test::OtherProgram;
 
 TEST(DataSetLock, WritersAreRefusedByAnyHolderAndReadersOnlyByAWriter) {
     struct Case {
@@ -119,40 +91,19 @@ TEST(DataSetLock, TheOptionJobsAreRefusedWhileAnotherProgramHoldsTheBaseOfTheirF
     }
 }
 
-// Program A, keying records in a forked child: when its keys run out it tells the test (a byte on
-// `paused`) and waits for more keys on `more`; no more keys end it.
-int paused_to_test = -1, more_from_test = -1;
-
-void wait_for_more_keys() {
-    const char mark = 'p';
-    if (::write(paused_to_test, &mark, 1) != 1) ::_exit(3);
-    std::string keys;
-    char c = 0;
-    while (::read(more_from_test, &c, 1) == 1 && c != '\n') keys += c;
-    std::string error;
-    if (keys.empty() || !headless_add_script(keys, error)) ::_exit(4);
-}
-
 TEST(DataSetLock, ACleanUpWhileAnotherProgramKeysInRecordsIsRefusedAndLosesNothing) {
     test::Survey s;
-    int paused[2], more[2];
-    ASSERT_EQ(::pipe(paused), 0);
-    ASSERT_EQ(::pipe(more), 0);
-    const pid_t a = ::fork();
-    if (a == 0) {
-        paused_to_test = paused[1];
-        more_from_test = more[0];
+    // Program A, keying records in a forked child, paused where its keys run out; no more keys end it.
+    test::PausingProgram a([&] {
         test::start_screen_session();
-        headless_on_keys_ran_out(wait_for_more_keys);
+        test::pause_when_keys_run_out();
         set_drive_map({{'C', s.dir.path.string(), false}});
         program().current_target = "C:\\SURVEY.EDF";
         program().env.work_file = "C:\\PROG\\TEMPFILE.$$$";
         test::push_keys("a4<F2>");  // ID 4 saved; the entry screen waits on ID 5
         run_data_entry();
-        ::_exit(0);
-    }
-    char mark = 0;
-    ASSERT_EQ(::read(paused[0], &mark, 1), 1);
+    });
+    ASSERT_TRUE(a.paused());
     const auto while_keying = s.files();
     // Program B's clean-up, while A's entry screen is open: refused, nothing changed.
     const test::RunResult b = s.run("33<SNAP>");
@@ -160,10 +111,8 @@ TEST(DataSetLock, ACleanUpWhileAnotherProgramKeysInRecordsIsRefusedAndLosesNothi
     EXPECT_TRUE(test::shows(b.snaps[0], "作業に失敗しました。C:\\SURVEY.EDF は使用中です。")) << b.snaps[0];
     EXPECT_EQ(s.files(), while_keying);
     // A keys on and ends: both its records are there.
-    const std::string keys = "a5<F2><F10>\n";
-    ASSERT_EQ(::write(more[1], keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
-    int status = 0;
-    ::waitpid(a, &status, 0);
+    ASSERT_TRUE(a.more_keys("a5<F2><F10>"));
+    const int status = a.wait_end();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     const std::string records = s.read("SURVEY.RSD");
     EXPECT_NE(records.find("a4,,,*****\r\n"), std::string::npos) << records;
@@ -173,10 +122,6 @@ TEST(DataSetLock, ACleanUpWhileAnotherProgramKeysInRecordsIsRefusedAndLosesNothi
     const test::RunResult later = s.run("33y<ESC><ESC>y");
     EXPECT_EQ(later.status, 0) << later.err;
     EXPECT_EQ(s.read("SURVEY.RSD").find(test::old_record_2), std::string::npos);
-    for (int* p : {paused, more}) {
-        ::close(p[0]);
-        ::close(p[1]);
-    }
 }
 
 }  // namespace

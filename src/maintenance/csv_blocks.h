@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "dos/dos_files.h"
+#include "jobkit/csv_format.h"
 
 namespace talyx {
 
@@ -74,5 +75,15 @@ private:
 // The end of the last record in bytes[0, n) by the quotes counted from its start: just after the last LF
 // with an even number of double quotes before it (0: none).
 std::size_t cut_after_last_record(const char* bytes, std::size_t n);
+
+// In a parse, before the next record of the block: past the line end that closed the last one. The byte
+// the reader holds after a lone CR is given back to the block's bytes, where it starts the next record.
+inline void skip_to_next_block_record(CsvReader& r) {
+    skip_to_next_record(r);
+    if (r.has_held) {
+        r.has_held = false;
+        --r.source.at;
+    }
+}
 
 }  // namespace talyx

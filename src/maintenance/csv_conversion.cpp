@@ -122,13 +122,7 @@ void convert_block(void* job, CsvBlockWork& w) {
         const bool seen_before = b.separator_seen;
         r.source.ran_out = false;
         const Converted c = convert_record(r, b.lines, j.separator, b.scratch, b.separator_seen);
-        if (c == Converted::line) {
-            skip_to_next_record(r);
-            if (r.has_held) {  // the byte after a lone CR starts the next record
-                r.has_held = false;
-                --r.source.at;
-            }
-        }
+        if (c == Converted::line) skip_to_next_block_record(r);
         if (r.source.ran_out && !w.file_end) {
             b.lines.resize(before);
             b.separator_seen = seen_before;

@@ -61,11 +61,7 @@ void parse_block(void* job, CsvBlockWork& w) {
         r.source.ran_out = false;
         b.sizes.resize(sizes_before + chosen);
         read_import_record(r, s.chosen, s.separator, b.values, b.sizes.data() + sizes_before, b.raw);
-        skip_to_next_record(r);
-        if (r.has_held) {  // the byte after a lone CR starts the next record
-            r.has_held = false;
-            --r.source.at;
-        }
+        skip_to_next_block_record(r);
         if (r.source.ran_out && !w.file_end) {
             b.values.resize(values_before);
             b.sizes.resize(sizes_before);

@@ -202,44 +202,72 @@ std::string padded(std::string label, std::size_t width) {
     return label;
 }
 
-// ---- one-character decomposition
+// ---- the lines and runs of the decomposition, the rank and as-is
 
-// The reader's workers copy the decomposed values into lines (per item its length and bytes), and sum a
-// run of them up: per item its empty values and its bytes with their counts, in the order first met (so
-// the merge gives the slots in the order the records would). Runs for up to 8 items.
+// Their lines hold per item a value (or its key): its length byte and its bytes. A run's summary holds
+// per item its empty values and how many entries follow, then the entries. Runs for up to 8 items.
 constexpr std::size_t most_run_items = 8;
-struct alignas(64) ByteLinePlan {  // on a line of its own: the workers read it at every record
+struct alignas(64) ItemLinePlan {  // on a line of its own: the workers read it at every record
     const std::vector<int>& items;
 };
+
+char* put_value(char* out, std::string_view v) {
+    *out++ = static_cast<char>(v.size());
+    std::memcpy(out, v.data(), v.size());
+    return out + v.size();
+}
+
+// The value at at; at goes past it.
+std::string_view take_value(const char*& at) {
+    const std::size_t length = static_cast<std::uint8_t>(*at++);
+    const std::string_view v(at, length);
+    at += length;
+    return v;
+}
+
+char* put_run_head(char* out, std::uint32_t empty, std::uint32_t met) {
+    std::memcpy(out, &empty, 4);
+    std::memcpy(out + 4, &met, 4);
+    return out + 8;
+}
+
+// Adds an item's empty values of the summary at at to empty and gives how many entries follow; at goes
+// past the head.
+std::uint32_t take_run_head(const char*& at, std::int32_t& empty) {
+    std::uint32_t run_empty = 0, met = 0;
+    std::memcpy(&run_empty, at, 4);
+    std::memcpy(&met, at + 4, 4);
+    at += 8;
+    empty += static_cast<std::int32_t>(run_empty);
+    return met;
+}
+
+// ---- one-character decomposition
+
+// The reader's workers copy the decomposed values into lines, and sum a run of them up: per item its
+// empty values and its bytes with their counts, in the order first met (so the merge gives the slots in
+// the order the records would).
 char* build_byte_line(char* out, const std::string_view* field, std::int32_t, const void* context) {
-    for (const int item : static_cast<const ByteLinePlan*>(context)->items) {
-        const std::string_view v = field[item];
-        *out++ = static_cast<char>(v.size());
-        std::memcpy(out, v.data(), v.size());
-        out += v.size();
-    }
+    for (const int item : static_cast<const ItemLinePlan*>(context)->items) out = put_value(out, field[item]);
     return out;
 }
 char* build_byte_run(char* out, std::size_t, const char* lines, std::size_t records, const void* context) {
-    const std::size_t n = static_cast<const ByteLinePlan*>(context)->items.size();
+    const std::size_t n = static_cast<const ItemLinePlan*>(context)->items.size();
     std::array<std::array<std::uint32_t, 256>, most_run_items> count{};
     std::array<std::array<std::uint8_t, 256>, most_run_items> order;
     std::array<std::uint32_t, most_run_items> empty{}, met{};
     const char* at = lines;
     for (std::size_t r = 0; r < records; ++r)
         for (std::size_t k = 0; k < n; ++k) {
-            const std::size_t length = static_cast<std::uint8_t>(*at++);
-            if (length == 0) ++empty[k];
-            for (std::size_t i = 0; i < length; ++i) {
-                const auto b = static_cast<std::uint8_t>(at[i]);
+            const std::string_view v = take_value(at);
+            if (v.empty()) ++empty[k];
+            for (const char c : v) {
+                const auto b = static_cast<std::uint8_t>(c);
                 if (count[k][b]++ == 0) order[k][met[k]++] = b;
             }
-            at += length;
         }
-    for (std::size_t k = 0; k < n; ++k) {  // per item: empty, bytes met, then each byte and its count
-        std::memcpy(out, &empty[k], 4);
-        std::memcpy(out + 4, &met[k], 4);
-        out += 8;
+    for (std::size_t k = 0; k < n; ++k) {  // per item: the head, then each byte and its count
+        out = put_run_head(out, empty[k], met[k]);
         for (std::uint32_t j = 0; j < met[k]; ++j) {
             const std::uint8_t b = order[k][j];
             *out = static_cast<char>(b);
@@ -249,7 +277,7 @@ char* build_byte_run(char* out, std::size_t, const char* lines, std::size_t reco
     }
     return out;
 }
-LineBuilder byte_line_builder(const ByteLinePlan& plan) {
+LineBuilder byte_line_builder(const ItemLinePlan& plan) {
     LineBuilder b;
     b.build = build_byte_line;
     b.context = &plan;
@@ -264,26 +292,18 @@ LineBuilder byte_line_builder(const ByteLinePlan& plan) {
 }
 struct ByteLines {
     static constexpr std::size_t least_workers = 1;
-    const ByteLinePlan& plan;
+    const ItemLinePlan& plan;
     std::vector<ByteTally>& tables;
     static constexpr bool used = true;
     LineBuilder builder() const { return byte_line_builder(plan); }
     const char* line(const char* at) const {
-        for (ByteTally& t : tables) {
-            const std::size_t length = static_cast<std::uint8_t>(*at++);
-            count_bytes(t, std::string_view(at, length));
-            at += length;
-        }
+        for (ByteTally& t : tables) count_bytes(t, take_value(at));
         return at;
     }
     void run(const StreamRun& run) const {
         const char* at = run.summary.data();
         for (ByteTally& t : tables) {
-            std::uint32_t empty = 0, met = 0;
-            std::memcpy(&empty, at, 4);
-            std::memcpy(&met, at + 4, 4);
-            at += 8;
-            t.empty += static_cast<std::int32_t>(empty);
+            const std::uint32_t met = take_run_head(at, t.empty);
             for (std::uint32_t j = 0; j < met; ++j, at += 5) {
                 std::int32_t n = 0;
                 std::memcpy(&n, at + 1, 4);
@@ -298,7 +318,7 @@ void tally_decomposition(SimpleTally& job) {
     HeapCharge charge;
     if (!take_item_tables(job, items, decomposition_table, charge)) return;
     std::vector<ByteTally> tables(items.size());
-    const ByteLinePlan plan{items};
+    const ItemLinePlan plan{items};
     if (!count_records(job, items, tables, count_bytes, id_text, ByteLines{plan, tables})) return;
     const std::string title = block_title(sj("単純集計：１字分解 / ID = "), job.out.first_id, job.out.last_id);
     for (std::size_t k = 0; k < items.size(); ++k)
@@ -309,26 +329,19 @@ void tally_decomposition(SimpleTally& job) {
 
 // ---- one-character rank and as-is: all marked items in one pass
 
-// As-is: the reader's workers cut each value to its key into lines (per item the key's length, 0 for an
-// empty value, and its bytes), and sum a run of them up: per item its empty values and its keys with
+// As-is: the reader's workers cut each value to its key into lines (an empty value stays empty), and sum a run of them up: per item its empty values and its keys with
 // their counts in the order first met (so the merge gives the entries, and "その他", as the records
 // would). Runs for up to 8 items of at most 256 different keys each in the run.
 constexpr std::size_t most_run_keys = 256;
-struct alignas(64) KeyLinePlan {  // on a line of its own: the workers read it at every record
-    const std::vector<int>& items;
-};
 char* build_key_line(char* out, const std::string_view* field, std::int32_t, const void* context) {
-    for (const int item : static_cast<const KeyLinePlan*>(context)->items) {
+    for (const int item : static_cast<const ItemLinePlan*>(context)->items) {
         const std::string_view v = field[item];
-        const std::string_view key = v.empty() ? v : as_is_key(v);
-        *out++ = static_cast<char>(key.size());
-        std::memcpy(out, key.data(), key.size());
-        out += key.size();
+        out = put_value(out, v.empty() ? v : as_is_key(v));
     }
     return out;
 }
 char* build_key_run(char* out, std::size_t, const char* lines, std::size_t records, const void* context) {
-    const std::size_t n = static_cast<const KeyLinePlan*>(context)->items.size();
+    const std::size_t n = static_cast<const ItemLinePlan*>(context)->items.size();
     constexpr std::size_t slots = 2 * most_run_keys;                         // a power of two
     std::array<std::array<std::uint16_t, slots>, most_run_items> slot;       // a key + 1, 0 free
     std::array<std::array<const char*, most_run_keys>, most_run_items> key;  // its length byte in the lines
@@ -339,9 +352,8 @@ char* build_key_run(char* out, std::size_t, const char* lines, std::size_t recor
     for (std::size_t r = 0; r < records; ++r)
         for (std::size_t k = 0; k < n; ++k) {
             const char* const here = at;
-            const std::size_t length = static_cast<std::uint8_t>(*at++);
-            const std::string_view text(at, length);
-            at += length;
+            const std::string_view text = take_value(at);
+            const std::size_t length = text.size();
             if (length == 0) {
                 ++empty[k];
                 continue;
@@ -362,10 +374,8 @@ char* build_key_run(char* out, std::size_t, const char* lines, std::size_t recor
             }
             ++count[k][slot[k][s] - 1];
         }
-    for (std::size_t k = 0; k < n; ++k) {  // per item: empty, keys met, then each key and its count
-        std::memcpy(out, &empty[k], 4);
-        std::memcpy(out + 4, &met[k], 4);
-        out += 8;
+    for (std::size_t k = 0; k < n; ++k) {  // per item: the head, then each key and its count
+        out = put_run_head(out, empty[k], met[k]);
         for (std::uint32_t j = 0; j < met[k]; ++j) {
             const std::size_t length = static_cast<std::uint8_t>(*key[k][j]);
             std::memcpy(out, key[k][j], 1 + length);
@@ -375,7 +385,7 @@ char* build_key_run(char* out, std::size_t, const char* lines, std::size_t recor
     }
     return out;
 }
-LineBuilder key_line_builder(const KeyLinePlan& plan) {
+LineBuilder key_line_builder(const ItemLinePlan& plan) {
     LineBuilder b;
     b.build = build_key_line;
     b.context = &plan;
@@ -391,33 +401,28 @@ LineBuilder key_line_builder(const KeyLinePlan& plan) {
 struct KeyLines {
     // On two cores the one worker would make the lines and their runs while the caller waits for it.
     static constexpr std::size_t least_workers = 2;
-    const KeyLinePlan& plan;
+    const ItemLinePlan& plan;
     std::vector<KeyTally>& tables;
     static constexpr bool used = true;
     LineBuilder builder() const { return key_line_builder(plan); }
     const char* line(const char* at) const {
         for (KeyTally& t : tables) {
-            const std::size_t length = static_cast<std::uint8_t>(*at++);
-            if (length == 0) ++t.empty;
-            else count_key(t, std::string_view(at, length), 1);
-            at += length;
+            const std::string_view key = take_value(at);
+            if (key.empty()) ++t.empty;
+            else count_key(t, key, 1);
         }
         return at;
     }
     void run(const StreamRun& run) const {
         const char* at = run.summary.data();
         for (KeyTally& t : tables) {
-            std::uint32_t empty = 0, met = 0;
-            std::memcpy(&empty, at, 4);
-            std::memcpy(&met, at + 4, 4);
-            at += 8;
-            t.empty += static_cast<std::int32_t>(empty);
+            const std::uint32_t met = take_run_head(at, t.empty);
             for (std::uint32_t j = 0; j < met; ++j) {
-                const std::size_t length = static_cast<std::uint8_t>(*at);
+                const std::string_view key = take_value(at);
                 std::int32_t n = 0;
-                std::memcpy(&n, at + 1 + length, 4);
-                count_key(t, std::string_view(at + 1, length), n);
-                at += 1 + length + 4;
+                std::memcpy(&n, at, 4);
+                count_key(t, key, n);
+                at += 4;
             }
         }
     }
@@ -433,7 +438,7 @@ std::uint32_t pattern_code(int position, int byte, int length) {
            static_cast<std::uint32_t>(length) << 16;
 }
 char* build_rank_run(char* out, std::size_t, const char* lines, std::size_t records, const void* context) {
-    const std::size_t n = static_cast<const ByteLinePlan*>(context)->items.size();
+    const std::size_t n = static_cast<const ItemLinePlan*>(context)->items.size();
     constexpr std::size_t slots = 2 * most_run_patterns;                // a power of two
     std::array<std::array<std::uint16_t, slots>, most_run_items> slot;  // a pattern + 1, 0 free
     std::array<std::array<std::uint32_t, most_run_patterns>, most_run_items> code;
@@ -444,10 +449,8 @@ char* build_rank_run(char* out, std::size_t, const char* lines, std::size_t reco
     const char* at = lines;
     for (std::size_t r = 0; r < records && !full; ++r)
         for (std::size_t k = 0; k < n; ++k) {
-            const std::size_t length = static_cast<std::uint8_t>(*at++);
-            const std::string_view value(at, length);
-            at += length;
-            if (length == 0) {
+            const std::string_view value = take_value(at);
+            if (value.empty()) {
                 ++empty[k];
                 continue;
             }
@@ -469,10 +472,8 @@ char* build_rank_run(char* out, std::size_t, const char* lines, std::size_t reco
             });
         }
     if (full) return out;
-    for (std::size_t k = 0; k < n; ++k) {  // per item: empty, patterns met, then each pattern and its count
-        std::memcpy(out, &empty[k], 4);
-        std::memcpy(out + 4, &met[k], 4);
-        out += 8;
+    for (std::size_t k = 0; k < n; ++k) {  // per item: the head, then each pattern and its count
+        out = put_run_head(out, empty[k], met[k]);
         for (std::uint32_t j = 0; j < met[k]; ++j, out += 8) {
             std::memcpy(out, &code[k][j], 4);
             std::memcpy(out + 4, &count[k][j], 4);
@@ -482,7 +483,7 @@ char* build_rank_run(char* out, std::size_t, const char* lines, std::size_t reco
 }
 struct RankLines {
     static constexpr std::size_t least_workers = 1;
-    const ByteLinePlan& plan;
+    const ItemLinePlan& plan;
     std::vector<KeyTally>& tables;
     static constexpr bool used = true;
     LineBuilder builder() const {
@@ -495,21 +496,13 @@ struct RankLines {
         return b;
     }
     const char* line(const char* at) const {
-        for (KeyTally& t : tables) {
-            const std::size_t length = static_cast<std::uint8_t>(*at++);
-            count_value(t, std::string_view(at, length));
-            at += length;
-        }
+        for (KeyTally& t : tables) count_value(t, take_value(at));
         return at;
     }
     void run(const StreamRun& run) const {
         const char* at = run.summary.data();
         for (KeyTally& t : tables) {
-            std::uint32_t empty = 0, met = 0;
-            std::memcpy(&empty, at, 4);
-            std::memcpy(&met, at + 4, 4);
-            at += 8;
-            t.empty += static_cast<std::int32_t>(empty);
+            const std::uint32_t met = take_run_head(at, t.empty);
             for (std::uint32_t j = 0; j < met; ++j, at += 8) {
                 std::uint32_t c = 0;
                 std::int32_t n = 0;
@@ -535,9 +528,8 @@ void tally_keys(SimpleTally& job, bool rank) {
     const auto position = [&](std::int32_t id) {
         return cut_text(first_item + "-" + std::to_string(id) + std::string(12, ' '), 14);
     };
-    const KeyLinePlan plan{items};
-    const ByteLinePlan rank_plan{items};
-    if (!(rank ? count_records(job, items, tables, count_value, position, RankLines{rank_plan, tables})
+    const ItemLinePlan plan{items};
+    if (!(rank ? count_records(job, items, tables, count_value, position, RankLines{plan, tables})
                : count_records(job, items, tables, count_value, position, KeyLines{plan, tables})))
         return;
     const std::string title = block_title(rank ? sj("単純集計：１字順位 / ID = ") : sj("単純集計：無加工   / ID = "),
